@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// Shared state set at start-up and log-in, and the small routines every form uses.
+
+using TArrayStr = QStringList;
+
+// Identity and dates
+inline QString CodEmpresa;
+inline QString CodUsuario;
+inline QString NomeUsuario;
+inline QString AuditoriaUsuario;
+inline QString NomeTerminal;
+inline QDate DataSistema;
+inline QDate DataLancamento;
+inline QString SenhaAdminDia;
+inline QString HostBanco;
+inline bool ConectadoBanco = false;
+inline QString FormatoDataSql;
+
+// Dialog answers and scratch fields
+inline bool Confirmou = false;
+inline QString PesqCliCodigo;
+inline QString PesqCliNome;
+inline QString PesqCodigo;
+inline QString PesqCliTipo;
+inline QString PesqCliCpfCnpj;
+inline QString PesqCodEmpresa;
+inline QString PesqNome;
+inline QString CodigoGerado;
+inline QString FiltroSql1, FiltroSql2, FiltroSql3, FiltroSql4, FiltroSql5;
+
+// Folders (ending with "/"), company data and printing switches
+inline QString PastaSistema;
+inline QString ArquivoConfLocais;
+inline QString PastaPDF;
+inline QString PastaLayouts;
+inline QString EmpresaFantasia, EmpresaRazao, EmpresaEndereco, EmpresaNumero, EmpresaBairro,
+    EmpresaCep, EmpresaCidade, EmpresaFone, EmpresaFrequencia;
+inline QString TextoContato;
+inline QString ImprimirAnalizeTexto, ImprimirOpsTexto, ImprimirRecCtaTexto, ImpPadraoNao;
+inline QString ImprimirAnalizeVisualiza;
+inline int ImpressoraGraficaPadrao = 0;
+inline bool DownloadConcluido = false;
+
+// Hidden rights, set at log-in
+inline bool LiberaDelecaoLancamento = false;
+inline bool LiberaAlteraDataLancamento = false;
+inline bool LiberaAlteraDataOps = false;
+inline bool LiberaDelecaoOps = false;
+inline bool LiberaMilAbaixoMinimo = false;
+inline bool LiberaContaSemLimite = false;
+inline bool LiberaConfidencialCliente = false;
+inline bool LiberaBloqueioBot = false;
+
+// Message boxes; the text starts with the user's name when one is logged in.
+QString TextoComUsuario(const QString &mensagem);
+void Aviso(const QString &mensagem, const QString &titulo);
+bool Confirma(const QString &mensagem, const QString &titulo);
+void Informacao(const QString &mensagem, const QString &titulo);
+
+// Text routines
+bool EstaVazio(const QString &texto);
+QString AlinhaTexto(QString texto, int tamanho, const QString &preenchimento,
+                    const QString &alinhamento);
+QString AjustaTamanho(const QString &texto, int tamanho);
+QString RemoveCaracteres(const QString &texto, const QString &caractere);
+QString RemoveAcentos(const QString &texto, bool removerEspeciais);
+QString TextoApos(const QString &texto, QChar caractere);
+QString TextoAposPonto(const QString &texto);
+// Digits of a text only (CPF, CNPJ, phones).
+QString SomenteDigitos(const QString &texto);
+// A value for an SQL text: single quotes, inner quotes doubled.
+QString QuotedStr(const QString &texto);
+
+// Date routines
+QString FormataDataSQL(const QDate &data);
+// dd/mm/yyyy (also d/m/yyyy) to a date; invalid when it is none.
+QDate TextoParaData(const QString &texto);
+QString DataParaSQL(const QString &texto);
+bool ValidaData(const QString &texto);
+QString DiferencaDatas(const QDate &inicio, const QDate &fim);
+QString DiaSemana(int dia);
+QString NomeMes(int mes);
+QString DataExtenso(const QDate &data);
+QString FormataData(const QDate &data); // dd/mm/yyyy
+
+// Numbers in the pt_BR masks of the system ('#,##0.00', '"KG" #,##0.000', '0.00' ...),
+// rounded half away from zero on the decimal value the old program printed.
+QString FormatFloat(const QString &mascara, double valor);
+QString FormataValor(double valor); // '#,##0.00'
+// Reads "1.234,56", "1234,56" or "1234.56"; *ok false when it is no number.
+double TextoParaNumero(const QString &texto, bool *ok = nullptr);
+// Rounds half away from zero to `casas` decimals, as the old program did.
+double Arredonda(double valor, int casas);
+
+// INI routines on a file of the program folder; each call opens, reads or writes, closes.
+QString PastaExecutavel();
+void DefinirPastaExecutavel(const QString &pasta); // tests
+void GravaIniTexto(const QString &secao, const QString &arquivo, const QString &chave,
+                   const QString &texto);
+void GravaIniData(const QString &secao, const QString &arquivo, const QString &chave,
+                  const QDate &data);
+void GravaIniInteiro(const QString &secao, const QString &arquivo, const QString &chave,
+                     int valor);
+void GravaIniReal(const QString &secao, const QString &arquivo, const QString &chave,
+                  double valor);
+QString LeIniTexto(const QString &secao, const QString &arquivo, const QString &chave,
+                   const QString &padrao);
+QDate LeIniData(const QString &secao, const QString &arquivo, const QString &chave);
+int LeIniInteiro(const QString &secao, const QString &arquivo, const QString &chave);
+double LeIniReal(const QString &secao, const QString &arquivo, const QString &chave);
+
+// System routines
+QString NomeComputador();
+// Whether the database host answers: a TCP connection to its port within the time-out.
+// The embedded engine (no host) counts as reachable.
+bool PingServidor(const QString &host, int porta = 3050, int tempoLimiteMs = 5000);
+// pt_BR numbers and dates for the whole process.
+void FixarLocalidade();

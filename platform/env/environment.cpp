@@ -1,0 +1,78 @@
+#include "platform/env/environment.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSysInfo>
+
+namespace {
+Environment *replacement = nullptr;
+}
+
+void Environment::showMessage(Box box, const QString &title, const QString &text)
+{
+    switch (box) {
+    case Box::Warning:
+        QMessageBox::warning(nullptr, title, text);
+        break;
+    case Box::Information:
+        QMessageBox::information(nullptr, title, text);
+        break;
+    case Box::Critical:
+        QMessageBox::critical(nullptr, title, text);
+        break;
+    }
+}
+
+bool Environment::askYesNo(const QString &title, const QString &text, bool defaultNo)
+{
+    const auto answer = QMessageBox::question(nullptr, title, text,
+                                              QMessageBox::Yes | QMessageBox::No,
+                                              defaultNo ? QMessageBox::No : QMessageBox::Yes);
+    return answer == QMessageBox::Yes;
+}
+
+int Environment::execDialog(QDialog *dialog)
+{
+    return dialog->exec();
+}
+
+QString Environment::saveFileName(QWidget *parent, const QString &caption, const QString &path,
+                                  const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, path, filter);
+}
+
+QString Environment::openFileName(QWidget *parent, const QString &caption, const QString &path,
+                                  const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, path, filter);
+}
+
+QDateTime Environment::now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+QString Environment::computerName() const
+{
+    return QSysInfo::machineHostName().left(256);
+}
+
+bool Environment::startDetached(const QString &program, const QStringList &arguments,
+                                const QString &workingDirectory)
+{
+    return QProcess::startDetached(program, arguments, workingDirectory);
+}
+
+Environment &Environment::instance()
+{
+    static Environment desktop;
+    return replacement ? *replacement : desktop;
+}
+
+void Environment::setInstance(Environment *environment)
+{
+    replacement = environment;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class QDialog;
+class QWidget;
+
+// What the program asks of the desktop and the operating system, behind one
+// replaceable object so that tests answer dialogs and set the clock without a screen.
+class Environment
+{
+public:
+    enum class Box { Warning, Information, Critical };
+
+    virtual ~Environment() = default;
+
+    virtual void showMessage(Box box, const QString &title, const QString &text);
+    // Yes/No question; true only for Yes.
+    virtual bool askYesNo(const QString &title, const QString &text, bool defaultNo = false);
+    // Runs a modal dialog; tests replace it to fill and accept the dialog.
+    virtual int execDialog(QDialog *dialog);
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &path,
+                                 const QString &filter);
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &path,
+                                 const QString &filter);
+
+    virtual QDateTime now() const;
+    QDate today() const { return now().date(); }
+    virtual QString computerName() const;
+    // Starts a program without a shell and without waiting for it.
+    virtual bool startDetached(const QString &program, const QStringList &arguments,
+                               const QString &workingDirectory);
+
+    static Environment &instance();
+    // Takes no ownership; nullptr restores the desktop environment.
+    static void setInstance(Environment *environment);
+};
