@@ -1,0 +1,126 @@
+#include "platform/br/amountinwords.h"
+
+#include <QStringList>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+const char *const kUnits[] = {"",       "um",        "dois",      "três",    "quatro",
+                              "cinco",  "seis",      "sete",      "oito",    "nove",
+                              "dez",    "onze",      "doze",      "treze",   "quatorze",
+                              "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
+const char *const kTens[] = {"",          "",         "vinte",   "trinta",  "quarenta",
+                             "cinquenta", "sessenta", "setenta", "oitenta", "noventa"};
+const char *const kHundreds[] = {
+    "",           "cento",      "duzentos",   "trezentos",  "quatrocentos",
+    "quinhentos", "seiscentos", "setecentos", "oitocentos", "novecentos"};
+
+struct Scale {
+    const char *one;
+    const char *many;
+};
+// Index 0 is the units group; the thousands group reads "mil" for both.
+const Scale kScales[] = {{"", ""},
+                         {"mil", "mil"},
+                         {"milhão", "milhões"},
+                         {"bilhão", "bilhões"},
+                         {"trilhão", "trilhões"},
+                         {"quatrilhão", "quatrilhões"}};
+constexpr int kScaleCount = int(sizeof(kScales) / sizeof(kScales[0]));
+
+// 1..999
+QString groupInWords(int n)
+{
+    if (n == 100)
+        return QStringLiteral("cem");
+    QStringList parts;
+    if (n >= 100)
+        parts << QString::fromUtf8(kHundreds[n / 100]);
+    const int rest = n % 100;
+    if (rest >= 20) {
+        parts << QString::fromUtf8(kTens[rest / 10]);
+        if (rest % 10)
+            parts << QString::fromUtf8(kUnits[rest % 10]);
+    } else if (rest > 0) {
+        parts << QString::fromUtf8(kUnits[rest]);
+    }
+    return parts.join(QStringLiteral(" e "));
+}
+
+// n > 0
+QString integerInWords(long long n)
+{
+    int groups[kScaleCount] = {};
+    for (int i = 0; i < kScaleCount && n > 0; ++i) {
+        groups[i] = int(n % 1000);
+        n /= 1000;
+    }
+    struct Piece {
+        QString text;
+        int value;
+    };
+    std::vector<Piece> pieces;
+    for (int i = kScaleCount - 1; i >= 0; --i) {
+        const int g = groups[i];
+        if (g == 0)
+            continue;
+        QString text;
+        if (i == 0)
+            text = groupInWords(g);
+        else if (i == 1)
+            text = g == 1 ? QStringLiteral("mil") : groupInWords(g) + QStringLiteral(" mil");
+        else
+            text = groupInWords(g) + QLatin1Char(' ') +
+                   QString::fromUtf8(g == 1 ? kScales[i].one : kScales[i].many);
+        pieces.push_back({text, g});
+    }
+    QString out;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            // "mil e cem", "dois milhões e quinhentos mil", but "mil duzentos e trinta"
+            const bool last = i + 1 == pieces.size();
+            const int v = pieces[i].value;
+            out += last && (v < 100 || v % 100 == 0) ? QStringLiteral(" e ") : QStringLiteral(" ");
+        }
+        out += pieces[i].text;
+    }
+    return out;
+}
+
+} // namespace
+
+QString AmountInWords::reais(double amount, LetterCase letterCase)
+{
+    if (!std::isfinite(amount))
+        return QString();
+    const bool negative = amount < 0;
+    // The nudge keeps 1.005 (stored as 1.00499...) at 1,01, as it was typed.
+    const double scaled = std::fabs(amount) * 100.0;
+    const long long cents =
+        std::llround(scaled + scaled * 4 * std::numeric_limits<double>::epsilon());
+    const long long whole = cents / 100;
+    const int centavos = int(cents % 100);
+
+    QString text;
+    if (whole > 0) {
+        text = integerInWords(whole);
+        // "um milhão de reais", but "um milhão e cem reais"
+        if (whole >= 1000000 && whole % 1000000 == 0)
+            text += QStringLiteral(" de");
+        text += whole == 1 ? QStringLiteral(" Real") : QStringLiteral(" Reais");
+    }
+    if (centavos > 0) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" e ");
+        text += groupInWords(centavos) +
+                (centavos == 1 ? QStringLiteral(" Centavo") : QStringLiteral(" Centavos"));
+    }
+    if (text.isEmpty())
+        text = QStringLiteral("zero Reais");
+    if (negative && cents > 0)
+        text = QStringLiteral("menos ") + text;
+    return letterCase == LetterCase::Upper ? text.toUpper() : text.toLower();
+}
