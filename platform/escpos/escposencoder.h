@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/escpos/escpossettings.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Turns a receipt text into the bytes of one ESC/POS job: the start of the job, each
+// line with its tags translated and its text in the printer's code page ending in one
+// LF, and the end of the job. Plain logic, no port.
+class EscPosEncoder
+{
+public:
+    // One row of the tag table (the README lists the same).
+    struct Tag {
+        const char *text; // lower case; tags are matched in any letter case
+        const char *meaning;
+    };
+    static const QList<Tag> &tags();
+
+    explicit EscPosEncoder(const EscPosSettings &settings);
+
+    // The code page the bytes are in: the setting, or 850 when it is not supported.
+    int codePage() const { return m_codePage; }
+
+    QByteArray jobStart() const;
+    QByteArray jobEnd() const;
+    // One line of the text (no line break inside), translated, ending in LF.
+    QByteArray line(const QString &text) const;
+    // The whole job as the chunks to send: one chunk, or linesBuffered lines a chunk.
+    QList<QByteArray> job(const QString &text) const;
+
+private:
+    enum class TagMode { Translate, Ignore, Text };
+
+    QByteArray text(const QString &text) const;
+    QByteArray barcode(char system, const QString &data) const;
+    QByteArray qrCode(const QString &data) const;
+    QByteArray logo() const;
+
+    EscPosSettings m_settings;
+    int m_codePage;
+    TagMode m_mode;
+};
