@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -231,6 +232,11 @@ public:
                      .arg(QString::fromUtf8(cupsServer()), lastError()));
         // Without a callback a stalled request fails after this many seconds.
         httpSetTimeout(m_http, qMax(1, m_timeoutMs / 1000), nullptr, nullptr);
+        cups_dest_t *dest = cupsGetNamedDest(m_http, m_queue.constData(), nullptr);
+        if (!dest)
+            fail(QStringLiteral("fila de impressão não encontrada no servidor %1")
+                     .arg(QString::fromUtf8(cupsServer())));
+        cupsFreeDests(1, dest);
         m_job = cupsCreateJob(m_http, m_queue.constData(), "Recibo", 0, nullptr);
         if (m_job == 0)
             fail(QStringLiteral("fila de impressão não aceitou o trabalho: ") + lastError());
@@ -268,6 +274,21 @@ private:
     int m_job = 0;
     bool m_finished = false;
 };
+
+// /dev/serial/by-id/... and pseudo-terminals are serial ports too.
+bool isTerminal(const QString &path)
+{
+    struct stat st;
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool terminal = ::isatty(fd);
+    ::close(fd);
+    return terminal;
+}
 
 } // namespace
 
@@ -360,7 +381,7 @@ std::unique_ptr<EscPosPort> EscPosPort::open(const QString &portText, const QStr
     if (const auto m = com.match(port); m.hasMatch() && m.captured(1).toInt() > 0)
         return std::make_unique<SerialPort>(
             port, QStringLiteral("/dev/ttyS%1").arg(m.captured(1).toInt() - 1), p);
-    if (port.startsWith(QLatin1String("/dev/tty")))
+    if (port.startsWith(QLatin1String("/dev/tty")) || isTerminal(port))
         return std::make_unique<SerialPort>(port, port, p);
     if (const auto m = lpt.match(port); m.hasMatch() && m.captured(1).toInt() > 0)
         return std::make_unique<DevicePort>(

@@ -23,7 +23,8 @@ struct EscPosPortParameters {
 };
 
 // Where the bytes of a job go, chosen from the port text:
-//   "COMn" or "/dev/tty..."     serial port ("COMn" is /dev/ttyS(n-1))
+//   "COMn", "/dev/tty..." or any path of a terminal device (/dev/serial/by-id/...)
+//                               serial port ("COMn" is /dev/ttyS(n-1))
 //   "LPTn" or any other "/path" raw device file ("LPTn" is /dev/lp(n-1))
 //   "TCP:host[:port]"           network printer, port 9100 by default
 //   "FILE:path"                 appended to a file
