@@ -2,7 +2,7 @@
 
 #include "platform/escpos/escposerror.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSerialPort>
@@ -74,24 +74,33 @@ public:
     {
         const char *data = bytes.constData();
         qsizetype left = bytes.size();
+        // Counted from the last progress; some drivers report ready and then refuse.
+        QDeadlineTimer stalled(m_timeoutMs);
         while (left > 0) {
+            if (stalled.hasExpired())
+                fail(QStringLiteral("a impressora não recebeu os dados em %1 ms").arg(m_timeoutMs));
             pollfd p{m_fd, POLLOUT, 0};
-            const int ready = ::poll(&p, 1, m_timeoutMs);
+            const int ready = ::poll(&p, 1, int(qMax<qint64>(0, stalled.remainingTime())));
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready == 0)
-                fail(QStringLiteral("a impressora não recebeu os dados em %1 ms").arg(m_timeoutMs));
+                continue;
             if (ready < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
                 fail(QStringLiteral("o dispositivo deixou de responder"));
             const ssize_t n = ::write(m_fd, data, size_t(left));
             if (n < 0) {
-                if (errno == EAGAIN || errno == EINTR)
+                if (errno == EINTR)
                     continue;
+                if (errno == EAGAIN) {
+                    ::usleep(10000);
+                    continue;
+                }
                 const int error = errno;
                 fail(QStringLiteral("falha ao gravar: ") + systemError(error));
             }
             data += n;
             left -= n;
+            stalled.setRemainingTime(m_timeoutMs);
         }
     }
     void close() override
@@ -378,14 +387,21 @@ std::unique_ptr<EscPosPort> EscPosPort::open(const QString &portText, const QStr
                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression lpt(QStringLiteral("^LPT(\\d+)$"),
                                         QRegularExpression::CaseInsensitiveOption);
-    if (const auto m = com.match(port); m.hasMatch() && m.captured(1).toInt() > 0)
-        return std::make_unique<SerialPort>(
-            port, QStringLiteral("/dev/ttyS%1").arg(m.captured(1).toInt() - 1), p);
+    if (const auto m = com.match(port); m.hasMatch()) {
+        const int n = m.captured(1).toInt();
+        if (n < 1)
+            throw EscPosError(port, QStringLiteral("porta serial inválida"));
+        return std::make_unique<SerialPort>(port, QStringLiteral("/dev/ttyS%1").arg(n - 1), p);
+    }
     if (port.startsWith(QLatin1String("/dev/tty")) || isTerminal(port))
         return std::make_unique<SerialPort>(port, port, p);
-    if (const auto m = lpt.match(port); m.hasMatch() && m.captured(1).toInt() > 0)
-        return std::make_unique<DevicePort>(
-            port, QStringLiteral("/dev/lp%1").arg(m.captured(1).toInt() - 1), p.timeoutMs);
+    if (const auto m = lpt.match(port); m.hasMatch()) {
+        const int n = m.captured(1).toInt();
+        if (n < 1)
+            throw EscPosError(port, QStringLiteral("porta paralela inválida"));
+        return std::make_unique<DevicePort>(port, QStringLiteral("/dev/lp%1").arg(n - 1),
+                                            p.timeoutMs);
+    }
     if (port.startsWith(QLatin1Char('/')))
         return std::make_unique<DevicePort>(port, port, p.timeoutMs);
     return std::make_unique<CupsPort>(port, p.timeoutMs);

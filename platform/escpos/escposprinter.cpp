@@ -15,9 +15,11 @@ void EscPosPrinter::print(const QString &text)
     const EscPosEncoder encoder(m_settings);
     QString note;
     if (encoder.codePage() != m_settings.codePage) {
-        note = QStringLiteral(" (página de código %1 não suportada; usada a 850)")
-                   .arg(m_settings.codePage);
-        if (m_settings.logFile.isEmpty())
+        note = m_settings.codePage == 0
+                   ? QStringLiteral(" (página de código não informada; usada a 850)")
+                   : QStringLiteral(" (página de código %1 não suportada; usada a 850)")
+                         .arg(m_settings.codePage);
+        if (m_settings.logFile.isEmpty() && m_settings.codePage != 0)
             qWarning().noquote() << m_settings.port + note;
     }
 

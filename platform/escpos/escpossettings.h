@@ -17,7 +17,7 @@ struct EscPosSettings {
     bool translateTags = true;
     bool ignoreTags = false; // drops known tags; wins over translateTags
     QString logFile;         // one line per job when set
-    int codePage = 850;      // 437, 850, 860 or 1252; anything else prints as 850
+    int codePage = 0;        // 437, 850, 860 or 1252; 0 (not given) or any other prints as 850
     QString deviceParams;    // port parameters, see EscPosPortParameters
 
     struct Barcode {

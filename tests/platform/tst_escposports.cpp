@@ -126,6 +126,7 @@ private slots:
         QTest::newRow("missing device")
             << dir.filePath(QStringLiteral("nada")) << QString() << "No such file";
         QTest::newRow("missing serial port") << "COM99" << QString() << "ttyS98";
+        QTest::newRow("serial port 0") << "com0" << QString() << "inválida";
         QTest::newRow("bad port parameter") << "COM1"
                                             << "BAUD=rapido"
                                             << "BAUD=rapido";
