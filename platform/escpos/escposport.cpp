@@ -234,6 +234,33 @@ public:
     CupsPort(const QString &name, int timeoutMs)
         : EscPosPort(name), m_queue(name.toUtf8()), m_timeoutMs(timeoutMs)
     {
+        try {
+            start();
+        } catch (...) {
+            release(); // the destructor does not run for a constructor that throws
+            throw;
+        }
+    }
+    ~CupsPort() override { release(); }
+
+    void write(const QByteArray &bytes) override
+    {
+        if (cupsWriteRequestData(m_http, bytes.constData(), size_t(bytes.size())) !=
+            HTTP_STATUS_CONTINUE)
+            fail(QStringLiteral("falha ao enviar: ") + lastError());
+    }
+    void close() override
+    {
+        m_finished = true;
+        if (cupsFinishDocument(m_http, m_queue.constData()) >= IPP_STATUS_REDIRECTION_OTHER_SITE)
+            fail(QStringLiteral("fila de impressão recusou o trabalho: ") + lastError());
+    }
+
+private:
+    static QString lastError() { return QString::fromUtf8(cupsLastErrorString()); }
+
+    void start()
+    {
         m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                               m_timeoutMs, nullptr);
         if (!m_http)
@@ -253,29 +280,17 @@ public:
             HTTP_STATUS_CONTINUE)
             fail(QStringLiteral("fila de impressão recusou o documento: ") + lastError());
     }
-    ~CupsPort() override
-    {
-        if (m_http) {
-            if (m_job > 0 && !m_finished)
-                cupsCancelJob2(m_http, m_queue.constData(), m_job, 0);
-            httpClose(m_http);
-        }
-    }
-    void write(const QByteArray &bytes) override
-    {
-        if (cupsWriteRequestData(m_http, bytes.constData(), size_t(bytes.size())) !=
-            HTTP_STATUS_CONTINUE)
-            fail(QStringLiteral("falha ao enviar: ") + lastError());
-    }
-    void close() override
-    {
-        m_finished = true;
-        if (cupsFinishDocument(m_http, m_queue.constData()) >= IPP_STATUS_REDIRECTION_OTHER_SITE)
-            fail(QStringLiteral("fila de impressão recusou o trabalho: ") + lastError());
-    }
 
-private:
-    static QString lastError() { return QString::fromUtf8(cupsLastErrorString()); }
+    // A job that did not finish is cancelled, so the queue holds no half receipt.
+    void release()
+    {
+        if (!m_http)
+            return;
+        if (m_job > 0 && !m_finished)
+            cupsCancelJob2(m_http, m_queue.constData(), m_job, 0);
+        httpClose(m_http);
+        m_http = nullptr;
+    }
 
     QByteArray m_queue;
     int m_timeoutMs;
