@@ -25,69 +25,32 @@ int byteOf(int value)
     return qBound(0, value, 255);
 }
 
-// Tags that are a plain byte sequence.
-struct SimpleTag {
-    const char *text;
-    QByteArray bytes;
-};
-
-const QList<SimpleTag> &simpleTags()
-{
-    static const QList<SimpleTag> list = {
-        {"<n>", bytes({ESC, 'E', 1})},
-        {"</n>", bytes({ESC, 'E', 0})},
-        {"<e>", bytes({GS, '!', 0x10})},
-        {"</e>", bytes({GS, '!', 0})},
-        {"<c>", bytes({ESC, 'M', 1})},
-        {"</c>", bytes({ESC, 'M', 0})},
-        {"</fn>", bytes({ESC, '!', 0, GS, '!', 0})},
-        {"</corte_total>", bytes({GS, 'V', 0})},
-        {"</corte_parcial>", bytes({GS, 'V', 1})},
-        {"<ae>", bytes({ESC, 'a', 0})},
-        {"</ae>", bytes({ESC, 'a', 0})},
-        {"<ce>", bytes({ESC, 'a', 1})},
-        {"</ce>", bytes({ESC, 'a', 0})},
-        {"<ad>", bytes({ESC, 'a', 2})},
-        {"</ad>", bytes({ESC, 'a', 0})},
-    };
-    return list;
-}
-
-// Tags that enclose data: <ean13>789...</ean13>.
-enum class DataTag { None, Ean13, Ean8, Code128, QrCode };
-
-struct DataTagName {
-    const char *name;
-    DataTag kind;
-};
-const DataTagName kDataTags[] = {{"ean13", DataTag::Ean13},
-                                 {"ean8", DataTag::Ean8},
-                                 {"code128", DataTag::Code128},
-                                 {"qrcode", DataTag::QrCode}};
-
 } // namespace
 
 const QList<EscPosEncoder::Tag> &EscPosEncoder::tags()
 {
+    using K = TagKind;
     static const QList<Tag> list = {
-        {"<n>", "negrito"},
-        {"</n>", "fim do negrito"},
-        {"<e>", "expandido (largura dupla)"},
-        {"</e>", "fim do expandido"},
-        {"<c>", "condensado (fonte B)"},
-        {"</c>", "fim do condensado"},
-        {"</fn>", "fonte normal (desliga negrito, expandido e condensado)"},
-        {"</corte_total>", "corte total do papel"},
-        {"</corte_parcial>", "corte parcial do papel"},
-        {"<ae>", "alinha à esquerda"},
-        {"<ce>", "centraliza"},
-        {"<ad>", "alinha à direita"},
-        {"</ae>, </ce>, </ad>", "volta a alinhar à esquerda"},
-        {"<ean13>…</ean13>", "código de barras EAN-13"},
-        {"<ean8>…</ean8>", "código de barras EAN-8"},
-        {"<code128>…</code128>", "código de barras Code 128 (conjunto B)"},
-        {"<qrcode>…</qrcode>", "QR code desenhado pela impressora"},
-        {"</logo>", "logotipo gravado na impressora"},
+        {"<n>", K::Bytes, bytes({ESC, 'E', 1}), "negrito"},
+        {"</n>", K::Bytes, bytes({ESC, 'E', 0}), "fim do negrito"},
+        {"<e>", K::Bytes, bytes({GS, '!', 0x10}), "expandido (largura dupla)"},
+        {"</e>", K::Bytes, bytes({GS, '!', 0}), "fim do expandido"},
+        {"<c>", K::Bytes, bytes({ESC, 'M', 1}), "condensado (fonte B)"},
+        {"</c>", K::Bytes, bytes({ESC, 'M', 0}), "fim do condensado"},
+        {"</fn>", K::Bytes, bytes({ESC, '!', 0, GS, '!', 0}), "fonte normal"},
+        {"</corte_total>", K::Bytes, bytes({GS, 'V', 0}), "corte total do papel"},
+        {"</corte_parcial>", K::Bytes, bytes({GS, 'V', 1}), "corte parcial do papel"},
+        {"<ae>", K::Bytes, bytes({ESC, 'a', 0}), "alinha à esquerda"},
+        {"</ae>", K::Bytes, bytes({ESC, 'a', 0}), "alinha à esquerda"},
+        {"<ce>", K::Bytes, bytes({ESC, 'a', 1}), "centraliza"},
+        {"</ce>", K::Bytes, bytes({ESC, 'a', 0}), "volta a alinhar à esquerda"},
+        {"<ad>", K::Bytes, bytes({ESC, 'a', 2}), "alinha à direita"},
+        {"</ad>", K::Bytes, bytes({ESC, 'a', 0}), "volta a alinhar à esquerda"},
+        {"</logo>", K::Logo, {}, "logotipo gravado na impressora"},
+        {"<ean13>", K::Ean13, {}, "código de barras EAN-13"},
+        {"<ean8>", K::Ean8, {}, "código de barras EAN-8"},
+        {"<code128>", K::Code128, {}, "código de barras Code 128 (conjunto B)"},
+        {"<qrcode>", K::QrCode, {}, "QR code desenhado pela impressora"},
     };
     return list;
 }
@@ -139,64 +102,48 @@ QByteArray EscPosEncoder::line(const QString &line) const
             const qsizetype nextOpen = line.indexOf(QLatin1Char('<'), i + 1);
             if (close > i && (nextOpen < 0 || nextOpen > close)) {
                 const QString token = line.mid(i, close - i + 1).toLower();
-                bool known = false;
-                for (const SimpleTag &tag : simpleTags()) {
-                    if (token == QLatin1String(tag.text)) {
-                        flush();
-                        if (m_mode == TagMode::Translate)
-                            out += tag.bytes;
-                        known = true;
+                const Tag *tag = nullptr;
+                bool closesData = false; // "</ean13>" and the like
+                for (const Tag &t : tags()) {
+                    if (token == QLatin1String(t.text)) {
+                        tag = &t;
+                    } else if (t.kind >= TagKind::Ean13 && token.startsWith(QLatin1String("</")) &&
+                               token.mid(2) == QLatin1String(t.text + 1)) {
+                        tag = &t;
+                        closesData = true;
+                    }
+                    if (tag)
                         break;
-                    }
                 }
-                if (!known && token == QLatin1String("</logo>")) {
+                if (tag) {
                     flush();
-                    if (m_mode == TagMode::Translate)
+                    qsizetype next = close + 1;
+                    if (m_mode == TagMode::Ignore || closesData) {
+                        // dropped; a lone closing tag carries nothing to print
+                    } else if (tag->kind == TagKind::Bytes) {
+                        out += tag->bytes;
+                    } else if (tag->kind == TagKind::Logo) {
                         out += logo();
-                    known = true;
-                }
-                if (known) {
-                    i = close + 1;
-                    continue;
-                }
-                const bool closing = token.startsWith(QLatin1String("</"));
-                const QString name = token.mid(closing ? 2 : 1, token.size() - (closing ? 3 : 2));
-                DataTag kind = DataTag::None;
-                for (const DataTagName &d : kDataTags) {
-                    if (name == QLatin1String(d.name))
-                        kind = d.kind;
-                }
-                if (kind != DataTag::None) {
-                    if (m_mode == TagMode::Ignore || closing) {
-                        // a closing tag on its own carries nothing to print
-                        flush();
-                        i = close + 1;
-                        continue;
-                    }
-                    const QString end = QStringLiteral("</") + name + QLatin1Char('>');
-                    const qsizetype endAt = line.indexOf(end, close + 1, Qt::CaseInsensitive);
-                    if (endAt >= 0) {
-                        flush();
-                        const QString data = line.mid(close + 1, endAt - close - 1);
-                        switch (kind) {
-                        case DataTag::Ean13:
-                            out += barcode(67, data);
-                            break;
-                        case DataTag::Ean8:
-                            out += barcode(68, data);
-                            break;
-                        case DataTag::Code128:
-                            out += barcode(73, data);
-                            break;
-                        case DataTag::QrCode:
-                            out += qrCode(data);
-                            break;
-                        case DataTag::None:
-                            break;
+                    } else {
+                        const QString end = QStringLiteral("</") + token.mid(1);
+                        const qsizetype endAt = line.indexOf(end, close + 1, Qt::CaseInsensitive);
+                        if (endAt < 0) {
+                            // no end: the opening tag is text
+                            pending = line.mid(i, close - i + 1);
+                        } else {
+                            const QString data = line.mid(close + 1, endAt - close - 1);
+                            if (tag->kind == TagKind::QrCode)
+                                out += qrCode(data);
+                            else
+                                out += barcode(tag->kind == TagKind::Ean13  ? 67
+                                               : tag->kind == TagKind::Ean8 ? 68
+                                                                            : 73,
+                                               data);
+                            next = endAt + end.size();
                         }
-                        i = endAt + end.size();
-                        continue;
                     }
+                    i = next;
+                    continue;
                 }
             }
         }

@@ -12,9 +12,13 @@
 class EscPosEncoder
 {
 public:
-    // One row of the tag table (the README lists the same).
+    // The tag table, the one the translation uses (the README lists the same).
+    enum class TagKind { Bytes, Logo, Ean13, Ean8, Code128, QrCode };
     struct Tag {
-        const char *text; // lower case; tags are matched in any letter case
+        const char *text; // lower case, matched in any letter case; for the kinds that
+                          // enclose data, the opening tag ("<ean13>...</ean13>")
+        TagKind kind;
+        QByteArray bytes; // what TagKind::Bytes sends
         const char *meaning;
     };
     static const QList<Tag> &tags();

@@ -123,6 +123,8 @@ private slots:
         QTest::newRow("no closing bracket") << "a <n b" << QByteArray("a <n b\n");
         QTest::newRow("bracket before tag") << "<<n>" << QByteArray("<\x1b\x45\x01\n");
         QTest::newRow("bar code without end") << "<ean13>123" << QByteArray("<ean13>123\n");
+        QTest::newRow("look-alike of a bar code tag")
+            << "<xean13>1</xean13>" << QByteArray("<xean13>1</xean13>\n");
         QTest::newRow("lone end of bar code") << "1</ean13>2" << QByteArray("12\n");
         QTest::newRow("missing character") << "✓ ok" << QByteArray("? ok\n");
     }
