@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 namespace
@@ -103,6 +105,8 @@ private slots:
                       .toUtf8());
 
         cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        // The server goes with the test, even when the test dies.
+        cupsd.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         cupsd.start(daemon, {QStringLiteral("-f"), QStringLiteral("-c"),
                              root + QStringLiteral("/cupsd.conf"), QStringLiteral("-s"),
                              root + QStringLiteral("/cups-files.conf")});
