@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/report/reportdatasource.h"
+#include "platform/report/reportlayout.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QVariant>
+#include <functional>
+
+// One positioned item of a prepared page: the object as it printed (style, final text)
+// with its geometry in millimetres from the paper's top-left corner.
+struct PreparedItem {
+    ReportObject object;
+    QImage image; // pictures only
+    QString text() const { return object.text; }
+    QRectF rect() const { return object.geometry; }
+};
+
+struct PreparedPage {
+    QSizeF paperSize;
+    QList<PreparedItem> items;
+    // Items' texts in print order; memos only.
+    QStringList texts() const;
+    const PreparedItem *item(const QString &objectName, int occurrence = 0) const;
+};
+
+struct PreparedReport {
+    QList<PreparedPage> pages;
+    // Plain text of the pages, lines rebuilt from the items' positions, pages separated by
+    // a form feed.
+    QString toText() const;
+};
+
+// A report: its layout, the data sources the form gives it, and the events the forms hook.
+// Errors (a missing data source, an unreadable layout) are thrown as std::runtime_error.
+class Report : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Report(QObject *parent = nullptr);
+    ~Report() override;
+
+    ReportLayout &layout() { return m_layout; }
+    const ReportLayout &layout() const { return m_layout; }
+    void setLayout(const ReportLayout &layout) { m_layout = layout; }
+    // Loads a layout file; throws when it cannot be read.
+    void loadFromFile(const QString &fileName);
+    QString fileName() const { return m_fileName; }
+
+    // Data sources by name, not owned; a later source of the same name replaces the earlier.
+    void addDataSource(ReportDataSource *source);
+    void clearDataSources() { m_sources.clear(); }
+    ReportDataSource *dataSource(const QString &name) const;
+    QList<ReportDataSource *> dataSources() const { return m_sources; }
+
+    QStringList &variables() { return m_layout.variables; }
+    // Adds a category and its variables to the variable list.
+    void addVariables(const QString &category, const QStringList &names);
+
+    // Objects and pages of the layout, for the events; nullptr when absent.
+    ReportObject *findObject(const QString &name) { return m_layout.findObject(name); }
+    ReportPage *findPage(const QString &name) { return m_layout.findPage(name); }
+
+    // Begin of the document: reset running values, add variables, hide or show objects
+    // and pages.
+    std::function<void(Report &)> onBeginDoc;
+    // The value of [Name]; leave `value` invalid to let the engine look for a field.
+    std::function<void(const QString &name, QVariant &value)> onGetValue;
+    // Before an object prints; changes apply to this print of the object only.
+    std::function<void(ReportObject &object)> onEnterObject;
+    // Display text of a value under a mask ('#,##0.00'); empty mask: the value's default.
+    std::function<QString(const QVariant &value, const QString &mask)> formatter;
+
+    // Runs the begin-document event and lays out every visible page. Each expression is
+    // evaluated once, in print order.
+    const PreparedReport &prepare();
+    const PreparedReport &prepared() const { return m_prepared; }
+    // Page being prepared, from 1.
+    int pageNumber() const { return m_pageNumber; }
+
+    static QString defaultFormat(const QVariant &value, const QString &mask);
+
+private:
+    class Preparation;
+    ReportLayout m_layout;
+    QString m_fileName;
+    QList<ReportDataSource *> m_sources;
+    PreparedReport m_prepared;
+    int m_pageNumber = 0;
+};
