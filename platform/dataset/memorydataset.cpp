@@ -1,0 +1,888 @@
+#include "platform/dataset/memorydataset.h"
+
+#include <QCollator>
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QTime>
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+MemoryDataset::NumberFormatter &numberFormatter()
+{
+    static MemoryDataset::NumberFormatter formatter;
+    return formatter;
+}
+
+QLocale brazil()
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil);
+}
+
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+// Codes are texts holding integers: such texts compare as numbers.
+bool integerText(const QString &text, qlonglong *number)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 18)
+        return false;
+    for (int i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (!c.isDigit() && !(i == 0 && c == QLatin1Char('-') && t.size() > 1))
+            return false;
+    }
+    bool ok = false;
+    *number = t.toLongLong(&ok);
+    return ok;
+}
+
+template <typename T> int threeWay(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+QRegularExpression wildcardPattern(const QString &pattern, bool caseInsensitive)
+{
+    QStringList pieces = pattern.split(QLatin1Char('*'));
+    for (QString &piece : pieces)
+        piece = QRegularExpression::escape(piece);
+    QRegularExpression re(QStringLiteral("\\A") + pieces.join(QStringLiteral(".*")) +
+                              QStringLiteral("\\z"),
+                          QRegularExpression::DotMatchesEverythingOption);
+    if (caseInsensitive)
+        re.setPatternOptions(re.patternOptions() | QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+} // namespace
+
+MemoryDataset::MemoryDataset(QObject *parent)
+    : QAbstractTableModel(parent), m_collator(std::make_unique<QCollator>(brazil()))
+{
+    m_collator->setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+MemoryDataset::~MemoryDataset() = default;
+
+// ---- Structure
+
+int MemoryDataset::fieldIndex(const QString &name) const
+{
+    const QString wanted = name.trimmed();
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+QStringList MemoryDataset::fieldNames() const
+{
+    QStringList names;
+    for (const Field &f : m_fields)
+        names << f.name;
+    return names;
+}
+
+void MemoryDataset::addField(const Field &field)
+{
+    const int column = int(m_fields.size());
+    beginInsertColumns({}, column, column);
+    m_fields.push_back(field);
+    m_calc.emplace_back();
+    for (Record &record : m_records)
+        record.emplace_back();
+    m_cursorColumn.push_back(-1);
+    endInsertColumns();
+    resolveNames();
+}
+
+void MemoryDataset::addField(const QString &name, FieldType type, int size, FieldKind kind)
+{
+    Field f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    f.kind = kind;
+    addField(f);
+}
+
+void MemoryDataset::clearFields()
+{
+    close();
+    beginResetModel();
+    m_fields.clear();
+    m_calc.clear();
+    m_cursorColumn.clear();
+    resolveNames();
+    endResetModel();
+}
+
+void MemoryDataset::setCalcFunction(const QString &field, CalcFunction function)
+{
+    const int i = fieldIndex(field);
+    if (i >= 0)
+        m_calc[size_t(i)] = std::move(function);
+}
+
+void MemoryDataset::setDisplayFormat(int field, const QString &displayFormat,
+                                     const QString &editFormat)
+{
+    m_fields.at(size_t(field)).displayFormat = displayFormat;
+    m_fields.at(size_t(field)).editFormat = editFormat;
+    if (!m_view.empty())
+        emit dataChanged(index(0, field), index(int(m_view.size()) - 1, field));
+}
+
+void MemoryDataset::setDisplayLabel(int field, const QString &label)
+{
+    m_fields.at(size_t(field)).displayLabel = label;
+    emit headerDataChanged(Qt::Horizontal, field, field);
+}
+
+void MemoryDataset::setFieldReadOnly(int field, bool readOnly)
+{
+    m_fields.at(size_t(field)).readOnly = readOnly;
+}
+
+void MemoryDataset::setFieldKind(int field, FieldKind kind)
+{
+    m_fields.at(size_t(field)).kind = kind;
+    if (!m_view.empty())
+        emit dataChanged(index(0, field), index(int(m_view.size()) - 1, field));
+}
+
+// ---- State
+
+void MemoryDataset::open()
+{
+    if (m_open)
+        return;
+    beginResetModel();
+    m_records.clear();
+    m_view.clear();
+    m_cursor.reset();
+    m_open = true;
+    m_current = -1;
+    endResetModel();
+    emit opened();
+}
+
+void MemoryDataset::open(QSqlQuery &&query)
+{
+    close();
+    beginResetModel();
+    const QSqlRecord columns = query.record();
+    if (m_fields.empty()) {
+        for (int c = 0; c < columns.count(); ++c) {
+            const QSqlField sqlField = columns.field(c);
+            Field f;
+            f.name = sqlField.name();
+            f.type = FieldTypes::fromSqlField(sqlField);
+            f.size = FieldTypes::isText(f.type) ? std::max(0, sqlField.length()) : 0;
+            f.precision = std::max(0, sqlField.length());
+            m_fields.push_back(f);
+            m_calc.emplace_back();
+        }
+    }
+    m_cursorColumn.assign(m_fields.size(), -1);
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].kind == FieldKind::Data)
+            m_cursorColumn[i] = columns.indexOf(m_fields[i].name);
+    }
+    resolveNames();
+    m_cursor = std::make_unique<QSqlQuery>(std::move(query));
+    m_open = true;
+    if (orderActive()) {
+        while (m_cursor)
+            fetchRows(1 << 20);
+    } else {
+        fetchRows(m_fetchChunk);
+    }
+    m_view.clear();
+    for (int r = 0; r < int(m_records.size()); ++r) {
+        if (accepts(r))
+            m_view.push_back(r);
+    }
+    if (orderActive())
+        std::stable_sort(m_view.begin(), m_view.end(),
+                         [this](int a, int b) { return lessThan(a, b); });
+    m_current = m_view.empty() ? -1 : 0;
+    endResetModel();
+    emit opened();
+    emit currentRowChanged(m_current);
+}
+
+bool MemoryDataset::open(const QSqlDatabase &db, const QString &sql,
+                         const QList<QPair<QString, QVariant>> &bindings)
+{
+    close();
+    m_lastError.clear();
+    m_lastSql = sql;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        m_lastError = query.lastError().text();
+        return false;
+    }
+    for (const auto &binding : bindings)
+        query.bindValue(binding.first, binding.second);
+    if (!query.exec()) {
+        m_lastError = query.lastError().text();
+        return false;
+    }
+    open(std::move(query));
+    return true;
+}
+
+void MemoryDataset::close()
+{
+    if (!m_open && !m_cursor && m_records.empty())
+        return;
+    beginResetModel();
+    m_records.clear();
+    m_view.clear();
+    m_cursor.reset();
+    m_open = false;
+    m_current = -1;
+    endResetModel();
+    emit closed();
+}
+
+int MemoryDataset::fetchRows(int limit)
+{
+    int fetched = 0;
+    while (m_cursor && fetched < limit) {
+        if (!m_cursor->next()) {
+            m_cursor.reset(); // end of the result: release the cursor
+            break;
+        }
+        Record record(m_fields.size());
+        for (size_t f = 0; f < m_fields.size(); ++f) {
+            if (m_cursorColumn[f] >= 0)
+                record[f] = m_cursor->value(m_cursorColumn[f]);
+        }
+        m_records.push_back(std::move(record));
+        ++fetched;
+    }
+    return fetched;
+}
+
+void MemoryDataset::fetchAll()
+{
+    while (m_cursor)
+        fetchMore({});
+}
+
+void MemoryDataset::ensureComplete()
+{
+    fetchAll();
+}
+
+bool MemoryDataset::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_cursor != nullptr;
+}
+
+void MemoryDataset::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_cursor)
+        return;
+    const int first = int(m_records.size());
+    fetchRows(m_fetchChunk);
+    std::vector<int> added;
+    for (int r = first; r < int(m_records.size()); ++r) {
+        if (accepts(r))
+            added.push_back(r);
+    }
+    if (added.empty())
+        return;
+    const int row = int(m_view.size());
+    beginInsertRows({}, row, row + int(added.size()) - 1);
+    m_view.insert(m_view.end(), added.begin(), added.end());
+    endInsertRows();
+    if (m_current < 0) {
+        m_current = 0;
+        emit currentRowChanged(m_current);
+    }
+}
+
+// ---- Rows
+
+int MemoryDataset::recordCount()
+{
+    ensureComplete();
+    return int(m_view.size());
+}
+
+bool MemoryDataset::isEmpty()
+{
+    return !hasAtLeast(1);
+}
+
+bool MemoryDataset::hasAtLeast(int rows)
+{
+    while (int(m_view.size()) < rows && m_cursor)
+        fetchMore({});
+    return int(m_view.size()) >= rows;
+}
+
+QVariant MemoryDataset::recordValue(int record, int field) const
+{
+    if (record < 0 || record >= int(m_records.size()) || field < 0 || field >= int(m_fields.size()))
+        return {};
+    if (m_fields[size_t(field)].kind != FieldKind::Data) {
+        const CalcFunction &calc = m_calc[size_t(field)];
+        if (!calc)
+            return {};
+        return calc([this, record](const QString &name) {
+            const int f = fieldIndex(name);
+            return f >= 0 && m_fields[size_t(f)].kind == FieldKind::Data
+                       ? m_records[size_t(record)][size_t(f)]
+                       : QVariant();
+        });
+    }
+    return m_records[size_t(record)][size_t(field)];
+}
+
+QVariant MemoryDataset::value(int row, int field) const
+{
+    if (row < 0 || row >= int(m_view.size()))
+        return {};
+    return recordValue(m_view[size_t(row)], field);
+}
+
+QVariant MemoryDataset::value(int row, const QString &field) const
+{
+    return value(row, fieldIndex(field));
+}
+
+void MemoryDataset::setValue(int row, int field, const QVariant &value)
+{
+    if (row < 0 || row >= int(m_view.size()) || field < 0 || field >= int(m_fields.size()))
+        return;
+    const Field &f = m_fields[size_t(field)];
+    if (f.kind != FieldKind::Data)
+        return;
+    QVariant stored = value;
+    if (!isNull(value) && f.type != FieldType::Unknown) {
+        QVariant converted = value;
+        if (converted.convert(FieldTypes::metaType(f.type)))
+            stored = converted;
+    }
+    m_records[size_t(m_view[size_t(row)])][size_t(field)] = stored;
+    if (fieldAffectsView(field)) {
+        rebuildView();
+        return;
+    }
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void MemoryDataset::setValue(int row, const QString &field, const QVariant &value)
+{
+    setValue(row, fieldIndex(field), value);
+}
+
+int MemoryDataset::appendRecord(const QVariantList &values)
+{
+    if (!m_open)
+        open();
+    ensureComplete();
+    Record record(m_fields.size());
+    for (size_t f = 0; f < m_fields.size() && f < size_t(values.size()); ++f) {
+        QVariant v = values[qsizetype(f)];
+        if (!isNull(v) && m_fields[f].type != FieldType::Unknown)
+            v.convert(FieldTypes::metaType(m_fields[f].type));
+        record[f] = v;
+    }
+    m_records.push_back(std::move(record));
+    const int r = int(m_records.size()) - 1;
+    if (!accepts(r))
+        return -1;
+    auto at = m_view.end();
+    if (orderActive())
+        at = std::upper_bound(m_view.begin(), m_view.end(), r,
+                              [this](int a, int b) { return lessThan(a, b); });
+    const int row = int(at - m_view.begin());
+    beginInsertRows({}, row, row);
+    m_view.insert(at, r);
+    endInsertRows();
+    setCurrentRow(row);
+    return row;
+}
+
+void MemoryDataset::removeRecord(int row)
+{
+    if (row < 0 || row >= int(m_view.size()))
+        return;
+    const int record = m_view[size_t(row)];
+    beginRemoveRows({}, row, row);
+    m_view.erase(m_view.begin() + row);
+    m_records.erase(m_records.begin() + record);
+    for (int &r : m_view) {
+        if (r > record)
+            --r;
+    }
+    endRemoveRows();
+    if (m_current >= int(m_view.size()))
+        m_current = int(m_view.size()) - 1;
+    emit currentRowChanged(m_current);
+}
+
+void MemoryDataset::clearRecords()
+{
+    beginResetModel();
+    m_records.clear();
+    m_view.clear();
+    m_cursor.reset();
+    m_current = -1;
+    endResetModel();
+    emit currentRowChanged(m_current);
+}
+
+void MemoryDataset::setCurrentRow(int row)
+{
+    const int bounded = m_view.empty() ? -1 : std::clamp(row, 0, int(m_view.size()) - 1);
+    if (bounded == m_current)
+        return;
+    m_current = bounded;
+    emit currentRowChanged(m_current);
+}
+
+QString MemoryDataset::displayText(int row, int field) const
+{
+    const QVariant v = value(row, field);
+    if (isNull(v))
+        return {};
+    const Field &f = m_fields[size_t(field)];
+    if (FieldTypes::isNumeric(f.type)) {
+        if (!f.displayFormat.isEmpty())
+            return formatNumber(f.displayFormat, v.toDouble());
+        if (FieldTypes::isInteger(f.type))
+            return QString::number(v.toLongLong());
+        QLocale locale = brazil();
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    }
+    switch (f.type) {
+    case FieldType::Date:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case FieldType::Time:
+        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case FieldType::DateTime:
+    case FieldType::TimeStamp: {
+        const QDateTime dt = v.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+        return dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    }
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Blob:
+        return QStringLiteral("(BLOB)");
+    default:
+        return v.toString();
+    }
+}
+
+// ---- Sorting
+
+void MemoryDataset::addIndex(const QString &name, const QString &fields, bool descending)
+{
+    for (Index &existing : m_indexes) {
+        if (existing.name.compare(name, Qt::CaseInsensitive) == 0) {
+            existing.fields = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            existing.descending = descending;
+            return;
+        }
+    }
+    m_indexes.append(Index{name, fields.split(QLatin1Char(';'), Qt::SkipEmptyParts), descending});
+}
+
+void MemoryDataset::clearIndexes()
+{
+    m_indexes.clear();
+    if (!m_indexName.isEmpty()) {
+        m_indexName.clear();
+        setOrder({}, {});
+    }
+}
+
+bool MemoryDataset::setIndexFieldNames(const QString &fields)
+{
+    QStringList names;
+    for (const QString &name : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!hasField(name))
+            return false;
+        names << name.trimmed();
+    }
+    m_indexName.clear();
+    m_indexFieldNames = names.join(QLatin1Char(';'));
+    setOrder(names, std::vector<bool>(size_t(names.size()), false));
+    return true;
+}
+
+bool MemoryDataset::setIndexName(const QString &name)
+{
+    if (name.trimmed().isEmpty()) {
+        m_indexName.clear();
+        m_indexFieldNames.clear();
+        setOrder({}, {});
+        return true;
+    }
+    for (const Index &index : std::as_const(m_indexes)) {
+        if (index.name.compare(name.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        m_indexName = index.name;
+        m_indexFieldNames.clear();
+        setOrder(index.fields, std::vector<bool>(size_t(index.fields.size()), index.descending));
+        return true;
+    }
+    return false;
+}
+
+void MemoryDataset::setOrder(const QStringList &fields, const std::vector<bool> &descending)
+{
+    m_sortNames = fields;
+    m_sortDescending = descending;
+    resolveNames();
+    if (orderActive())
+        ensureComplete();
+    rebuildView();
+}
+
+void MemoryDataset::resolveNames()
+{
+    m_sortFields.clear();
+    for (const QString &name : std::as_const(m_sortNames))
+        m_sortFields.push_back(fieldIndex(name));
+    m_conditionFields.clear();
+    for (const Condition &c : m_conditions)
+        m_conditionFields.push_back(fieldIndex(c.field));
+}
+
+int MemoryDataset::compareValues(const QVariant &a, const QVariant &b, FieldType type) const
+{
+    const bool nullA = isNull(a), nullB = isNull(b);
+    if (nullA || nullB)
+        return nullA == nullB ? 0 : (nullA ? -1 : 1);
+    if (FieldTypes::isInteger(type) || type == FieldType::Boolean)
+        return threeWay(a.toLongLong(), b.toLongLong());
+    if (FieldTypes::isDecimal(type))
+        return threeWay(a.toDouble(), b.toDouble());
+    switch (type) {
+    case FieldType::Date:
+        return threeWay(a.toDate(), b.toDate());
+    case FieldType::Time:
+        return threeWay(a.toTime(), b.toTime());
+    case FieldType::DateTime:
+    case FieldType::TimeStamp:
+        return threeWay(a.toDateTime(), b.toDateTime());
+    default:
+        break;
+    }
+    const QString sa = a.toString(), sb = b.toString();
+    qlonglong na = 0, nb = 0;
+    if (integerText(sa, &na) && integerText(sb, &nb))
+        return threeWay(na, nb);
+    return m_collator->compare(sa, sb);
+}
+
+bool MemoryDataset::lessThan(int a, int b) const
+{
+    for (size_t i = 0; i < m_sortFields.size(); ++i) {
+        const int f = m_sortFields[i];
+        if (f < 0)
+            continue;
+        int c = compareValues(recordValue(a, f), recordValue(b, f), m_fields[size_t(f)].type);
+        if (m_sortDescending[i])
+            c = -c;
+        if (c != 0)
+            return c < 0;
+    }
+    return false;
+}
+
+void MemoryDataset::rebuildView()
+{
+    const int currentRecord =
+        m_current >= 0 && m_current < int(m_view.size()) ? m_view[size_t(m_current)] : -1;
+    beginResetModel();
+    m_view.clear();
+    for (int r = 0; r < int(m_records.size()); ++r) {
+        if (accepts(r))
+            m_view.push_back(r);
+    }
+    if (orderActive())
+        std::stable_sort(m_view.begin(), m_view.end(),
+                         [this](int a, int b) { return lessThan(a, b); });
+    int current = -1;
+    if (currentRecord >= 0) {
+        const auto it = std::find(m_view.begin(), m_view.end(), currentRecord);
+        if (it != m_view.end())
+            current = int(it - m_view.begin());
+    }
+    if (current < 0 && !m_view.empty())
+        current = 0;
+    m_current = current;
+    endResetModel();
+    emit currentRowChanged(m_current);
+}
+
+bool MemoryDataset::fieldAffectsView(int field) const
+{
+    if (std::find(m_sortFields.begin(), m_sortFields.end(), field) != m_sortFields.end())
+        return true;
+    return m_filtered && std::find(m_conditionFields.begin(), m_conditionFields.end(), field) !=
+                             m_conditionFields.end();
+}
+
+// ---- Filter
+
+bool MemoryDataset::setFilter(const QString &expression)
+{
+    static const QRegularExpression condition(
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_$]*)\\s*=\\s*'((?:[^']|'')*)'\\s*$"));
+    std::vector<Condition> conditions;
+    if (!expression.trimmed().isEmpty()) {
+        // Split at " and " outside quotes.
+        QStringList parts;
+        QString part;
+        bool quoted = false;
+        for (int i = 0; i < expression.size(); ++i) {
+            const QChar c = expression[i];
+            if (c == QLatin1Char('\''))
+                quoted = !quoted;
+            if (!quoted &&
+                expression.mid(i, 5).compare(QLatin1String(" and "), Qt::CaseInsensitive) == 0) {
+                parts << part;
+                part.clear();
+                i += 4;
+                continue;
+            }
+            part += c;
+        }
+        parts << part;
+        for (const QString &p : std::as_const(parts)) {
+            const QRegularExpressionMatch m = condition.match(p);
+            if (!m.hasMatch())
+                return false;
+            conditions.push_back(Condition{
+                m.captured(1), m.captured(2).replace(QLatin1String("''"), QLatin1String("'"))});
+        }
+    }
+    m_filterText = expression;
+    m_conditions = std::move(conditions);
+    resolveNames();
+    if (m_filtered)
+        rebuildView();
+    return true;
+}
+
+void MemoryDataset::setFiltered(bool filtered)
+{
+    if (m_filtered == filtered)
+        return;
+    m_filtered = filtered;
+    rebuildView();
+}
+
+void MemoryDataset::setFilterCaseInsensitive(bool caseInsensitive)
+{
+    if (m_filterCaseInsensitive == caseInsensitive)
+        return;
+    m_filterCaseInsensitive = caseInsensitive;
+    if (m_filtered)
+        rebuildView();
+}
+
+QString MemoryDataset::filterText(int record, int field) const
+{
+    const QVariant v = recordValue(record, field);
+    if (isNull(v))
+        return {};
+    const FieldType type = m_fields[size_t(field)].type;
+    if (FieldTypes::isInteger(type))
+        return QString::number(v.toLongLong());
+    if (FieldTypes::isDecimal(type))
+        return QString::number(v.toDouble(), 'g', 15);
+    switch (type) {
+    case FieldType::Date:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case FieldType::DateTime:
+    case FieldType::TimeStamp:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case FieldType::Time:
+        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    default:
+        return v.toString();
+    }
+}
+
+bool MemoryDataset::accepts(int record) const
+{
+    if (!m_filtered)
+        return true;
+    for (size_t i = 0; i < m_conditions.size(); ++i) {
+        const int f = m_conditionFields[i];
+        if (f < 0)
+            return false;
+        const QString text = filterText(record, f);
+        const QString &pattern = m_conditions[i].pattern;
+        if (pattern.contains(QLatin1Char('*'))) {
+            if (!wildcardPattern(pattern, m_filterCaseInsensitive).match(text).hasMatch())
+                return false;
+        } else if (text.compare(pattern, m_filterCaseInsensitive ? Qt::CaseInsensitive
+                                                                 : Qt::CaseSensitive) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- Locate
+
+int MemoryDataset::locate(const QString &fields, const QVariantList &values, LocateOptions options)
+{
+    std::vector<int> columns;
+    for (const QString &name : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int f = fieldIndex(name);
+        if (f < 0)
+            return -1;
+        columns.push_back(f);
+    }
+    if (columns.empty() || int(columns.size()) != values.size())
+        return -1;
+    ensureComplete();
+    const Qt::CaseSensitivity cs =
+        options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int row = 0; row < int(m_view.size()); ++row) {
+        bool all = true;
+        for (size_t i = 0; i < columns.size() && all; ++i) {
+            const int f = columns[i];
+            const QVariant v = value(row, f);
+            const QVariant &wanted = values[qsizetype(i)];
+            const FieldType type = m_fields[size_t(f)].type;
+            if (FieldTypes::isText(type) || type == FieldType::Unknown) {
+                const QString text = v.toString();
+                const QString key = wanted.toString();
+                all = options.testFlag(PartialKey) ? text.startsWith(key, cs)
+                                                   : text.compare(key, cs) == 0;
+            } else {
+                QVariant converted = wanted;
+                if (!isNull(converted) && !converted.convert(FieldTypes::metaType(type)))
+                    all = false;
+                else
+                    all = compareValues(v, converted, type) == 0;
+            }
+        }
+        if (all) {
+            setCurrentRow(row);
+            return row;
+        }
+    }
+    return -1;
+}
+
+// ---- Number display
+
+void MemoryDataset::setNumberFormatter(NumberFormatter formatter)
+{
+    numberFormatter() = std::move(formatter);
+}
+
+QString MemoryDataset::formatNumber(const QString &mask, double value)
+{
+    if (numberFormatter())
+        return numberFormatter()(mask, value);
+    // Plain reading of the mask: decimals after '.', thousands when it has ','.
+    const QString section = mask.section(QLatin1Char(';'), 0, 0);
+    const int point = int(section.indexOf(QLatin1Char('.')));
+    int decimals = 0;
+    if (point >= 0) {
+        for (int i = point + 1; i < section.size(); ++i) {
+            if (section[i] == QLatin1Char('0') || section[i] == QLatin1Char('#'))
+                ++decimals;
+        }
+    }
+    QLocale locale = brazil();
+    if (!section.left(point < 0 ? section.size() : point).contains(QLatin1Char(',')))
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale) / scale;
+    return locale.toString(rounded, 'f', decimals);
+}
+
+// ---- Model
+
+int MemoryDataset::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_view.size());
+}
+
+int MemoryDataset::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QVariant MemoryDataset::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(index.row(), index.column());
+    case Qt::EditRole:
+        return value(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        if (FieldTypes::isNumeric(m_fields[size_t(index.column())].type))
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+bool MemoryDataset::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    const Field &f = m_fields[size_t(index.column())];
+    if (f.readOnly || f.kind != FieldKind::Data)
+        return false;
+    setValue(index.row(), index.column(), value);
+    return true;
+}
+
+QVariant MemoryDataset::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= int(m_fields.size()))
+        return {};
+    if (role == Qt::DisplayRole) {
+        const Field &f = m_fields[size_t(section)];
+        return f.displayLabel.isEmpty() ? f.name : f.displayLabel;
+    }
+    return {};
+}
+
+Qt::ItemFlags MemoryDataset::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const Field &f = m_fields[size_t(index.column())];
+    if (!f.readOnly && f.kind == FieldKind::Data)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}

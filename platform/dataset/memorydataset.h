@@ -1,0 +1,190 @@
+#pragma once
+
+#include "platform/dataset/field.h"
+
+#include <QAbstractTableModel>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCollator;
+
+// A dataset kept in memory and shown through Qt's model/view: fields, rows, calculated
+// fields, sort indexes, a filter and locate. Opened over a query it fetches its rows in
+// chunks as a view scrolls; sorting, filtering and counting fetch the rest first.
+// Rows are addressed in the current (sorted, filtered) order; columns are the fields.
+class MemoryDataset : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // Reads a field of the record being computed.
+    using FieldReader = std::function<QVariant(const QString &field)>;
+    // Computes a calculated field from the other fields of its record.
+    using CalcFunction = std::function<QVariant(const FieldReader &record)>;
+    using NumberFormatter = std::function<QString(const QString &mask, double value)>;
+
+    struct Index {
+        QString name;
+        QStringList fields;
+        bool descending = false;
+    };
+
+    enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+    explicit MemoryDataset(QObject *parent = nullptr);
+    ~MemoryDataset() override;
+
+    // Structure
+    int fieldCount() const { return int(m_fields.size()); }
+    const Field &field(int index) const { return m_fields.at(size_t(index)); }
+    // Case-insensitive; -1 when there is none.
+    int fieldIndex(const QString &name) const;
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+    QStringList fieldNames() const;
+    void addField(const Field &field);
+    void addField(const QString &name, FieldType type, int size = 0,
+                  FieldKind kind = FieldKind::Data);
+    // Closes the dataset and drops every field.
+    void clearFields();
+    void setCalcFunction(const QString &field, CalcFunction function);
+    void setDisplayFormat(int field, const QString &displayFormat, const QString &editFormat);
+    void setDisplayLabel(int field, const QString &label);
+    void setFieldReadOnly(int field, bool readOnly);
+    void setFieldKind(int field, FieldKind kind);
+
+    // State
+    bool isOpen() const { return m_open; }
+    // Opens empty (an in-memory table with its fields).
+    void open();
+    // Takes an executed query and its cursor; the fields come from the query unless the
+    // dataset already has fields, which are then matched to its columns by name.
+    void open(QSqlQuery &&query);
+    // Prepares `sql` forward-only on `db`, binds `bindings` by name and opens it.
+    // False with lastError() when the database refuses it; the dataset stays closed.
+    bool open(const QSqlDatabase &db, const QString &sql,
+              const QList<QPair<QString, QVariant>> &bindings = {});
+    QString lastError() const { return m_lastError; }
+    QString lastSql() const { return m_lastSql; }
+    // Drops the rows and the cursor; fields, indexes and the filter stay.
+    void close();
+    void setFetchChunk(int rows) { m_fetchChunk = rows > 0 ? rows : 1; }
+    bool hasPendingRows() const { return m_cursor != nullptr; }
+    void fetchAll();
+
+    // Rows of the current order (sorted and filtered).
+    int recordCount(); // fetches every row
+    bool isEmpty();
+    // At least `rows` rows in memory when the result holds them.
+    bool hasAtLeast(int rows);
+    QVariant value(int row, int field) const;
+    QVariant value(int row, const QString &field) const;
+    void setValue(int row, int field, const QVariant &value);
+    void setValue(int row, const QString &field, const QVariant &value);
+    // Appends a record (values in field order); returns its row in the current order.
+    int appendRecord(const QVariantList &values = {});
+    void removeRecord(int row);
+    void clearRecords();
+    QString displayText(int row, int field) const;
+
+    // Current record
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    QVariant fieldValue(const QString &field) const { return value(m_current, field); }
+
+    // Sorting: ascending by field names (";"-separated), or by a named index.
+    void addIndex(const QString &name, const QString &fields, bool descending);
+    void clearIndexes();
+    QList<Index> indexes() const { return m_indexes; }
+    // False when a name is no field of the dataset; the order does not change then.
+    bool setIndexFieldNames(const QString &fields);
+    QString indexFieldNames() const { return m_indexFieldNames; }
+    // False when no index has that name; the order does not change then.
+    bool setIndexName(const QString &name);
+    QString indexName() const { return m_indexName; }
+
+    // Filter: conditions `FIELD = 'text'` joined by " and "; '*' in the text stands for
+    // any characters. Dates compare as yyyy-mm-dd, numbers as plain digits.
+    // False when the expression cannot be read; the filter does not change then.
+    bool setFilter(const QString &expression);
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool filtered);
+    bool isFiltered() const { return m_filtered; }
+    void setFilterCaseInsensitive(bool caseInsensitive);
+
+    // Moves to the first row whose fields (";"-separated) hold the values; -1 when none.
+    int locate(const QString &fields, const QVariantList &values, LocateOptions options = {});
+
+    // Replaceable number display, so the program's own masks are used everywhere.
+    static void setNumberFormatter(NumberFormatter formatter);
+    static QString formatNumber(const QString &mask, double value);
+
+    // Model
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+signals:
+    void opened();
+    void closed();
+    void currentRowChanged(int row);
+
+private:
+    struct Condition {
+        QString field;
+        QString pattern;
+    };
+    using Record = std::vector<QVariant>;
+
+    QVariant recordValue(int record, int field) const;
+    int fetchRows(int limit); // returns rows appended
+    void appendFetched(Record &&record);
+    bool accepts(int record) const;
+    bool lessThan(int a, int b) const;
+    int compareValues(const QVariant &a, const QVariant &b, FieldType type) const;
+    QString filterText(int record, int field) const;
+    void rebuildView();
+    void ensureComplete();
+    bool orderActive() const { return !m_sortNames.isEmpty(); }
+    bool fieldAffectsView(int field) const;
+    void setOrder(const QStringList &fields, const std::vector<bool> &descending);
+    void resolveNames(); // field numbers of the order and the filter
+
+    std::vector<Field> m_fields;
+    std::vector<CalcFunction> m_calc;
+    std::vector<Record> m_records;
+    std::vector<int> m_view; // record numbers in the current order
+    std::unique_ptr<QSqlQuery> m_cursor;
+    std::vector<int> m_cursorColumn; // query column of each field, -1 none
+    bool m_open = false;
+    int m_current = -1;
+    int m_fetchChunk = 256;
+    QString m_lastError;
+    QString m_lastSql;
+
+    QList<Index> m_indexes;
+    QString m_indexFieldNames;
+    QString m_indexName;
+    QStringList m_sortNames;
+    std::vector<bool> m_sortDescending;
+    std::vector<int> m_sortFields; // resolved from m_sortNames
+
+    QString m_filterText;
+    std::vector<Condition> m_conditions;
+    std::vector<int> m_conditionFields; // resolved, -1 when the field is missing
+    bool m_filtered = false;
+    bool m_filterCaseInsensitive = true;
+
+    std::unique_ptr<QCollator> m_collator;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(MemoryDataset::LocateOptions)

@@ -1,0 +1,216 @@
+#include "platform/dataset/memorydataset.h"
+#include "platform/widgets/columndialog.h"
+#include "platform/widgets/datagrid.h"
+#include "support/testenvironment.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+
+class TestDataGrid : public QObject
+{
+    Q_OBJECT
+
+    MemoryDataset *makeDataset(QObject *parent)
+    {
+        auto *ds = new MemoryDataset(parent);
+        ds->addField(QStringLiteral("CODIGO"), FieldType::String, 12);
+        ds->addField(QStringLiteral("NOME"), FieldType::String, 40);
+        ds->addField(QStringLiteral("VALOR"), FieldType::Float);
+        ds->addField(QStringLiteral("ATIVO"), FieldType::String, 3, FieldKind::Calculated);
+        ds->setCalcFunction(QStringLiteral("ATIVO"), [](const MemoryDataset::FieldReader &) {
+            return QStringLiteral("Sim");
+        });
+        ds->open();
+        ds->appendRecord({"10", "CARLOS", 3.0});
+        ds->appendRecord({"9", "ANA", 1.0});
+        ds->appendRecord({"100", "BRUNO", 2.0});
+        return ds;
+    }
+
+    static QStringList codes(DataGrid &grid)
+    {
+        QStringList list;
+        const int column = grid.positionOfField(QStringLiteral("CODIGO"));
+        for (int row = 0; row < grid.model()->rowCount(); ++row)
+            list << grid.model()->index(row, column).data().toString();
+        return list;
+    }
+
+    static void clickTitle(DataGrid &grid, int position)
+    {
+        QHeaderView *header = grid.horizontalHeader();
+        const int logical = header->logicalIndex(position);
+        const QPoint at(header->sectionViewportPosition(logical) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+
+private slots:
+    void titleClicksCycleAscendingDescendingAndOff()
+    {
+        QWidget window;
+        DataGrid grid(&window);
+        grid.setDataset(makeDataset(&grid));
+        grid.setTitleSort(DataGrid::TitleSort::AscDescOff);
+        grid.resize(500, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        clickTitle(grid, 0);
+        QCOMPARE(codes(grid), (QStringList{"9", "10", "100"}));
+        QCOMPARE(grid.titleFontColor(0), QColor(Qt::blue));
+        QCOMPARE(grid.sortDirection(), QStringLiteral("ASC"));
+
+        clickTitle(grid, 0);
+        QCOMPARE(codes(grid), (QStringList{"100", "10", "9"}));
+        QCOMPARE(grid.titleFontColor(0), QColor(Qt::red));
+        QCOMPARE(grid.dataset()->indexName(), QStringLiteral("IDX_CODIGO"));
+
+        clickTitle(grid, 0);
+        QCOMPARE(codes(grid), (QStringList{"10", "9", "100"}));
+        QCOMPARE(grid.titleFontColor(0), QColor(Qt::black));
+        QCOMPARE(grid.sortDirection(), QString());
+
+        // Another column: the previous title goes black, the new one blue.
+        clickTitle(grid, 0);
+        clickTitle(grid, 1);
+        QCOMPARE(codes(grid), (QStringList{"9", "100", "10"}));
+        QCOMPARE(grid.titleFontColor(0), QColor(Qt::black));
+        QCOMPARE(grid.titleFontColor(1), QColor(Qt::blue));
+
+        // A calculated column does not sort.
+        QSignalSpy sorted(&grid, &DataGrid::sortChanged);
+        QSignalSpy clicked(&grid, &DataGrid::titleClicked);
+        clickTitle(grid, 3);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(sorted.count(), 0);
+        QCOMPARE(grid.sortField(), QStringLiteral("NOME"));
+    }
+
+    void ascDescModeNeverLeavesTheOrder()
+    {
+        QWidget window;
+        DataGrid grid(&window);
+        grid.setDataset(makeDataset(&grid));
+        grid.setTitleSort(DataGrid::TitleSort::AscDesc);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const char *expected : {"ASC", "DESC", "ASC"}) {
+            clickTitle(grid, 2);
+            QCOMPARE(grid.sortDirection(), QLatin1String(expected));
+        }
+    }
+
+    void columnsFollowWhatTheUserDid()
+    {
+        QWidget window;
+        DataGrid grid(&window);
+        grid.setDataset(makeDataset(&grid));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QHeaderView *header = grid.horizontalHeader();
+
+        header->moveSection(2, 0); // VALOR first
+        header->resizeSection(header->logicalIndex(1), 123);
+        header->setSectionHidden(header->logicalIndex(2), true);
+
+        const QList<GridColumn> columns = grid.columns();
+        QCOMPARE(columns.size(), 4);
+        QCOMPARE(columns[0].fieldName, QStringLiteral("VALOR"));
+        QCOMPARE(columns[1].fieldName, QStringLiteral("CODIGO"));
+        QCOMPARE(columns[1].width, 123);
+        QCOMPARE(columns[2].fieldName, QStringLiteral("NOME"));
+        QVERIFY(!columns[2].visible);
+        QCOMPARE(grid.positionOfField(QStringLiteral("nome")), 2);
+        QCOMPARE(grid.positionOfField(QStringLiteral("NADA")), -1);
+
+        // Setting them again shows the same.
+        grid.setColumns(columns);
+        QCOMPARE(grid.columns()[0].fieldName, QStringLiteral("VALOR"));
+        QCOMPARE(header->visualIndex(0), 0);
+        QVERIFY(header->isSectionHidden(2));
+        QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("3"));
+    }
+
+    void rowsHaveOneFixedHeight()
+    {
+        DataGrid grid;
+        QCOMPARE(grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        QVERIFY(grid.rowHeight() > 0);
+    }
+
+    void columnDialogHidesMovesAndRetitles()
+    {
+        TestEnvironment env;
+        QWidget window;
+        DataGrid grid(&window);
+        grid.setDataset(makeDataset(&grid));
+        QSignalSpy configured(&grid, &DataGrid::columnsConfigured);
+
+        env.dialogHandler = [](QDialog *dialog) {
+            auto *list = dialog->findChild<QListWidget *>(QStringLiteral("lstColunas"));
+            list->setCurrentRow(1); // NOME
+            list->item(1)->setCheckState(Qt::Unchecked);
+            dialog->findChild<QPushButton *>(QStringLiteral("btnSubir"))->click();
+            auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("edtTitulo"));
+            title->clear();
+            QTest::keyClicks(title, QStringLiteral("Fantasia"));
+            dialog->findChild<QSpinBox *>(QStringLiteral("spnLargura"))->setValue(222);
+            return int(QDialog::Accepted);
+        };
+        grid.popupMenu()->findChild<QAction *>(QStringLiteral("ConfigurarColunas"))->trigger();
+        QCOMPARE(configured.count(), 1);
+        const QList<GridColumn> columns = grid.columns();
+        QCOMPARE(columns[0].fieldName, QStringLiteral("NOME"));
+        QCOMPARE(columns[0].title, QStringLiteral("Fantasia"));
+        QCOMPARE(columns[0].width, 222);
+        QVERIFY(!columns[0].visible);
+        QCOMPARE(columns[1].fieldName, QStringLiteral("CODIGO"));
+
+        env.dialogHandler = [](QDialog *dialog) {
+            dialog->findChild<QListWidget *>(QStringLiteral("lstColunas"))
+                ->item(0)
+                ->setCheckState(Qt::Checked);
+            return int(QDialog::Rejected);
+        };
+        QVERIFY(!grid.configureColumns());
+        QVERIFY(!grid.columns()[0].visible);
+        QCOMPARE(configured.count(), 1);
+    }
+
+    void valueIconsReplaceTheText()
+    {
+        DataGrid grid;
+        grid.setDataset(makeDataset(&grid));
+        QPixmap pixmap(8, 8);
+        pixmap.fill(Qt::red);
+        grid.setValueIcons(QStringLiteral("CODIGO"), {{QStringLiteral("9"), QIcon(pixmap)}});
+        const QModelIndex nine = grid.model()->index(1, 0);
+        QVERIFY(nine.data().toString().isEmpty());
+        QVERIFY(!nine.data(Qt::DecorationRole).value<QIcon>().isNull());
+        QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("10"));
+    }
+
+    void currentRowFollowsTheDataset()
+    {
+        DataGrid grid;
+        MemoryDataset *ds = makeDataset(&grid);
+        grid.setDataset(ds);
+        ds->setCurrentRow(2);
+        QCOMPARE(grid.currentIndex().row(), 2);
+        grid.setCurrentIndex(grid.model()->index(1, 1));
+        QCOMPARE(ds->currentRow(), 1);
+        QVERIFY(grid.sortBy(QStringLiteral("CODIGO"), QStringLiteral("DESC")));
+        // The same record ("9") stays current after the sort.
+        QCOMPARE(ds->fieldValue(QStringLiteral("CODIGO")).toString(), QStringLiteral("9"));
+        QCOMPARE(grid.currentIndex().row(), ds->currentRow());
+        QVERIFY(!grid.sortBy(QStringLiteral("NADA"), QStringLiteral("ASC")));
+    }
+};
+
+QTEST_MAIN(TestDataGrid)
+#include "tst_datagrid.moc"

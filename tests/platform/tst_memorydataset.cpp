@@ -1,0 +1,290 @@
+#include "platform/dataset/memorydataset.h"
+
+#include <QDate>
+#include <QSignalSpy>
+#include <QtTest>
+
+// Rows are given as texts; the field types convert them.
+static void fill(MemoryDataset &ds, const QList<QVariantList> &rows)
+{
+    ds.open();
+    for (const QVariantList &row : rows)
+        ds.appendRecord(row);
+}
+
+static QStringList column(MemoryDataset &ds, const QString &field)
+{
+    QStringList values;
+    for (int row = 0; row < ds.recordCount(); ++row)
+        values << ds.value(row, field).toString();
+    return values;
+}
+
+class TestMemoryDataset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sortsAscendingByFieldAndDescendingByIndex_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QStringList>("ascending");
+
+        QTest::newRow("codes are texts of integers")
+            << int(FieldType::String) << QVariantList{"10", "9", "100", "2", " 30"}
+            << QStringList{"2", "9", "10", " 30", "100"};
+        QTest::newRow("names ignore case and accents order")
+            << int(FieldType::String) << QVariantList{"bruno", "Álvaro", "alberto", "Carla"}
+            << QStringList{"alberto", "Álvaro", "bruno", "Carla"};
+        QTest::newRow("codes among texts")
+            << int(FieldType::String) << QVariantList{"B1", "10", "A2", "9"}
+            << QStringList{"9", "10", "A2", "B1"};
+        QTest::newRow("floats with nulls first")
+            << int(FieldType::Float) << QVariantList{2.5, QVariant(), -1.0, 10.0}
+            << QStringList{"", "-1", "2.5", "10"};
+        QTest::newRow("dates") << int(FieldType::Date)
+                               << QVariantList{QDate(2026, 12, 5), QDate(2025, 1, 31),
+                                               QDate(2026, 1, 2)}
+                               << QStringList{"2025-01-31", "2026-01-02", "2026-12-05"};
+    }
+    void sortsAscendingByFieldAndDescendingByIndex()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariantList, values);
+        QFETCH(QStringList, ascending);
+
+        MemoryDataset ds;
+        ds.addField(QStringLiteral("CAMPO"), FieldType(type), 20);
+        ds.addField(QStringLiteral("ORDEM"), FieldType::Integer);
+        ds.open();
+        for (int i = 0; i < values.size(); ++i)
+            ds.appendRecord({values[i], i});
+        ds.addIndex(QStringLiteral("IDX_CAMPO"), QStringLiteral("CAMPO"), true);
+
+        QVERIFY(ds.setIndexFieldNames(QStringLiteral("campo")));
+        QStringList shown;
+        for (int row = 0; row < ds.recordCount(); ++row) {
+            const QVariant v = ds.value(row, 0);
+            shown << (v.userType() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate)
+                                                       : v.toString());
+        }
+        QCOMPARE(shown, ascending);
+
+        QVERIFY(ds.setIndexName(QStringLiteral("IDX_CAMPO")));
+        QStringList descending;
+        for (int row = 0; row < ds.recordCount(); ++row) {
+            const QVariant v = ds.value(row, 0);
+            descending << (v.userType() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate)
+                                                            : v.toString());
+        }
+        std::reverse(ascending.begin(), ascending.end());
+        QCOMPARE(descending, ascending);
+
+        // Back to the order of arrival.
+        QVERIFY(ds.setIndexName(QString()));
+        for (int row = 0; row < ds.recordCount(); ++row)
+            QCOMPARE(ds.value(row, 1).toInt(), row);
+    }
+
+    void equalKeysKeepTheirOrderAndUnknownNamesAreRefused()
+    {
+        MemoryDataset ds;
+        ds.addField(QStringLiteral("GRUPO"), FieldType::String, 5);
+        ds.addField(QStringLiteral("ID"), FieldType::Integer);
+        fill(ds, {{"B", 1}, {"A", 2}, {"B", 3}, {"A", 4}});
+        QVERIFY(ds.setIndexFieldNames(QStringLiteral("GRUPO")));
+        QCOMPARE(column(ds, QStringLiteral("ID")), (QStringList{"2", "4", "1", "3"}));
+
+        QVERIFY(!ds.setIndexFieldNames(QStringLiteral("NAOEXISTE")));
+        QVERIFY(!ds.setIndexName(QStringLiteral("IDX_NAOEXISTE")));
+        QCOMPARE(ds.indexFieldNames(), QStringLiteral("GRUPO"));
+        QCOMPARE(column(ds, QStringLiteral("ID")), (QStringList{"2", "4", "1", "3"}));
+    }
+
+    void appendedAndEditedRowsFollowTheOrder()
+    {
+        MemoryDataset ds;
+        ds.addField(QStringLiteral("CODIGO"), FieldType::String, 12);
+        fill(ds, {{"5"}, {"20"}, {"100"}});
+        QVERIFY(ds.setIndexFieldNames(QStringLiteral("CODIGO")));
+
+        QCOMPARE(ds.appendRecord({"30"}), 2);
+        QCOMPARE(ds.currentRow(), 2);
+        QCOMPARE(column(ds, QStringLiteral("CODIGO")), (QStringList{"5", "20", "30", "100"}));
+
+        ds.setValue(0, QStringLiteral("CODIGO"), QStringLiteral("1000"));
+        QCOMPARE(column(ds, QStringLiteral("CODIGO")), (QStringList{"20", "30", "100", "1000"}));
+        // The edited record stays the current one wherever it went.
+        ds.setCurrentRow(1);
+        ds.setValue(1, QStringLiteral("CODIGO"), QStringLiteral("1"));
+        QCOMPARE(ds.currentRow(), 0);
+        QCOMPARE(ds.fieldValue(QStringLiteral("CODIGO")).toString(), QStringLiteral("1"));
+    }
+
+    void filtersByPattern_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("caseInsensitive");
+        QTest::addColumn<QStringList>("ids");
+
+        QTest::newRow("contains, any case") << "NOME = '*silva*'" << true << QStringList{"1", "3"};
+        QTest::newRow("contains, exact case") << "NOME = '*silva*'" << false << QStringList{"3"};
+        QTest::newRow("begins with") << "NOME = 'jo*'" << true << QStringList{"1", "2"};
+        QTest::newRow("whole value") << "NOME = 'joão'" << true << QStringList{"2"};
+        QTest::newRow("quote in the text") << "NOME = '*d''avila*'" << true << QStringList{"4"};
+        QTest::newRow("date as yyyy-mm-dd")
+            << "DATA = '*2026-12-05*'" << true << QStringList{"2", "4"};
+        QTest::newRow("two conditions")
+            << "NOME = 'j*' and DATA = '2026-12-05'" << true << QStringList{"2"};
+        QTest::newRow("number as digits") << "VALOR = '1234.5'" << true << QStringList{"3"};
+    }
+    void filtersByPattern()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, caseInsensitive);
+        QFETCH(QStringList, ids);
+
+        MemoryDataset ds;
+        ds.addField(QStringLiteral("ID"), FieldType::Integer);
+        ds.addField(QStringLiteral("NOME"), FieldType::String, 40);
+        ds.addField(QStringLiteral("DATA"), FieldType::Date);
+        ds.addField(QStringLiteral("VALOR"), FieldType::Float);
+        fill(ds, {{1, "JOSE SILVA", QDate(2026, 12, 4), 10.0},
+                  {2, "JOÃO", QDate(2026, 12, 5), 20.0},
+                  {3, "ana silva", QDate(2026, 12, 6), 1234.5},
+                  {4, "PEDRO D'AVILA", QDate(2026, 12, 5), 0.0}});
+        ds.setFilterCaseInsensitive(caseInsensitive);
+        QVERIFY(ds.setFilter(filter));
+        ds.setFiltered(true);
+        QCOMPARE(column(ds, QStringLiteral("ID")), ids);
+
+        ds.setFiltered(false);
+        QCOMPARE(ds.recordCount(), 4);
+    }
+
+    void refusesAFilterItCannotRead()
+    {
+        MemoryDataset ds;
+        ds.addField(QStringLiteral("NOME"), FieldType::String, 40);
+        fill(ds, {{"A"}, {"B"}});
+        QVERIFY(ds.setFilter(QStringLiteral("NOME = 'A'")));
+        ds.setFiltered(true);
+        QVERIFY(!ds.setFilter(QStringLiteral("NOME LIKE 'B'")));
+        QCOMPARE(ds.filter(), QStringLiteral("NOME = 'A'"));
+        QCOMPARE(column(ds, QStringLiteral("NOME")), QStringList{"A"});
+    }
+
+    void locatesAndMovesTheCurrentRow_data()
+    {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<int>("row");
+
+        QTest::newRow("exact text") << "NOME" << QVariantList{"MARIA"} << 0 << 1;
+        QTest::newRow("exact text, wrong case") << "NOME" << QVariantList{"maria"} << 0 << -1;
+        QTest::newRow("any case") << "NOME" << QVariantList{"maria"}
+                                  << int(MemoryDataset::CaseInsensitive) << 1;
+        QTest::newRow("partial key")
+            << "NOME" << QVariantList{"MAR"} << int(MemoryDataset::PartialKey) << 1;
+        QTest::newRow("number") << "VALOR" << QVariantList{"7,5"} << 0 << -1;
+        QTest::newRow("number as value") << "VALOR" << QVariantList{7.5} << 0 << 2;
+        QTest::newRow("two fields") << "NOME;VALOR" << QVariantList{"JOSE", 3.0} << 0 << 3;
+        QTest::newRow("missing field") << "NADA" << QVariantList{"X"} << 0 << -1;
+    }
+    void locatesAndMovesTheCurrentRow()
+    {
+        QFETCH(QString, fields);
+        QFETCH(QVariantList, values);
+        QFETCH(int, options);
+        QFETCH(int, row);
+
+        MemoryDataset ds;
+        ds.addField(QStringLiteral("NOME"), FieldType::String, 40);
+        ds.addField(QStringLiteral("VALOR"), FieldType::Float);
+        fill(ds, {{"JOSE", 1.0}, {"MARIA", 2.0}, {"ANA", 7.5}, {"JOSE", 3.0}});
+        ds.setCurrentRow(0);
+        QCOMPARE(ds.locate(fields, values, MemoryDataset::LocateOptions(options)), row);
+        QCOMPARE(ds.currentRow(), row < 0 ? 0 : row);
+    }
+
+    void calculatedFieldsReadTheirRecord()
+    {
+        MemoryDataset ds;
+        ds.addField(QStringLiteral("STATUS"), FieldType::String, 1);
+        ds.addField(QStringLiteral("STATUSDESCRICAO"), FieldType::String, 30,
+                    FieldKind::Calculated);
+        ds.setCalcFunction(
+            QStringLiteral("STATUSDESCRICAO"), [](const MemoryDataset::FieldReader &record) {
+                return record(QStringLiteral("STATUS")).toString() == QLatin1String("2")
+                           ? QStringLiteral("Sim")
+                           : QStringLiteral("Não");
+            });
+        fill(ds, {{"2"}, {"1"}});
+        QCOMPARE(ds.value(0, QStringLiteral("STATUSDESCRICAO")).toString(), QStringLiteral("Sim"));
+        QCOMPARE(ds.value(1, QStringLiteral("STATUSDESCRICAO")).toString(), QStringLiteral("Não"));
+        // Writing a calculated field changes nothing.
+        ds.setValue(1, QStringLiteral("STATUSDESCRICAO"), QStringLiteral("Sim"));
+        QCOMPARE(ds.value(1, QStringLiteral("STATUSDESCRICAO")).toString(), QStringLiteral("Não"));
+        QVERIFY(ds.setIndexFieldNames(QStringLiteral("STATUSDESCRICAO")));
+        QCOMPARE(column(ds, QStringLiteral("STATUS")), (QStringList{"1", "2"}));
+    }
+
+    void displaysValuesInBrazilianForm_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("float, no format")
+            << int(FieldType::Float) << "" << QVariant(1234.5) << "1234,5";
+        QTest::newRow("float, amount format")
+            << int(FieldType::Float) << "#,##0.00" << QVariant(1234567.891) << "1.234.567,89";
+        QTest::newRow("integer, amount format")
+            << int(FieldType::Integer) << "#,##0.00" << QVariant(5) << "5,00";
+        QTest::newRow("negative amount")
+            << int(FieldType::Float) << "#,##0.00" << QVariant(-0.5) << "-0,50";
+        QTest::newRow("date") << int(FieldType::Date) << "" << QVariant(QDate(2026, 12, 5))
+                              << "05/12/2026";
+        QTest::newRow("null") << int(FieldType::Float) << "#,##0.00" << QVariant() << "";
+    }
+    void displaysValuesInBrazilianForm()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, format);
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+
+        MemoryDataset ds;
+        ds.addField(QStringLiteral("V"), FieldType(type));
+        ds.setDisplayFormat(0, format, format);
+        fill(ds, {{value}});
+        QCOMPARE(ds.data(ds.index(0, 0), Qt::DisplayRole).toString(), shown);
+    }
+
+    void closingKeepsFieldsIndexesAndFilter()
+    {
+        MemoryDataset ds;
+        ds.addField(QStringLiteral("NOME"), FieldType::String, 10);
+        ds.addIndex(QStringLiteral("IDX_NOME"), QStringLiteral("NOME"), true);
+        QVERIFY(ds.setFilter(QStringLiteral("NOME = 'A*'")));
+        ds.setFiltered(true);
+        QVERIFY(ds.setIndexName(QStringLiteral("IDX_NOME")));
+        fill(ds, {{"AB"}, {"B"}, {"AC"}});
+        QCOMPARE(column(ds, QStringLiteral("NOME")), (QStringList{"AC", "AB"}));
+
+        QSignalSpy closed(&ds, &MemoryDataset::closed);
+        ds.close();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!ds.isOpen());
+        QCOMPARE(ds.rowCount(), 0);
+        QCOMPARE(ds.fieldCount(), 1);
+        fill(ds, {{"AZ"}, {"A0"}, {"Z"}});
+        QCOMPARE(column(ds, QStringLiteral("NOME")), (QStringList{"AZ", "A0"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMemoryDataset)
+#include "tst_memorydataset.moc"
