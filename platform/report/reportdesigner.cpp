@@ -26,9 +26,8 @@
 #include <stdexcept>
 
 namespace {
-constexpr double canvasDpi = 96.0;
-constexpr double pxPerMm = canvasDpi / 25.4;
-constexpr double captionWidth = 34.0; // mm left of the paper for the band names
+constexpr double screenDpi = 96.0;
+constexpr double captionWidth = 30.0; // mm left of the paper for the band names
 } // namespace
 
 // The selected page as designed: bands one under the other, objects with their raw texts.
@@ -43,6 +42,12 @@ public:
         relayout();
     }
 
+    void setZoom(double zoom)
+    {
+        m_zoom = zoom;
+        relayout();
+    }
+
     void relayout()
     {
         const ReportPage *page = currentPage();
@@ -52,8 +57,8 @@ public:
         for (const ReportBand &b : page->bands)
             h += b.height;
         h = std::max(h + page->bottomMargin, page->paperSize.height() / 3);
-        setMinimumSize(int((page->paperSize.width() + captionWidth + 8) * pxPerMm),
-                       int((h + 8) * pxPerMm));
+        setMinimumSize(int((page->paperSize.width() + captionWidth + 8) * pxPerMm()),
+                       int((h + 8) * pxPerMm()));
         update();
     }
 
@@ -93,8 +98,10 @@ protected:
             QString text = ReportBand::typeCaption(b.type);
             if (!b.dataSource.isEmpty())
                 text += QStringLiteral(": ") + b.dataSource;
-            p.drawText(mm(QRectF(1, y, captionWidth - 2, b.height)),
-                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+            const QRectF captionRect = mm(QRectF(1, y, captionWidth - 2, b.height));
+            p.drawText(captionRect, Qt::AlignLeft | Qt::AlignTop,
+                       p.fontMetrics().elidedText(text, Qt::ElideRight,
+                                                  int(captionRect.width())));
             for (int oi = 0; oi < b.objects.size(); ++oi) {
                 PreparedItem item;
                 item.object = b.objects.at(oi);
@@ -109,7 +116,7 @@ protected:
             }
             y += b.height;
         }
-        ReportRenderer::paintPage(p, drawn, canvasDpi, canvasDpi);
+        ReportRenderer::paintPage(p, drawn, screenDpi * m_zoom, screenDpi * m_zoom);
         // Outline of every memo, so empty ones can be found and picked.
         p.setPen(QPen(QColor(0xc8, 0xc8, 0xc8), 1, Qt::DotLine));
         for (const PreparedItem &item : std::as_const(drawn.items)) {
@@ -127,7 +134,7 @@ protected:
         const ReportPage *page = currentPage();
         if (!page)
             return;
-        const QPointF at(event->position().x() / pxPerMm, event->position().y() / pxPerMm);
+        const QPointF at(event->position().x() / pxPerMm(), event->position().y() / pxPerMm());
         double y = 4 + page->topMargin;
         for (int bi = 0; bi < page->bands.size(); ++bi) {
             const ReportBand &b = page->bands.at(bi);
@@ -161,7 +168,7 @@ protected:
         const auto s = m_designer->selection();
         if (!page || s.band < 0 || s.object < 0)
             return;
-        const QPointF at(event->position().x() / pxPerMm, event->position().y() / pxPerMm);
+        const QPointF at(event->position().x() / pxPerMm(), event->position().y() / pxPerMm());
         QPointF pos = m_dragOrigin + (at - m_dragStart);
         // Half-millimetre grid keeps columns aligned.
         pos = QPointF(std::round(pos.x() * 2) / 2, std::round(pos.y() * 2) / 2);
@@ -189,13 +196,16 @@ private:
         const auto &pages = m_designer->layout().pages;
         return p >= 0 && p < pages.size() ? &pages.at(p) : nullptr;
     }
-    static QRectF mm(const QRectF &r)
+    double pxPerMm() const { return screenDpi * m_zoom / 25.4; }
+    QRectF mm(const QRectF &r) const
     {
+        const double pxPerMm = this->pxPerMm();
         return QRectF(r.x() * pxPerMm, r.y() * pxPerMm, r.width() * pxPerMm,
                       r.height() * pxPerMm);
     }
 
     ReportDesigner *m_designer;
+    double m_zoom = 0.8;
     bool m_dragging = false;
     bool m_moved = false;
     QPointF m_dragStart;
@@ -256,6 +266,13 @@ void ReportDesigner::buildLayout()
     bandButton->setMenu(bandMenu);
     bar->addWidget(bandButton);
     auto *remove = button("bExcluir", QStringLiteral("Excluir"));
+    bar->addSpacing(12);
+    auto *zoom = new QComboBox(this);
+    zoom->setObjectName(QStringLiteral("cbZoom"));
+    for (int z : {60, 80, 100, 125, 150})
+        zoom->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
+    zoom->setCurrentIndex(1);
+    bar->addWidget(zoom);
     bar->addStretch();
     auto *close = button("bFechar", QStringLiteral("Fechar"));
 
@@ -299,7 +316,7 @@ void ReportDesigner::buildLayout()
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setStretchFactor(2, 0);
-    split->setSizes({220, 700, 320});
+    split->setSizes({200, 760, 320});
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lblStatus"));
@@ -317,6 +334,8 @@ void ReportDesigner::buildLayout()
     connect(picture, &QPushButton::clicked, this,
             [this] { addObject(ReportObject::Kind::Picture); });
     connect(remove, &QPushButton::clicked, this, &ReportDesigner::removeSelected);
+    connect(zoom, &QComboBox::currentIndexChanged, this,
+            [this, zoom](int) { m_canvas->setZoom(zoom->currentData().toDouble()); });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (m_filling || !item)

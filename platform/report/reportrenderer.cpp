@@ -174,6 +174,14 @@ bool print(const PreparedReport &report, QPrinter &printer)
     return painter.end();
 }
 
+bool print(const PreparedReport &report, const QString &printerName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printerName.isEmpty())
+        printer.setPrinterName(printerName);
+    return printer.isValid() && print(report, printer);
+}
+
 void exportText(const PreparedReport &report, const QString &fileName)
 {
     QSaveFile f(fileName);

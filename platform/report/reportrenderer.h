@@ -19,6 +19,8 @@ void exportPdf(const PreparedReport &report, const QString &fileName,
                const QString &title = QString());
 // Prints every page on the printer as it is set up, without a dialog; false on failure.
 bool print(const PreparedReport &report, QPrinter &printer);
+// Prints every page on the named printer (empty: the default one), without a dialog.
+bool print(const PreparedReport &report, const QString &printerName);
 // Writes the text of the pages to a file (UTF-8); throws when it cannot be written.
 void exportText(const PreparedReport &report, const QString &fileName);
 

@@ -7,6 +7,9 @@
 #include "support/testenvironment.h"
 
 #include <QDir>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QProcess>
 #include <QtTest>
 
@@ -284,7 +287,20 @@ private slots:
             // System variables and the form's fields are offered.
             offered = designer->layout().variables.contains(QStringLiteral(" EmpFantasia"));
             designer->select({0, 2, 1});
-            designer->layout().pages[0].bands[2].objects[1].text = QStringLiteral("[HISTORICO]!");
+            // Edited through the designer's own widgets: property table, text, field list.
+            auto *table = designer->findChild<QTableWidget *>(QStringLiteral("tbPropriedades"));
+            for (int row = 0; row < table->rowCount(); ++row) {
+                if (table->item(row, 0)->text() == QStringLiteral("Largura (mm)"))
+                    table->item(row, 1)->setText(QStringLiteral("55,5"));
+            }
+            auto *text = designer->findChild<QPlainTextEdit *>(QStringLiteral("edTexto"));
+            text->setPlainText(QStringLiteral("!"));
+            text->moveCursor(QTextCursor::Start);
+            auto *fields = designer->findChild<QTreeWidget *>(QStringLiteral("tvVariaveis"));
+            const auto found = fields->findItems(QStringLiteral("HISTORICO"),
+                                                 Qt::MatchExactly | Qt::MatchRecursive);
+            if (!found.isEmpty())
+                emit fields->itemDoubleClicked(found.first(), 0);
             designer->addObject(ReportObject::Kind::Memo);
             designer->save();
             return 0;
@@ -295,7 +311,9 @@ private slots:
         QVERIFY(offered);
         ReportLayout saved;
         QVERIFY(saved.load(folder.path() + QStringLiteral("LayOuts/tres_linhas.lrf")));
-        QCOMPARE(saved.findObject(QStringLiteral("MemoHist"))->text, QStringLiteral("[HISTORICO]!"));
+        QCOMPARE(saved.findObject(QStringLiteral("MemoHist"))->text,
+                 QStringLiteral("[qrdados.\"HISTORICO\"]!"));
+        QCOMPARE(saved.findObject(QStringLiteral("MemoHist"))->geometry.width(), 55.5);
         QVERIFY(saved.findObject(QStringLiteral("MemoOculto"))->visible);
         QCOMPARE(saved.pages[0].bands[2].objects.size(), 6);
         QCOMPARE(saved.pages[0].bands[2].objects.last().name, QStringLiteral("Memo1"));
