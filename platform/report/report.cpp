@@ -318,6 +318,19 @@ void Report::Preparation::run()
 {
     r.m_prepared = PreparedReport();
     r.m_pageNumber = 0;
+    struct PrintGuard {
+        QList<ReportDataSource *> sources;
+        explicit PrintGuard(const QList<ReportDataSource *> &s) : sources(s)
+        {
+            for (ReportDataSource *source : sources)
+                source->beginPrint();
+        }
+        ~PrintGuard()
+        {
+            for (ReportDataSource *source : sources)
+                source->endPrint();
+        }
+    } guard(r.m_sources);
     if (r.onBeginDoc)
         r.onBeginDoc(r);
 

@@ -25,15 +25,26 @@ public:
     bool hasField(const QString &field) const;
 
     int currentRow() const { return m_row; }
-    void setCurrentRow(int row) { m_row = row; }
-    void first() { m_row = 0; }
-    void next() { ++m_row; }
+    void setCurrentRow(int row)
+    {
+        m_row = row;
+        rowChanged(row);
+    }
+    void first() { setCurrentRow(0); }
+    void next() { setCurrentRow(m_row + 1); }
     bool eof() const { return m_row >= rowCount(); }
     QVariant value(const QString &field) const { return valueAt(m_row, field); }
 
     // Display mask of a field ('#,##0.00'); empty: the report's default for its type.
     void setDisplayFormat(const QString &field, const QString &mask);
-    QString displayFormat(const QString &field) const;
+    virtual QString displayFormat(const QString &field) const;
+
+    // Around one preparation: sources that move a cursor of their own put it back after.
+    virtual void beginPrint() {}
+    virtual void endPrint() {}
+
+protected:
+    virtual void rowChanged(int) {}
 
 private:
     QString m_name;

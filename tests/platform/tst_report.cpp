@@ -1,3 +1,5 @@
+#include "platform/dataset/memorydataset.h"
+#include "platform/report/datasetsource.h"
 #include "platform/report/report.h"
 #include "platform/report/reportrenderer.h"
 
@@ -306,6 +308,41 @@ private slots:
         QVERIFY(!prepared.pages[29].item("MemoTotal"));
         QCOMPARE(prepared.pages.last().texts().mid(2),
                  QStringList({"Total: 0,00", "Página 31 de 31"}));
+    }
+
+    void datasetCursorFollowsThePrintedRow()
+    {
+        MemoryDataset dataset;
+        dataset.addField(QStringLiteral("DATA"), FieldType::Date);
+        dataset.addField(QStringLiteral("HISTORICO"), FieldType::String, 60);
+        dataset.addField(QStringLiteral("VALOR"), FieldType::Float);
+        dataset.setDisplayFormat(2, QStringLiteral("#,##0.000"), QString());
+        dataset.setDisplayLabel(1, QStringLiteral("Histórico")); // titles are not field names
+        dataset.open();
+        dataset.appendRecord({QDate(2026, 12, 1), QStringLiteral("Compra de ouro"), 10.0});
+        dataset.appendRecord({QDate(2026, 12, 2), QStringLiteral("Venda"), 20.5});
+        dataset.appendRecord({QDate(2026, 12, 3), QStringLiteral("Depósito em conta"), 1234.5});
+        dataset.setCurrentRow(1);
+        int moves = 0;
+        connect(&dataset, &MemoryDataset::currentRowChanged, this, [&] { ++moves; });
+
+        ThreeRows t;
+        DatasetSource source(QStringLiteral("qrdados"), &dataset);
+        t.report.addDataSource(&source);
+        QStringList seen;
+        // The form reads its own dataset's current record, as forms do in their events.
+        t.report.onGetValue = [&](const QString &name, QVariant &value) {
+            if (name == QLatin1String("SubTotal")) {
+                seen << dataset.fieldValue(QStringLiteral("HISTORICO")).toString();
+                value = dataset.fieldValue(QStringLiteral("VALOR"));
+            }
+        };
+        const PreparedReport &prepared = t.report.prepare();
+        QCOMPARE(seen, QStringList({"Compra de ouro", "Venda", "Depósito em conta"}));
+        QCOMPARE(prepared.pages[1].item("MemoValor")->text(), QStringLiteral("1.234,500"));
+        QCOMPARE(prepared.pages[0].item("MemoHist", 1)->text(), QStringLiteral("Venda"));
+        QCOMPARE(dataset.currentRow(), 1);
+        QCOMPARE(moves, 0);
     }
 
     void pdfReadBack()
