@@ -109,6 +109,8 @@ bool ImprimeRelatorio(Report *relatorio, const QString &arquivoLayout, bool desi
     relatorio->loadFromFile(caminho);
     if (!relatorio->formatter)
         relatorio->formatter = FormataValorRelatorio;
+    // A form that does not answer the system variables itself still gets them.
+    relatorio->fallbackValue = ValorVariavelSistema;
     RegistraVariaveisSistema(relatorio);
 
     if (design) {

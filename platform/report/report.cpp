@@ -297,6 +297,8 @@ QString Report::Preparation::expression(const QString &expr, const ReportObject 
     QVariant value;
     if (r.onGetValue)
         r.onGetValue(e, value);
+    if (!value.isValid() && r.fallbackValue)
+        r.fallbackValue(e, value);
     if (value.isValid())
         return format(value, object.format);
 

@@ -68,6 +68,8 @@ public:
     std::function<void(Report &)> onBeginDoc;
     // The value of [Name]; leave `value` invalid to let the engine look for a field.
     std::function<void(const QString &name, QVariant &value)> onGetValue;
+    // Asked when the form left a variable without value (the program's own variables).
+    std::function<void(const QString &name, QVariant &value)> fallbackValue;
     // Before an object prints; changes apply to this print of the object only.
     std::function<void(ReportObject &object)> onEnterObject;
     // Display text of a value under a mask ('#,##0.00'); empty mask: the value's default.

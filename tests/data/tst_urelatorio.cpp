@@ -265,6 +265,32 @@ private slots:
             QCOMPARE(previewTexts.value(0), QStringLiteral("Ouro Fino"));
     }
 
+    void systemVariablesWithoutTheFormsAnswer()
+    {
+        ProgramFolder folder;
+        folder.write(QStringLiteral("LayOuts/tres_linhas.lrf"), [] {
+            QFile f(QStringLiteral(TEST_FIXTURES_DIR "/report/tres_linhas.lrf"));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }());
+        TestEnvironment env;
+        QStringList firstTexts;
+        env.dialogHandler = [&](QDialog *dialog) {
+            if (auto *preview = qobject_cast<ReportPreview *>(dialog))
+                firstTexts = preview->report().pages.value(0).texts().mid(0, 2);
+            return 0;
+        };
+        FormReport form;
+        // This form answers only its own report name.
+        form.report.onGetValue = [](const QString &name, QVariant &value) {
+            if (name == QLatin1String("NomeRel"))
+                value = QStringLiteral("Relatório de analise");
+        };
+        QVERIFY(ImprimeRelatorio(&form.report, QStringLiteral("tres_linhas.lrf"), false, false,
+                                 QString()));
+        QCOMPARE(firstTexts, QStringList({"Ouro Fino", "Relatório de analise"}));
+    }
+
     void designerSavesTheLayout()
     {
         ProgramFolder folder;
