@@ -1,0 +1,154 @@
+#include "data/criarbanco.h"
+
+#include "data/schema.h"
+
+#include "data/ufuncoes.h"
+#include "platform/ini/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <cstdio>
+#include <ibase.h>
+
+namespace
+{
+
+QByteArray quoted(const QByteArray &text)
+{
+    QByteArray q = text;
+    q.replace('\'', "''");
+    return '\'' + q + '\'';
+}
+
+// The status vector's lines as Firebird prints them.
+DatabaseError statusError(const ISC_STATUS *status)
+{
+    const int code = isc_sqlcode(status);
+    QStringList lines;
+    char buffer[1024];
+    const ISC_STATUS *p = status;
+    while (fb_interpret(buffer, sizeof buffer, &p))
+        lines << QString::fromLocal8Bit(buffer);
+    return DatabaseError(lines.join(QStringLiteral("\n-")), code);
+}
+
+QByteArray target(const DatabaseLocation &location)
+{
+    if (location.embedded())
+        return QFile::encodeName(location.database);
+    return location.connectionString().toUtf8();
+}
+
+void createEmpty(const DatabaseLocation &location)
+{
+    QByteArray sql = "CREATE DATABASE " + quoted(target(location));
+    if (!location.user.isEmpty())
+        sql += " USER " + quoted(location.user.toUtf8());
+    if (!location.password.isEmpty())
+        sql += " PASSWORD " + quoted(location.password.toUtf8());
+    sql += " PAGE_SIZE 16384 DEFAULT CHARACTER SET WIN1252 COLLATION WIN_PTBR";
+
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr))
+        throw statusError(status);
+    isc_detach_database(status, &db);
+}
+
+void appendDpb(QByteArray &dpb, char item, const QByteArray &value)
+{
+    dpb += item;
+    dpb += char(value.size());
+    dpb += value;
+}
+
+// Drops a database this routine created and could not finish.
+void dropDatabase(const DatabaseLocation &location)
+{
+    QByteArray dpb(1, char(isc_dpb_version1));
+    if (!location.user.isEmpty())
+        appendDpb(dpb, isc_dpb_user_name, location.user.toUtf8());
+    if (!location.password.isEmpty())
+        appendDpb(dpb, isc_dpb_password, location.password.toUtf8());
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle db = 0;
+    const QByteArray name = target(location);
+    if (isc_attach_database(status, 0, name.constData(), &db, short(dpb.size()), dpb.constData()) ==
+        0)
+        isc_drop_database(status, &db);
+}
+
+void buildSchema(const DatabaseLocation &location)
+{
+    const QString name = QStringLiteral("CriarBanco");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+        db.setHostName(location.embedded() ? QString() : location.host);
+        db.setPort(location.embedded() ? -1 : location.port);
+        db.setDatabaseName(location.database);
+        db.setUserName(location.user);
+        db.setPassword(location.password);
+        try {
+            if (!db.open())
+                throw DatabaseError::connectionFailed(db.lastError());
+            const Schema &schema = CurrentSchema();
+            for (const QString &statement : schema.creationStatements())
+                ExecutarSql(db, statement);
+            ExecutarSql(
+                db, QStringLiteral("insert into CONFIGURACOES (CODIGO, VERSAODB) values (?, ?)"),
+                {CodigoVersaoBanco, schema.version});
+            db.close();
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+void CriarBanco(const DatabaseLocation &location)
+{
+    if (location.database.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("Caminho do banco de dados não informado."));
+    if (location.embedded() && QFileInfo::exists(location.database))
+        throw DatabaseError(QStringLiteral("O arquivo \"%1\" já existe; o banco de dados não foi "
+                                           "criado.")
+                                .arg(location.database));
+    createEmpty(location);
+    try {
+        buildSchema(location);
+    } catch (...) {
+        dropDatabase(location);
+        throw;
+    }
+}
+
+int CriarBancoLinhaComando(const QStringList &argumentos, const QString &pastaPrograma)
+{
+    const QString pasta = QDir(pastaPrograma).absolutePath() + QLatin1Char('/');
+    const QString anterior = PastaSistema;
+    PastaSistema = pasta; // the default BASE lies in the program folder
+    DatabaseLocation location =
+        DatabaseLocation::fromSettings(IniFile(pasta + QStringLiteral("ConfLocais.ini")));
+    PastaSistema = anterior;
+    if (!argumentos.isEmpty() && !argumentos.first().trimmed().isEmpty())
+        location.database = argumentos.first().trimmed();
+    if (location.embedded())
+        location.database = QFileInfo(location.database).absoluteFilePath();
+    try {
+        CriarBanco(location);
+    } catch (const DatabaseError &e) {
+        std::fprintf(stderr, "Erro criando o banco de dados %s:\n%s\n",
+                     qPrintable(location.connectionString()), qPrintable(e.message()));
+        return 1;
+    }
+    std::printf("Banco de dados criado: %s\n", qPrintable(location.connectionString()));
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+class QSqlError;
+
+// The one error type of database work. Its text is the server's message with Firebird's
+// lines joined by a line break and "-", as Firebird prints them; a connection that cannot
+// be opened gives a text starting with "TIBConnection : ", which start-up looks for.
+class DatabaseError : public std::runtime_error
+{
+public:
+    explicit DatabaseError(const QString &message, int sqlCode = 0);
+
+    // From a failed statement or driver call; `context` (the SQL, say) is not part of the
+    // text shown, only kept for the error log.
+    static DatabaseError fromSqlError(const QSqlError &error, const QString &context = {});
+    // From a connection that could not be opened.
+    static DatabaseError connectionFailed(const QSqlError &error);
+
+    const QString &message() const { return m_message; }
+    // Firebird's SQLCODE (-803 duplicate key, -902 connection, ...), 0 when unknown.
+    int sqlCode() const { return m_sqlCode; }
+    const QString &context() const { return m_context; }
+
+    // The server's lines as Firebird prints them: joined by "\n-".
+    static QString serverText(const QSqlError &error);
+
+private:
+    QString m_message;
+    int m_sqlCode = 0;
+    QString m_context;
+};

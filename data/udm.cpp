@@ -1,0 +1,339 @@
+#include "data/udm.h"
+
+#include "data/ufuncoes.h"
+#include "platform/ini/inifile.h"
+#include "platform/text/cp1252.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QtGlobal>
+
+// ---- DatabaseLocation
+
+QString DatabaseLocation::connectionString() const
+{
+    if (embedded())
+        return database;
+    return QStringLiteral("%1/%2:%3").arg(host).arg(port).arg(database);
+}
+
+DatabaseLocation DatabaseLocation::fromSettings(const IniFile &ini)
+{
+    const QString secao = QStringLiteral("BASEDADOS");
+    DatabaseLocation l;
+    l.database = ini.value(secao, QStringLiteral("BASE")).trimmed();
+    if (l.database.isEmpty())
+        l.database = PastaSistema + QStringLiteral("Dados.FDB");
+    l.host = ini.value(secao, QStringLiteral("IP")).trimmed();
+    bool ok = false;
+    const int porta = ini.value(secao, QStringLiteral("PORTA")).trimmed().toInt(&ok);
+    l.port = ok && porta > 0 ? porta : 3050;
+    l.user = ini.value(secao, QStringLiteral("USUARIO")).trimmed();
+    l.password = ini.value(secao, QStringLiteral("SENHA"));
+    if (l.user.isEmpty())
+        l.user = qEnvironmentVariable("ISC_USER");
+    if (l.password.isEmpty())
+        l.password = qEnvironmentVariable("ISC_PASSWORD");
+    return l;
+}
+
+DatabaseLocation DatabaseLocation::embeddedFile(const QString &path)
+{
+    DatabaseLocation l;
+    l.database = path;
+    return l;
+}
+
+// ---- Statements
+
+QSqlQuery ExecutarSql(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
+{
+    for (const QVariant &v : valores) {
+        if (v.typeId() != QMetaType::QString)
+            continue;
+        const QString texto = v.toString();
+        const QString fora = Cp1252::firstUnmappable(texto);
+        if (!fora.isEmpty())
+            throw DatabaseError(QStringLiteral("O texto \"%1\" tem o caractere \"%2\", que o banco "
+                                               "de dados não aceita (somente caracteres do "
+                                               "Windows-1252). Nada foi gravado.")
+                                    .arg(texto, fora));
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (valores.isEmpty()) {
+        // Without values the text goes to the server as it is (a ":" in a literal or in a
+        // trigger's body is no placeholder).
+        if (!q.exec(sql))
+            throw DatabaseError::fromSqlError(q.lastError(), sql);
+        return q;
+    }
+    if (!q.prepare(sql))
+        throw DatabaseError::fromSqlError(q.lastError(), sql);
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DatabaseError::fromSqlError(q.lastError(), sql);
+    return q;
+}
+
+QVariant ValorSql(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q = ExecutarSql(db, sql, valores);
+    if (!q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+QString TextoCampo(const QVariant &valor)
+{
+    if (valor.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(valor.toByteArray());
+    return valor.toString();
+}
+
+// ---- Transactions
+
+void Transaction::start()
+{
+    if (m_active)
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        throw DatabaseError::fromSqlError(db.lastError());
+    m_active = true;
+}
+
+void Transaction::commit()
+{
+    if (!m_active)
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        rollback();
+        throw DatabaseError::fromSqlError(error);
+    }
+    m_active = false;
+}
+
+void Transaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (db.isOpen())
+        db.rollback();
+}
+
+SaveTransaction::SaveTransaction() : SaveTransaction(DM->trans) {}
+
+SaveTransaction::SaveTransaction(Transaction &transaction) : m_transaction(transaction)
+{
+    m_outermost = !m_transaction.isActive();
+    m_transaction.start();
+}
+
+SaveTransaction::~SaveTransaction()
+{
+    // Left without commit: something failed, so none of the save may stay, not even the
+    // part an enclosing save did.
+    if (!m_finished)
+        m_transaction.rollback();
+}
+
+void SaveTransaction::commit()
+{
+    if (m_finished)
+        return;
+    if (!m_transaction.isActive()) {
+        m_finished = true;
+        throw DatabaseError(QStringLiteral("A gravação foi desfeita por um erro anterior; "
+                                           "nada foi gravado."));
+    }
+    m_finished = true;
+    if (m_outermost)
+        m_transaction.commit();
+}
+
+// ---- CompanyRecord
+
+void CompanyRecord::open(const QSqlDatabase &connection, const QString &codEmpresa)
+{
+    QSqlQuery q = ExecutarSql(connection,
+                              QStringLiteral("select * from %1 where codempresa = ?").arg(m_table),
+                              {codEmpresa});
+    m_hasRow = q.next();
+    m_record = q.record();
+    m_connection = connection.connectionName();
+    m_codEmpresa = codEmpresa;
+    m_open = true;
+}
+
+void CompanyRecord::refresh()
+{
+    if (!m_open)
+        throw DatabaseError(QStringLiteral("%1 não está aberto").arg(m_table));
+    open(QSqlDatabase::database(m_connection, false), m_codEmpresa);
+}
+
+void CompanyRecord::close()
+{
+    m_open = false;
+    m_hasRow = false;
+    m_record = QSqlRecord();
+}
+
+QVariant CompanyRecord::value(const QString &column) const
+{
+    const int i = m_record.indexOf(column);
+    if (i < 0)
+        throw DatabaseError(QStringLiteral("%1: campo '%2' não encontrado").arg(m_table, column));
+    return m_hasRow ? m_record.value(i) : QVariant();
+}
+
+QString CompanyRecord::asString(const QString &column) const
+{
+    const QVariant v = value(column);
+    return v.isNull() ? QString() : TextoCampo(v);
+}
+
+double CompanyRecord::asFloat(const QString &column) const
+{
+    const QVariant v = value(column);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+int CompanyRecord::asInteger(const QString &column) const
+{
+    const QVariant v = value(column);
+    return v.isNull() ? 0 : v.toInt();
+}
+
+QDate CompanyRecord::asDate(const QString &column) const
+{
+    const QVariant v = value(column);
+    return v.isNull() ? QDate() : v.toDate();
+}
+
+QByteArray CompanyRecord::asBytes(const QString &column) const
+{
+    const QVariant v = value(column);
+    return v.isNull() ? QByteArray() : v.toByteArray();
+}
+
+// ---- TDM
+
+namespace
+{
+int instanceCount = 0;
+} // namespace
+
+TDM::TDM(QObject *parent) : QObject(parent)
+{
+    ++instanceCount;
+    // Connection names are unique per module, so tests can hold two of them.
+    m_prefix = instanceCount == 1 ? QString() : QStringLiteral("#%1").arg(instanceCount);
+    Con = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("Con") + m_prefix);
+    ConAuditoria = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"),
+                                             QStringLiteral("ConAuditoria") + m_prefix);
+    ConSequencia = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"),
+                                             QStringLiteral("ConSequencia") + m_prefix);
+    trans.m_connection = Con.connectionName();
+    TransAuditoria.m_connection = ConAuditoria.connectionName();
+    TransSequencia.m_connection = ConSequencia.connectionName();
+    if (!DM)
+        DM = this;
+}
+
+TDM::~TDM()
+{
+    Desconectar();
+    qrParametros.close();
+    qrempresas.close();
+    const QStringList names = {Con.connectionName(), ConAuditoria.connectionName(),
+                               ConSequencia.connectionName()};
+    Con = ConAuditoria = ConSequencia = QSqlDatabase();
+    for (const QString &n : names)
+        QSqlDatabase::removeDatabase(n);
+    if (DM == this)
+        DM = nullptr;
+}
+
+void TDM::open(QSqlDatabase &db, Transaction &t)
+{
+    t.rollback();
+    db.close();
+    db.setHostName(m_location.embedded() ? QString() : m_location.host);
+    db.setPort(m_location.embedded() ? -1 : m_location.port);
+    db.setDatabaseName(m_location.database);
+    db.setUserName(m_location.user);
+    db.setPassword(m_location.password);
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        Desconectar();
+        throw DatabaseError::connectionFailed(error);
+    }
+}
+
+void TDM::Conectar(const DatabaseLocation &location)
+{
+    m_location = location;
+    open(Con, trans);
+    open(ConAuditoria, TransAuditoria);
+    open(ConSequencia, TransSequencia);
+    if (!m_estatisticasAtualizadas)
+        m_estatisticasAtualizadas = AtualizarEstatisticasIndices();
+}
+
+void TDM::Desconectar()
+{
+    trans.rollback();
+    TransAuditoria.rollback();
+    TransSequencia.rollback();
+    Con.close();
+    ConAuditoria.close();
+    ConSequencia.close();
+}
+
+void TDM::Reconectar()
+{
+    Desconectar();
+    Conectar(m_location);
+}
+
+bool TDM::Conectado() const
+{
+    return Con.isOpen() && ConAuditoria.isOpen() && ConSequencia.isOpen();
+}
+
+void TDM::AbrirEmpresa(const QString &codEmpresa)
+{
+    qrParametros.open(Con, codEmpresa);
+    qrempresas.open(Con, codEmpresa);
+}
+
+bool TDM::AtualizarEstatisticasIndices()
+{
+    try {
+        QStringList indices;
+        QSqlQuery q = ExecutarSql(
+            Con, QStringLiteral("select trim(i.rdb$index_name) from rdb$indices i "
+                                "join rdb$relations r on r.rdb$relation_name = i.rdb$relation_name "
+                                "where coalesce(r.rdb$system_flag, 0) = 0"));
+        while (q.next())
+            indices << q.value(0).toString();
+        q.finish();
+        for (const QString &indice : indices) {
+            // Index names come from the catalogue, quoted as identifiers.
+            QString nome = indice;
+            nome.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            ExecutarSql(Con, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(nome));
+        }
+        return true;
+    } catch (const DatabaseError &) {
+        // Old statistics only cost speed; the program goes on.
+        return false;
+    }
+}

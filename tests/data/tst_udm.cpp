@@ -1,0 +1,343 @@
+#include "data/udm.h"
+#include "data/ufuncoes.h"
+#include "platform/ini/inifile.h"
+#include "support/programfolder.h"
+#include "support/testdatabase.h"
+
+#include <QSqlError>
+#include <QTcpServer>
+#include <QtTest>
+
+// The data module: connections, transactions, the company's rows and database errors.
+class TestUdm : public QObject
+{
+    Q_OBJECT
+
+    static void insertPerson(const QSqlDatabase &db, const QString &code, const QVariant &name)
+    {
+        ExecutarSql(db, "insert into PESSOAS (CODEMPRESA, CODPESSOA, NOME) values ('1', ?, ?)",
+                    {code, name});
+    }
+
+private slots:
+    void threeSeparateConnections()
+    {
+        TestDatabase db;
+        QVERIFY(DM->Conectado());
+        const QString sql = "select current_connection from rdb$database";
+        const int con = ValorSql(DM->Con, sql).toInt();
+        const int audit = ValorSql(DM->ConAuditoria, sql).toInt();
+        const int seq = ValorSql(DM->ConSequencia, sql).toInt();
+        QVERIFY(con != audit && audit != seq && con != seq);
+    }
+
+    void auditAndCodeSurviveRolledBackSave()
+    {
+        TestDatabase db;
+        {
+            SaveTransaction save;
+            insertPerson(DM->Con, "1", "A");
+            ExecutarSql(DM->ConAuditoria, "insert into AUDITORIA (CODAUDITORIA, CODEMPRESA, "
+                                          "CONTEUDO) values ('1', '1', 'Inclusão')");
+            ExecutarSql(DM->ConSequencia, "insert into SEQUENCIAS (CODEMPRESA, TABELA, CAMPO, "
+                                          "PROXIMO) values ('1', 'PESSOAS', 'CODPESSOA', '1')");
+            // No commit: the save fails.
+        }
+        QCOMPARE(db.count("PESSOAS"), 0);
+        QCOMPARE(db.count("AUDITORIA"), 1);
+        QCOMPARE(db.count("SEQUENCIAS"), 1);
+        QCOMPARE(TextoCampo(ValorSql(DM->Con, "select CONTEUDO from AUDITORIA")),
+                 QStringLiteral("Inclusão"));
+    }
+
+    // A save of three statements whose last one fails leaves nothing behind.
+    void failedSaveLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("thirdCode");
+        QTest::addColumn<QString>("thirdName");
+        QTest::addColumn<QString>("messagePart");
+        QTest::newRow("duplicate key") << "1"
+                                       << "C"
+                                       << "violation of PRIMARY or UNIQUE KEY";
+        QTest::newRow("text outside WIN1252") << "3" << QStringLiteral("Zhāng 張") << "張";
+        QTest::newRow("text too long") << "3" << QString(101, 'x') << "string truncation";
+    }
+    void failedSaveLeavesNothing()
+    {
+        QFETCH(QString, thirdCode);
+        QFETCH(QString, thirdName);
+        QFETCH(QString, messagePart);
+        TestDatabase db;
+        try {
+            SaveTransaction save;
+            insertPerson(DM->Con, "1", "A");
+            ExecutarSql(DM->Con, "update PESSOAS set NOME = 'B' where CODPESSOA = '1'");
+            insertPerson(DM->Con, thirdCode, thirdName);
+            save.commit();
+            QFAIL("the save did not fail");
+        } catch (const DatabaseError &e) {
+            QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
+        }
+        QCOMPARE(db.count("PESSOAS"), 0);
+        QVERIFY(!DM->trans.isActive());
+        // The connection goes on working.
+        insertPerson(DM->Con, "9", "Z");
+        QCOMPARE(db.count("PESSOAS"), 1);
+    }
+
+    void committedSaveIsSeenByOthersOnlyAfterCommit()
+    {
+        TestDatabase db;
+        SaveTransaction save;
+        insertPerson(DM->Con, "1", "A");
+        insertPerson(DM->Con, "2", "B");
+        QCOMPARE(ValorSql(DM->ConAuditoria, "select count(*) from PESSOAS").toInt(), 0);
+        save.commit();
+        QCOMPARE(ValorSql(DM->ConAuditoria, "select count(*) from PESSOAS").toInt(), 2);
+    }
+
+    void nestedSaves_data()
+    {
+        QTest::addColumn<bool>("innerCommits");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("inner commits: outer commits all") << true << 2;
+        QTest::newRow("inner fails: nothing stays") << false << 0;
+    }
+    void nestedSaves()
+    {
+        QFETCH(bool, innerCommits);
+        QFETCH(int, rows);
+        TestDatabase db;
+        bool outerFailed = false;
+        try {
+            SaveTransaction outer;
+            insertPerson(DM->Con, "1", "A");
+            try {
+                SaveTransaction inner;
+                insertPerson(DM->Con, "2", "B");
+                if (!innerCommits)
+                    throw DatabaseError("falhou");
+                inner.commit();
+                // Joined: nothing is committed before the outer save ends.
+                QCOMPARE(ValorSql(DM->ConAuditoria, "select count(*) from PESSOAS").toInt(), 0);
+            } catch (const DatabaseError &) {
+                // The caller swallows the inner error; the outer commit must still refuse.
+            }
+            outer.commit();
+        } catch (const DatabaseError &) {
+            outerFailed = true;
+        }
+        QCOMPARE(outerFailed, !innerCommits);
+        QCOMPARE(db.count("PESSOAS"), rows);
+    }
+
+    void accentedTextRoundTrip()
+    {
+        TestDatabase db;
+        const QString name = QStringLiteral("João Açaí Ñandú € ‰ „aspas“ ÿ");
+        insertPerson(DM->Con, "1", name);
+        QCOMPARE(ValorSql(DM->Con, "select NOME from PESSOAS").toString(), name);
+        ExecutarSql(DM->Con,
+                    "insert into AUDITORIA (CODAUDITORIA, CODEMPRESA, CONTEUDO) "
+                    "values ('1', '1', ?)",
+                    {name});
+        QCOMPARE(TextoCampo(ValorSql(DM->Con, "select CONTEUDO from AUDITORIA")), name);
+    }
+
+    // Outside WIN1252: refused with a clear message, whether the program checks it first or
+    // the server finds it.
+    void textOutsideCharacterSet()
+    {
+        TestDatabase db;
+        const QString name = QStringLiteral("Ação ✓");
+        try {
+            insertPerson(DM->Con, "1", name);
+            QFAIL("stored a text outside WIN1252");
+        } catch (const DatabaseError &e) {
+            QVERIFY2(e.message().contains("✓") && e.message().contains("Nada foi gravado"),
+                     qPrintable(e.message()));
+        }
+        QSqlQuery q(DM->Con);
+        q.prepare("insert into PESSOAS (CODEMPRESA, CODPESSOA, NOME) values ('1', '2', ?)");
+        q.addBindValue(name);
+        QVERIFY(!q.exec());
+        const DatabaseError e = DatabaseError::fromSqlError(q.lastError());
+        QVERIFY2(e.message().startsWith("Texto com caractere que o banco de dados não aceita"),
+                 qPrintable(e.message()));
+        QVERIFY(e.message().contains("\n-Cannot transliterate character"));
+        QCOMPARE(db.count("PESSOAS"), 0);
+    }
+
+    void serverLinesJoinedAsFirebirdPrintsThem()
+    {
+        TestDatabase db;
+        insertPerson(DM->Con, "1", "A");
+        try {
+            insertPerson(DM->Con, "1", "B");
+            QFAIL("duplicate accepted");
+        } catch (const DatabaseError &e) {
+            QCOMPARE(e.sqlCode(), -803);
+            QVERIFY2(e.message().startsWith("violation of PRIMARY or UNIQUE KEY constraint "
+                                            "\"PK_PESSOAS\" on table \"PESSOAS\"\n-Problematic "
+                                            "key value is"),
+                     qPrintable(e.message()));
+        }
+    }
+
+    // A database that cannot be opened: "TIBConnection : " and the server's lines; a
+    // missing embedded file is not created.
+    void connectionFailures_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("missing file") << false << "\n-No such file or directory";
+        QTest::newRow("server not answering") << true << "Unable to complete network request";
+    }
+    void connectionFailures()
+    {
+        QFETCH(bool, server);
+        QFETCH(QString, line);
+        ProgramFolder folder;
+        DatabaseLocation location = DatabaseLocation::embeddedFile(folder.file("Dados.FDB"));
+        if (server) {
+            QTcpServer closed; // a port that nothing listens on once closed
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            location.host = "127.0.0.1";
+            location.port = closed.serverPort();
+        }
+        TDM dm;
+        try {
+            dm.Conectar(location);
+            QFAIL("connected");
+        } catch (const DatabaseError &e) {
+            QVERIFY2(e.message().startsWith("TIBConnection : "), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(line), qPrintable(e.message()));
+            QVERIFY(e.message().toUpper().contains("TIBCONNECTION"));
+        }
+        QVERIFY(!dm.Conectado());
+        QVERIFY(!dm.Con.isOpen() && !dm.ConAuditoria.isOpen() && !dm.ConSequencia.isOpen());
+        QVERIFY(!QFile::exists(folder.file("Dados.FDB")));
+    }
+
+    void companyRowsReadByNameAndReloaded()
+    {
+        TestDatabase db;
+        ExecutarSql(DM->Con,
+                    "insert into PARAMETROS (CODEMPRESA, IMPTICKETCONTA, PRECOMILPADRAO, "
+                    "DATAMILPADRAO, MILMINIMOCLIENTEOURO) values ('1', 'S', ?, ?, ?)",
+                    {312.4567, QDate(2026, 3, 1), 250.25});
+        ExecutarSql(DM->Con,
+                    "insert into PARAMETROS (CODEMPRESA, IMPTICKETCONTA) values ('2', 'N')");
+        ExecutarSql(DM->Con, "insert into EMPRESA (CODEMPRESA, FANTASIA, LOGO) values ('1', ?, ?)",
+                    {QStringLiteral("Ouro Fino Ltda"), QByteArray("\x89PNG\0\1", 6)});
+        DM->AbrirEmpresa("1");
+        QCOMPARE(DM->qrParametros.asString("impticketconta"), QStringLiteral("S"));
+        QCOMPARE(DM->qrParametros.asFloat("PRECOMILPADRAO"), 312.4567);
+        QCOMPARE(DM->qrParametros.asFloat("MILMINIMOCLIENTEOURO"), 250.25);
+        QCOMPARE(DM->qrParametros.asDate("DATAMILPADRAO"), QDate(2026, 3, 1));
+        QVERIFY(DM->qrParametros.isNull("CONTA_COFRE"));
+        QCOMPARE(DM->qrParametros.asString("CONTA_COFRE"), QString());
+        QCOMPARE(DM->qrParametros.asFloat("TEORMINIMO"), 0.0);
+        QCOMPARE(DM->qrempresas.asString("FANTASIA"), QStringLiteral("Ouro Fino Ltda"));
+        QCOMPARE(DM->qrempresas.asBytes("LOGO"), QByteArray("\x89PNG\0\1", 6));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, DM->qrParametros.value("NAOEXISTE"));
+
+        ExecutarSql(DM->Con, "update PARAMETROS set IMPTICKETCONTA = 'N' where CODEMPRESA = '1'");
+        QCOMPARE(DM->qrParametros.asString("IMPTICKETCONTA"), QStringLiteral("S"));
+        DM->Reconectar();
+        QVERIFY(DM->Conectado());
+        // A reconnection keeps the rows; a refresh reads the change.
+        QCOMPARE(DM->qrParametros.asString("IMPTICKETCONTA"), QStringLiteral("S"));
+        DM->qrParametros.refresh();
+        QCOMPARE(DM->qrParametros.asString("IMPTICKETCONTA"), QStringLiteral("N"));
+        QCOMPARE(DM->qrParametros.asFloat("PRECOMILPADRAO"), 312.4567);
+    }
+
+    void companyWithoutRow()
+    {
+        TestDatabase db;
+        DM->AbrirEmpresa("1");
+        QVERIFY(DM->qrParametros.isOpen());
+        QVERIFY(DM->qrParametros.isEmpty());
+        QCOMPARE(DM->qrParametros.asString("CODEMPRESA"), QString());
+        ExecutarSql(DM->Con, "insert into PARAMETROS (CODEMPRESA) values ('1')");
+        DM->qrParametros.refresh();
+        QVERIFY(!DM->qrParametros.isEmpty());
+        QCOMPARE(DM->qrParametros.asString("CODEMPRESA"), QStringLiteral("1"));
+    }
+
+    void reconnectionKeepsTheDatabase()
+    {
+        TestDatabase db;
+        const QString sql = "select mon$database_name from mon$database";
+        const QString before = ValorSql(DM->Con, sql).toString();
+        DM->Reconectar();
+        QCOMPARE(ValorSql(DM->Con, sql).toString(), before);
+        QCOMPARE(ValorSql(DM->ConAuditoria, sql).toString(), before);
+        QCOMPARE(ValorSql(DM->ConSequencia, sql).toString(), before);
+    }
+
+    void locationFromSettings_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("iscUser");
+        QTest::addColumn<QString>("connection"); // %1: the program folder
+        QTest::addColumn<QString>("user");
+        QTest::newRow("no settings") << ""
+                                     << ""
+                                     << "%1Dados.FDB"
+                                     << "";
+        QTest::newRow("empty IP") << "[BASEDADOS]\nIP=  \nBASE=/d/loja.fdb\n"
+                                  << ""
+                                  << "/d/loja.fdb"
+                                  << "";
+        QTest::newRow("server") << "[BASEDADOS]\nIP=10.0.0.5\nBASE=/srv/loja.fdb\n"
+                                << ""
+                                << "10.0.0.5/3050:/srv/loja.fdb"
+                                << "";
+        QTest::newRow("server port and user")
+            << "[BASEDADOS]\nIP=srv\nPORTA=3051\nBASE=c:\\d\\x.fdb\nUSUARIO=caixa\n"
+            << "outro"
+            << "srv/3051:c:\\d\\x.fdb"
+            << "caixa";
+        QTest::newRow("user from environment") << "[BASEDADOS]\nIP=srv\nPORTA=abc\nBASE=x\n"
+                                               << "loja"
+                                               << "srv/3050:x"
+                                               << "loja";
+    }
+    void locationFromSettings()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QString, iscUser);
+        QFETCH(QString, connection);
+        QFETCH(QString, user);
+        ProgramFolder folder;
+        folder.write("ConfLocais.ini", ini.toUtf8());
+        const QByteArray previous = qgetenv("ISC_USER");
+        qputenv("ISC_USER", iscUser.toUtf8());
+        const DatabaseLocation l =
+            DatabaseLocation::fromSettings(IniFile(folder.file("ConfLocais.ini")));
+        qputenv("ISC_USER", previous);
+        QCOMPARE(l.connectionString(), connection.arg(folder.path()));
+        QCOMPARE(l.user, user);
+    }
+
+    void indexStatisticsRefreshed()
+    {
+        TestDatabase db;
+        for (int i = 0; i < 300; ++i)
+            ExecutarSql(DM->Con,
+                        "insert into CONTA (CODEMPRESA, IDCONTA, CODIGO, DATA) "
+                        "values ('1', ?, ?, ?)",
+                        {QString::number(i), QString::number(i % 30), QDate(2025, 1, 1 + i % 28)});
+        const QString sql = "select rdb$statistics from rdb$indices "
+                            "where rdb$index_name = 'IDX_CONTA_CODIGO_DATA'";
+        QCOMPARE(ValorSql(DM->Con, sql).toDouble(), 0.0);
+        QVERIFY(DM->AtualizarEstatisticasIndices());
+        // 300 distinct (account, date) pairs: selectivity 1/300.
+        QVERIFY(qAbs(ValorSql(DM->Con, sql).toDouble() - 1.0 / 300) < 1e-6);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUdm)
+#include "tst_udm.moc"

@@ -1,0 +1,55 @@
+#include "support/testdatabase.h"
+
+#include "data/criarbanco.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+namespace
+{
+
+// A database made by CriarBanco once per test program, copied for each test.
+QString templateDatabase()
+{
+    static QTemporaryDir dir;
+    static QString file;
+    if (file.isEmpty()) {
+        const QString path = dir.path() + QStringLiteral("/modelo.fdb");
+        CriarBanco(DatabaseLocation::embeddedFile(path));
+        file = path;
+    }
+    return file;
+}
+
+} // namespace
+
+TestDatabase::TestDatabase()
+{
+    if (!QFile::copy(templateDatabase(), path()))
+        throw std::runtime_error("cannot copy the test database");
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    m_previous = DM;
+    m_dm = std::make_unique<TDM>();
+    DM = m_dm.get();
+    m_dm->Conectar(DatabaseLocation::embeddedFile(path()));
+}
+
+TestDatabase::~TestDatabase()
+{
+    m_dm.reset();
+    DM = m_previous;
+}
+
+QString TestDatabase::path() const
+{
+    return m_folder.file(QStringLiteral("Dados.FDB"));
+}
+
+int TestDatabase::count(const QString &table, const QString &where, const QVariantList &values)
+{
+    QString sql = QStringLiteral("select count(*) from ") + table;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" where ") + where;
+    return ValorSql(m_dm->Con, sql, values).toInt();
+}
