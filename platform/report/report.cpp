@@ -414,6 +414,13 @@ void Report::loadFromFile(const QString &fileName)
     m_fileName = fileName;
 }
 
+void Report::clear()
+{
+    m_layout = ReportLayout();
+    m_fileName.clear();
+    m_prepared = PreparedReport();
+}
+
 void Report::addDataSource(ReportDataSource *source)
 {
     for (int i = 0; i < m_sources.size(); ++i) {

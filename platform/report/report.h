@@ -48,6 +48,8 @@ public:
     // Loads a layout file; throws when it cannot be read.
     void loadFromFile(const QString &fileName);
     QString fileName() const { return m_fileName; }
+    // Empties the report (layout, file name, prepared pages); sources and events stay.
+    void clear();
 
     // Data sources by name, not owned; a later source of the same name replaces the earlier.
     void addDataSource(ReportDataSource *source);

@@ -95,7 +95,10 @@ protected:
             p.drawLine(bandRect.bottomLeft(), bandRect.bottomRight());
             p.setFont(caption);
             p.setPen(b.visible ? QColor(0x20, 0x20, 0x20) : QColor(0x60, 0x60, 0x60));
-            QString text = ReportBand::typeCaption(b.type);
+            static const char *shortCaptions[] = {"Título",       "Cab. página", "Cab. dados",
+                                                  "Dados",        "Rod. dados",  "Sumário",
+                                                  "Rod. página"};
+            QString text = QString::fromUtf8(shortCaptions[int(b.type)]);
             if (!b.dataSource.isEmpty())
                 text += QStringLiteral(": ") + b.dataSource;
             const QRectF captionRect = mm(QRectF(1, y, captionWidth - 2, b.height));
