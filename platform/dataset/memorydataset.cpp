@@ -101,6 +101,7 @@ void MemoryDataset::addField(const Field &field)
     beginInsertColumns({}, column, column);
     m_fields.push_back(field);
     m_calc.emplace_back();
+    m_defaultFields = false; // a field of its own: the structure is the dataset's now
     for (Record &record : m_records)
         record.emplace_back();
     m_cursorColumn.push_back(-1);
@@ -195,6 +196,7 @@ void MemoryDataset::open(QSqlQuery &&query)
             m_fields.push_back(f);
             m_calc.emplace_back();
         }
+        m_defaultFields = true;
     }
     m_cursorColumn.assign(m_fields.size(), -1);
     for (size_t i = 0; i < m_fields.size(); ++i) {
@@ -248,7 +250,7 @@ bool MemoryDataset::open(const QSqlDatabase &db, const QString &sql,
 
 void MemoryDataset::close()
 {
-    if (!m_open && !m_cursor && m_records.empty())
+    if (!m_open && !m_cursor && m_records.empty() && !m_defaultFields)
         return;
     beginResetModel();
     m_records.clear();
@@ -256,6 +258,13 @@ void MemoryDataset::close()
     m_cursor.reset();
     m_open = false;
     m_current = -1;
+    if (m_defaultFields) {
+        m_fields.clear();
+        m_calc.clear();
+        m_cursorColumn.clear();
+        m_defaultFields = false;
+        resolveNames();
+    }
     endResetModel();
     emit closed();
 }

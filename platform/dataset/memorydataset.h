@@ -62,7 +62,8 @@ public:
     // Opens empty (an in-memory table with its fields).
     void open();
     // Takes an executed query and its cursor; the fields come from the query unless the
-    // dataset already has fields, which are then matched to its columns by name.
+    // dataset already has fields, which are then matched to its columns by name. Fields
+    // that came from a query go when the dataset closes.
     void open(QSqlQuery &&query);
     // Prepares `sql` forward-only on `db`, binds `bindings` by name and opens it.
     // False with lastError() when the database refuses it; the dataset stays closed.
@@ -166,6 +167,7 @@ private:
     std::unique_ptr<QSqlQuery> m_cursor;
     std::vector<int> m_cursorColumn; // query column of each field, -1 none
     bool m_open = false;
+    bool m_defaultFields = false; // the fields came from the open query
     int m_current = -1;
     int m_fetchChunk = 256;
     QString m_lastError;
