@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTime>
@@ -63,6 +64,27 @@ QRegularExpression wildcardPattern(const QString &pattern, bool caseInsensitive)
     if (caseInsensitive)
         re.setPatternOptions(re.patternOptions() | QRegularExpression::CaseInsensitiveOption);
     return re;
+}
+
+// Firebird gives text lengths in bytes of the connection's character set: four per
+// character in UTF8, which Qt's driver uses unless the connection names another.
+int bytesPerCharacter(const QSqlDriver *driver)
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driver() != driver)
+            continue;
+        if (db.driverName() != QLatin1String("QIBASE"))
+            return 1;
+        static const QRegularExpression ctype(QStringLiteral("ISC_DPB_LC_CTYPE\\s*=\\s*(\\w+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = ctype.match(db.connectOptions());
+        if (!m.hasMatch())
+            return 4;
+        const QString set = m.captured(1).toUpper();
+        return set == QLatin1String("UTF8") || set == QLatin1String("UNICODE_FSS") ? 4 : 1;
+    }
+    return 1;
 }
 
 } // namespace
@@ -186,12 +208,13 @@ void MemoryDataset::open(QSqlQuery &&query)
     beginResetModel();
     const QSqlRecord columns = query.record();
     if (m_fields.empty()) {
+        const int bytes = bytesPerCharacter(query.driver());
         for (int c = 0; c < columns.count(); ++c) {
             const QSqlField sqlField = columns.field(c);
             Field f;
             f.name = sqlField.name();
             f.type = FieldTypes::fromSqlField(sqlField);
-            f.size = FieldTypes::isText(f.type) ? std::max(0, sqlField.length()) : 0;
+            f.size = FieldTypes::isText(f.type) ? std::max(0, sqlField.length()) / bytes : 0;
             f.precision = std::max(0, sqlField.length());
             m_fields.push_back(f);
             m_calc.emplace_back();

@@ -1,7 +1,9 @@
 #include "data/udmbuscaregistro.h"
 #include "platform/dataset/memorydataset.h"
+#include "support/testdatabase.h"
 
 #include <QDate>
+#include <QDir>
 #include <QtTest>
 
 using Parametros = QList<QPair<QString, QVariant>>;
@@ -22,7 +24,96 @@ class TestBuscaRegistro : public QObject
                                      FieldType::String);
     }
 
+    static void pessoas(const QList<QPair<QString, QString>> &linhas)
+    {
+        for (const auto &linha : linhas)
+            ExecutarSql(DM->Con,
+                        QStringLiteral("insert into PESSOAS (CODEMPRESA, CODPESSOA, NOME, TIPO, "
+                                       "DT_CAD) values ('1', ?, ?, 'C', ?)"),
+                        {linha.first, linha.second, QDate(2026, 12, 1)});
+    }
+
+    static QStringList codigos(MemoryDataset &ds)
+    {
+        QStringList lista;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            lista << ds.value(row, QStringLiteral("CODPESSOA")).toString();
+        lista.sort();
+        return lista;
+    }
+
 private slots:
+    void searchesTheDatabase_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("encontrados");
+        QTest::newRow("code or name with digits") << "12" << QStringList{"12", "3"};
+        QTest::newRow("part of a name") << "ANA" << QStringList{"15", "4"};
+        QTest::newRow("quote") << "D'AVILA" << QStringList{"2"};
+        QTest::newRow("quote that would end the text") << "' OR ''='" << QStringList{};
+        QTest::newRow("star") << "*" << QStringList{"1", "12", "15", "2", "3", "4"};
+        QTest::newRow("empty") << "" << QStringList{"1", "12", "15", "2", "3", "4"};
+        QTest::newRow("nothing") << "XYZ" << QStringList{};
+        QTest::newRow("code beyond an integer") << "98765432109" << QStringList{};
+        QTest::newRow("digits beyond any integer")
+            << "123456789012345678901234567890" << QStringList{};
+        QTest::newRow("longer than the column") << QString(150, QLatin1Char('A'))
+                                                << QStringList{};
+    }
+    void searchesTheDatabase()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QStringList, encontrados);
+
+        TestDatabase db;
+        pessoas({{"1", "JOSE"}, {"2", "PEDRO D'AVILA"}, {"12", "MARIA"}, {"3", "JOAO 12"},
+                 {"15", "ANA"}, {"4", "MARIANA"}});
+        MemoryDataset consulta;
+        Tdmbuscaregistro busca;
+        busca.Query = &consulta;
+        busca.Conexao = DM->Con.connectionName();
+        busca.Tabela = QStringLiteral("PESSOAS");
+        busca.CampoCodigo = QStringLiteral("codpessoa");
+        busca.AdicionarCampoPesquisa(QStringLiteral("codpessoa"), QStringLiteral("Código"),
+                                     FieldType::Integer);
+        busca.AdicionarCampoPesquisa(QStringLiteral("nome"), QStringLiteral("Nome"),
+                                     FieldType::String);
+        busca.Pesquisar(texto);
+        QVERIFY(consulta.isOpen());
+        QCOMPARE(codigos(consulta), encontrados);
+    }
+
+    void failedSearchIsLoggedAndRaised()
+    {
+        TestDatabase db;
+        QTemporaryDir pasta;
+        const QString anterior = QDir::currentPath();
+        QDir::setCurrent(pasta.path());
+        MemoryDataset consulta;
+        Tdmbuscaregistro busca;
+        busca.Query = &consulta;
+        busca.Conexao = DM->Con.connectionName();
+        busca.Tabela = QStringLiteral("TABELA_QUE_NAO_EXISTE");
+        busca.CampoCodigo = QStringLiteral("codigo");
+        busca.AdicionarCampoPesquisa(QStringLiteral("codigo"), QStringLiteral("Código"),
+                                     FieldType::Integer);
+        QString mensagem;
+        try {
+            busca.Pesquisar(QStringLiteral("12"));
+        } catch (const std::runtime_error &e) {
+            mensagem = QString::fromUtf8(e.what());
+        }
+        QDir::setCurrent(anterior);
+        QVERIFY(mensagem.startsWith(QStringLiteral("Erro executando consulta padrão: ")));
+        QVERIFY(mensagem.endsWith(QStringLiteral("[Verificar se foi feito as declarações no "
+                                                 "oncreate]")));
+        QVERIFY(!consulta.isOpen());
+        QFile log(pasta.filePath(QStringLiteral("Log_erro_consulta_TABELA_QUE_NAO_EXISTE.txt")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().startsWith(
+            "select * from TABELA_QUE_NAO_EXISTE where ((codigo = cast(:PESQ1 as bigint)))"));
+    }
+
     void registersAutomaticFirst()
     {
         Tdmbuscaregistro busca;
@@ -242,5 +333,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBuscaRegistro)
+QTEST_MAIN(TestBuscaRegistro)
 #include "tst_udmbuscaregistro.moc"

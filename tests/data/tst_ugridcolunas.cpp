@@ -1,8 +1,10 @@
+#include "data/udmbuscaregistro.h"
 #include "data/ugridcolunas.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/ini/inifile.h"
 #include "platform/widgets/datagrid.h"
 #include "support/programfolder.h"
+#include "support/testdatabase.h"
 
 #include <QHeaderView>
 #include <QtTest>
@@ -268,6 +270,77 @@ private slots:
         } catch (const std::runtime_error &e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Grid não suportado"));
         }
+    }
+
+    void gridOverARealQueryFetchesSortsFiltersAndKeepsItsColumns()
+    {
+        TestDatabase db;
+        {
+            SaveTransaction save;
+            for (int i = 1; i <= 1000; ++i)
+                ExecutarSql(DM->Con,
+                            QStringLiteral("insert into PESSOAS (CODEMPRESA, CODPESSOA, NOME, "
+                                           "TIPO, LIMITE) values ('1', ?, ?, 'C', ?)"),
+                            {QString::number(i), QStringLiteral("PESSOA %1").arg(i % 97),
+                             i * 10.5});
+            save.commit();
+        }
+        // As the statements build their datasets: the structure of an empty answer, one
+        // sort index per field, then the real query.
+        const QString select = QStringLiteral("select CODPESSOA, NOME, LIMITE from PESSOAS ");
+        MemoryDataset aux;
+        QVERIFY2(aux.open(DM->Con, select + QStringLiteral("where 1=2 ")),
+                 qPrintable(aux.lastError()));
+        MemoryDataset ds;
+        CopiarEstruturaDatasetSimples(&aux, &ds);
+        CriarIndicesOrdenacao(&ds);
+        aux.close();
+        QCOMPARE(ds.indexes().size(), 3);
+        QCOMPARE(ds.field(2).type, FieldType::Float);
+        QCOMPARE(ds.field(0).size, 12);
+        ds.setFetchChunk(100);
+        QVERIFY2(ds.open(DM->Con, select + QStringLiteral("where CODEMPRESA = :EMPRESA"),
+                         {{QStringLiteral(":EMPRESA"), QStringLiteral("1")}}),
+                 qPrintable(ds.lastError()));
+
+        DataGrid grid;
+        grid.setDataset(&ds);
+        grid.resize(600, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.columnTotal(), 3);
+        // Only what the view needs came from the database.
+        QCOMPARE(grid.model()->rowCount(), 100);
+        QVERIFY(ds.hasPendingRows());
+        grid.scrollToBottom();
+        QTRY_VERIFY(grid.model()->rowCount() > 100);
+
+        // Sorting needs every row; codes sort as numbers.
+        QVERIFY(grid.sortBy(QStringLiteral("CODPESSOA"), QStringLiteral("DESC")));
+        QCOMPARE(grid.model()->rowCount(), 1000);
+        QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("1000"));
+        QCOMPARE(grid.model()->index(999, 0).data().toString(), QStringLiteral("1"));
+        FormataCamposValor(&ds);
+        QCOMPARE(grid.model()->index(0, 2).data().toString(), QStringLiteral("10.500,00"));
+
+        QVERIFY(ds.setFilter(QStringLiteral("NOME = 'pessoa 5*'")));
+        ds.setFilterCaseInsensitive(true);
+        ds.setFiltered(true);
+        // PESSOA 5 and PESSOA 50..59, each about ten times among 1000 rows.
+        QCOMPARE(grid.model()->rowCount(), ds.recordCount());
+        QVERIFY(ds.recordCount() > 100 && ds.recordCount() < 130);
+        QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("975"));
+
+        ProgramFolder pasta;
+        grid.horizontalHeader()->moveSection(1, 0);
+        grid.setColumnVisible(2, false);
+        SalvaColunasGrid(&grid, QStringLiteral("GridPesqOP"));
+        DataGrid outra;
+        outra.setDataset(&ds);
+        CarregaColunasGrid(&outra, QStringLiteral("GridPesqOP"));
+        QCOMPARE(campos(outra.columns()), (QStringList{"NOME", "CODPESSOA", "LIMITE"}));
+        QVERIFY(!outra.columns()[2].visible);
+        QCOMPARE(outra.model()->index(0, 0).data().toString(), QStringLiteral("PESSOA 5"));
     }
 
     void formatsNumericFieldsOfOpenDatasets()
