@@ -65,6 +65,31 @@ void appendDpb(QByteArray &dpb, char item, const QByteArray &value)
     dpb += value;
 }
 
+QByteArray credentialsDpb(const DatabaseLocation &location)
+{
+    QByteArray dpb(1, char(isc_dpb_version1));
+    if (!location.user.isEmpty())
+        appendDpb(dpb, isc_dpb_user_name, location.user.toUtf8());
+    if (!location.password.isEmpty())
+        appendDpb(dpb, isc_dpb_password, location.password.toUtf8());
+    return dpb;
+}
+
+// Whether every write reaches the disk before the server goes on.
+void setForcedWrites(const DatabaseLocation &location, bool forced)
+{
+    QByteArray dpb = credentialsDpb(location);
+    dpb += char(isc_dpb_force_write);
+    dpb += char(1);
+    dpb += char(forced ? 1 : 0);
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle db = 0;
+    const QByteArray name = target(location);
+    if (isc_attach_database(status, 0, name.constData(), &db, short(dpb.size()), dpb.constData()))
+        throw statusError(status);
+    isc_detach_database(status, &db);
+}
+
 // Drops a database this routine created and could not finish.
 void dropDatabase(const DatabaseLocation &location)
 {
@@ -113,7 +138,7 @@ void buildSchema(const DatabaseLocation &location)
 
 } // namespace
 
-void CriarBanco(const DatabaseLocation &location)
+void CriarBanco(const DatabaseLocation &location, bool gravacaoSincrona)
 {
     if (location.database.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("Caminho do banco de dados não informado."));
@@ -123,7 +148,12 @@ void CriarBanco(const DatabaseLocation &location)
                                 .arg(location.database));
     createEmpty(location);
     try {
+        // The schema goes in without a flush after each statement; the database is
+        // dropped if it fails anyway.
+        setForcedWrites(location, false);
         buildSchema(location);
+        if (gravacaoSincrona)
+            setForcedWrites(location, true);
     } catch (...) {
         dropDatabase(location);
         throw;

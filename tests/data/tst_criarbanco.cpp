@@ -333,6 +333,13 @@ private slots:
             args << argument.arg(folder.path());
         QCOMPARE(CriarBancoLinhaComando(args, folder.path()), 0);
         QVERIFY(QFile::exists(folder.file(expectedFile)));
+        {
+            // A real database flushes every write to disk.
+            TDM dm;
+            dm.Conectar(DatabaseLocation::embeddedFile(folder.file(expectedFile)));
+            QCOMPARE(ValorSql(dm.Con, "select mon$forced_writes from mon$database").toInt(), 1);
+            QCOMPARE(ValorSql(dm.Con, "select VERSAODB from CONFIGURACOES").toInt(), 30);
+        }
         QCOMPARE(CriarBancoLinhaComando(args, folder.path()), 1);
     }
 

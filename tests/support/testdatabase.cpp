@@ -16,7 +16,8 @@ QString templateDatabase()
     static QString file;
     if (file.isEmpty()) {
         const QString path = dir.path() + QStringLiteral("/modelo.fdb");
-        CriarBanco(DatabaseLocation::embeddedFile(path));
+        // Tests need no flush to disk after every write; the copies inherit the setting.
+        CriarBanco(DatabaseLocation::embeddedFile(path), false);
         file = path;
     }
     return file;

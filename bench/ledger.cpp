@@ -1,0 +1,223 @@
+// Fills a throwaway database with a synthetic ledger and times the queries the statements
+// run on it: one account's postings in a period with its previous balance, the balances of
+// all clients at a date, and one day's money cash. Each query runs through the program's
+// path (ExecutarSql) and bare through the driver, first with the index statistics of a new
+// database, then after refreshing them; each line shows the server's plan.
+//
+// Usage: bench_ledger [postings] [accounts] [years]   (default 1000000 10000 3)
+#include "data/udm.h"
+#include "support/testdatabase.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <functional>
+#include <ibase.h>
+
+namespace
+{
+
+struct Query {
+    const char *name;
+    QString sql;
+    QVariantList values;
+};
+
+// The server's plan of a statement, through the client library on its own attachment.
+QString plan(const QString &databasePath, const QString &sql)
+{
+    ISC_STATUS_ARRAY st = {};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    isc_stmt_handle stmt = 0;
+    const QByteArray name = QFile::encodeName(databasePath);
+    const char dpb[] = {isc_dpb_version1};
+    if (isc_attach_database(st, 0, name.constData(), &db, sizeof dpb, dpb))
+        return QStringLiteral("(no plan)");
+    QString result = QStringLiteral("(no plan)");
+    const QByteArray text = sql.toUtf8();
+    const char items[] = {isc_info_sql_get_plan};
+    char buffer[8192];
+    if (!isc_start_transaction(st, &tr, 1, &db, 0, nullptr) &&
+        !isc_dsql_allocate_statement(st, &db, &stmt) &&
+        !isc_dsql_prepare(st, &tr, &stmt, 0, text.constData(), SQL_DIALECT_V6, nullptr) &&
+        !isc_dsql_sql_info(st, &stmt, sizeof items, items, sizeof buffer, buffer) &&
+        buffer[0] == isc_info_sql_get_plan) {
+        const int length = isc_vax_integer(buffer + 1, 2);
+        result = QString::fromUtf8(buffer + 3, length).trimmed();
+    }
+    if (stmt)
+        isc_dsql_free_statement(st, &stmt, DSQL_drop);
+    if (tr)
+        isc_commit_transaction(st, &tr);
+    isc_detach_database(st, &db);
+    return result;
+}
+
+// Best of three runs, in milliseconds, and the rows read.
+std::pair<double, int> timed(const std::function<int()> &run)
+{
+    double best = 1e18;
+    int rows = 0;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        rows = run();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return {best, rows};
+}
+
+int readAll(QSqlQuery &q)
+{
+    int rows = 0;
+    const int columns = q.record().count();
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            q.value(c);
+        ++rows;
+    }
+    return rows;
+}
+
+void runQueries(const QString &path, const QList<Query> &queries)
+{
+    std::printf("%-34s %9s %11s %11s %7s\n", "query", "rows", "program ms", "bare ms", "ratio");
+    for (const Query &query : queries) {
+        const auto program = timed([&] {
+            QSqlQuery q = ExecutarSql(DM->Con, query.sql, query.values);
+            return readAll(q);
+        });
+        const auto bare = timed([&] {
+            QSqlQuery q(DM->Con);
+            q.setForwardOnly(true);
+            q.prepare(query.sql);
+            for (const QVariant &v : query.values)
+                q.addBindValue(v);
+            if (!q.exec())
+                return -1;
+            return readAll(q);
+        });
+        std::printf("%-34s %9d %11.2f %11.2f %7.2f\n", query.name, program.second, program.first,
+                    bare.first, bare.first > 0 ? program.first / bare.first : 0.0);
+        std::printf("    %s\n",
+                    qPrintable(plan(path, query.sql).replace('\n', QStringLiteral("\n    "))));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int postings = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int accounts = argc > 2 ? std::atoi(argv[2]) : 10000;
+    const int years = argc > 3 ? std::atoi(argv[3]) : 3;
+    const QDate first(2023, 1, 1);
+    const int days = int(first.daysTo(first.addYears(years)));
+
+    try {
+        TestDatabase db;
+        QElapsedTimer t;
+        t.start();
+        // Accounts: clients, plus one cash account ("0" is never a balance's posting).
+        ExecutarSql(DM->Con, QStringLiteral(
+                                 "execute block as declare i integer = 1; begin "
+                                 "while (i <= %1) do begin "
+                                 "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME, STATUS, "
+                                 "TIPO2) values ('1', :i, 'C', 'CLIENTE ' || :i, '2', "
+                                 "iif(mod(:i, 3) = 0, '1', '2')); i = i + 1; end end")
+                                 .arg(accounts));
+        // Postings grow with the date, as a ledger does; accounts are spread over them.
+        const int chunk = 100000;
+        for (int start = 0; start < postings; start += chunk) {
+            const int count = std::min(chunk, postings - start);
+            ExecutarSql(
+                DM->Con,
+                QStringLiteral(
+                    "execute block as declare i bigint; declare n bigint; declare d date; "
+                    "begin i = %1; n = %1 + %2; "
+                    "while (i < n) do begin "
+                    "d = dateadd(day, (i * %4) / %5, date '%6'); "
+                    "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, TIPO3, "
+                    "TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, HORARIO, "
+                    "DATADIGITACAO) values ('1', :i + 1, :d, mod(:i * 7919, %3) + 1, "
+                    "iif(mod(:i, 3) = 0, 'D', 'C'), iif(mod(:i, 4) = 0, 'O', 'R'), 'C', "
+                    "iif(mod(:i, 10) = 0, 'N', 'C'), mod(:i * 37, 100000) / 100.0, 300.5, "
+                    "mod(:i, 50) + 1.5, (mod(:i, 50) + 1.5) * 0.8, 80, "
+                    "'LANCAMENTO ' || :i, '1', time '10:00:00', :d); "
+                    "i = i + 1; end end")
+                    .arg(start)
+                    .arg(count)
+                    .arg(accounts)
+                    .arg(days)
+                    .arg(postings)
+                    .arg(first.toString(Qt::ISODate)));
+        }
+        std::printf("filled %d postings over %d accounts and %d years in %.1f s\n\n", postings,
+                    accounts, years, t.elapsed() / 1000.0);
+
+        const QDate periodStart = first.addYears(years - 1),
+                    periodEnd = first.addYears(years).addDays(-1);
+        const QDate day = first.addDays(days / 2);
+        const QString account = QStringLiteral("1");
+        const QString movement = QStringLiteral("case when a.tipo1 = 'C' then %1 when "
+                                                "a.tipo1 = 'D' then -%1 end");
+        const QString sumBy = QStringLiteral(
+            " (select coalesce(sum(%1),0) from conta where codigo = a.codpessoa and tipo1 = '%2'"
+            " and tipo3 = 'C' and data <= ?) ");
+        const QList<Query> queries = {
+            {"account: previous balance",
+             QStringLiteral("select coalesce(sum(%1),0), coalesce(sum(%2),0) from conta a "
+                            "where a.codigo = ? and a.data < ? and a.idconta <> '0' "
+                            "and a.codempresa = '1'")
+                 .arg(movement.arg("a.valor"), movement.arg("a.fino")),
+             {account, periodStart}},
+            {"account: postings of a year",
+             QStringLiteral(
+                 "select a.codempresa, a.idconta, a.data, coalesce(a.historico, 'HISTÓRICO "
+                 "PADRÃO') as historico, a.codigo, a.tipo1, a.tipo2, a.tipo3, a.valor, a.fino, "
+                 "a.bruto, (case when (a.tipo4 = '') then 'C' when (a.tipo4 is null) then 'C' "
+                 "else a.tipo4 end) as tipo4, coalesce(a.mil,0) as mil, coalesce(a.teor,0) as "
+                 "teor, (select nome from pessoas f where f.codpessoa = a.codigo and "
+                 "f.codempresa = a.codempresa) as nome, (select usuario from usuario g where "
+                 "g.codusuario = a.codusuario and g.codempresa = a.codempresa) as usuario, "
+                 "a.horario, coalesce(a.datadigitacao, a.data) as datadigitacao "
+                 "from conta a where a.idconta <> '0' and a.tipo3 = 'C' and a.codigo = ? and "
+                 "a.data between ? and ? and a.codempresa = '1' order by a.data, a.idconta"),
+             {account, periodStart, periodEnd}},
+            {"all clients: balances at a date",
+             QStringLiteral("select codempresa, codpessoa, nome, %1 as creditofino, %2 as "
+                            "debitofino, %3 as creditoreal, %4 as debitoreal from pessoas a "
+                            "where a.tipo = 'C' and a.codempresa = '1'")
+                 .arg(sumBy.arg("fino", "C"), sumBy.arg("fino", "D"), sumBy.arg("valor", "C"),
+                      sumBy.arg("valor", "D")),
+             {day, day, day, day}},
+            {"money cash: previous balance",
+             QStringLiteral("select coalesce(sum(%1),0) from conta a where a.tipo4 = 'C' and "
+                            "a.tipo2 = 'R' and a.data < ? and a.codempresa = '1'")
+                 .arg(movement.arg("a.valor")),
+             {day}},
+            {"money cash: postings of a day",
+             QStringLiteral("select a.idconta, a.data, a.codigo, a.tipo1, a.valor, a.historico, "
+                            "coalesce(b.nome, b.razao) as nome from conta a left join pessoas b "
+                            "on b.codpessoa = a.codigo and b.codempresa = a.codempresa "
+                            "where a.data = ? and a.tipo4 = 'C' and a.tipo2 = 'R' and "
+                            "a.codempresa = '1' order by a.horario, a.idconta"),
+             {day}},
+        };
+
+        std::printf("-- index statistics as a new database leaves them\n");
+        runQueries(db.path(), queries);
+        t.restart();
+        DM->AtualizarEstatisticasIndices();
+        std::printf("\n-- after refreshing the index statistics (%.2f s)\n", t.elapsed() / 1000.0);
+        runQueries(db.path(), queries);
+    } catch (const DatabaseError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}
