@@ -189,3 +189,42 @@ const ModeloMenu &ModeloMenuPrincipal()
     static const ModeloMenu modelo = montarModelo();
     return modelo;
 }
+
+QList<NoDireitos> ArvoreDireitos(const ModeloMenu &modelo)
+{
+    auto semAtalho = [](QString texto) { return texto.remove(QLatin1Char('&')); };
+    auto noAcao = [&](const QString &nome) {
+        NoDireitos no;
+        const AcaoMenu *acao = modelo.acao(nome);
+        no.acao = nome;
+        no.menu = nome.mid(3).toUpper();
+        if (acao) {
+            no.caption = semAtalho(acao->caption);
+            no.tag = acao->tag;
+        }
+        return no;
+    };
+    QList<NoDireitos> arvore;
+    for (const AbaRibbon &aba : modelo.ribbon) {
+        NoDireitos noAba;
+        noAba.caption = semAtalho(aba.caption);
+        for (const PainelRibbon &painel : aba.paineis) {
+            if (painel.tag == TagSempreDisponivel)
+                continue;
+            for (const BotaoRibbon &botao : painel.botoes) {
+                if (!botao.dropDown()) {
+                    noAba.filhos << noAcao(botao.acao);
+                } else if (!botao.itensMenu.isEmpty()) {
+                    NoDireitos grupo;
+                    grupo.caption = semAtalho(botao.caption);
+                    grupo.tag = botao.tag;
+                    for (const QString &item : botao.itensMenu)
+                        grupo.filhos << noAcao(item);
+                    noAba.filhos << grupo;
+                }
+            }
+        }
+        arvore << noAba;
+    }
+    return arvore;
+}

@@ -73,3 +73,19 @@ struct ModeloMenu {
 };
 
 const ModeloMenu &ModeloMenuPrincipal();
+
+// A node of the users' rights tree: a ribbon tab or a drop-down button (a group, no action),
+// or an action.
+struct NoDireitos {
+    QString caption; // without "&"
+    QString acao;    // empty for a group
+    QString menu;    // the rights key: the action's name from its fourth character, upper case
+    int tag = 0;
+    QList<NoDireitos> filhos;
+
+    bool grupo() const { return acao.isEmpty(); }
+};
+
+// The rights tree walks the ribbon: one group per tab; under it, for each pane whose tag is not
+// 99, each plain button's action and each drop-down button as a group with its menu's actions.
+QList<NoDireitos> ArvoreDireitos(const ModeloMenu &modelo);
