@@ -22,7 +22,8 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 constexpr int tempoLimiteMs = 90000;
 constexpr qint64 bufferRecepcao = 65536;
 } // namespace
@@ -135,8 +136,8 @@ void Tfftpdownload::BitBtn1Click()
     QNetworkAccessManager rede;
     if (!edtProxyHost->text().trimmed().isEmpty()) {
         rede.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, edtProxyHost->text().trimmed(),
-                                    quint16(edtProxyPort->text().toUInt()),
-                                    edtProxyUser->text(), edtProxyPass->text()));
+                                    quint16(edtProxyPort->text().toUInt()), edtProxyUser->text(),
+                                    edtProxyPass->text()));
     }
     QNetworkRequest pedido(url);
     pedido.setTransferTimeout(tempoLimiteMs);
@@ -156,8 +157,7 @@ void Tfftpdownload::BitBtn1Click()
     connect(resposta, &QNetworkReply::readyRead, this, [&] {
         if (!gravando)
             return;
-        const int status =
-            resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status < 200 || status >= 300) {
             gravando = false;
             return;
@@ -190,8 +190,8 @@ void Tfftpdownload::BitBtn1Click()
 
     const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const qint64 esperado = resposta->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    bool inteiro = resposta->error() == QNetworkReply::NoError && status >= 200 &&
-                   status < 300 && gravando;
+    bool inteiro =
+        resposta->error() == QNetworkReply::NoError && status >= 200 && status < 300 && gravando;
     if (inteiro) {
         if (!destino.isOpen())
             inteiro = destino.open(QIODevice::WriteOnly); // an empty file

@@ -1,9 +1,6 @@
 #include "app/umenususuario.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <stdexcept>
+#include "data/udm.h"
 
 namespace
 {
@@ -106,13 +103,9 @@ EstadoMenus CalcularMenusUsuario(const ModeloMenu &modelo, bool usarRibbon,
 
 QList<DireitoUsuario> LerDireitosUsuario(const QSqlDatabase &banco, const QString &codUsuario)
 {
-    QSqlQuery query(banco);
-    query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("select menu, acesso from usuario_acessos where codusuario = :codusuario"));
-    query.bindValue(QStringLiteral(":codusuario"), codUsuario);
-    if (!query.exec())
-        throw std::runtime_error(query.lastError().text().toStdString());
+    QSqlQuery query = ExecutarSql(
+        banco, QStringLiteral("select menu, acesso from usuario_acessos where codusuario = ?"),
+        {codUsuario});
     QList<DireitoUsuario> direitos;
     while (query.next())
         direitos << DireitoUsuario{query.value(0).toString(), query.value(1).toString()};

@@ -45,5 +45,5 @@ struct EstadoMenus {
 EstadoMenus CalcularMenusUsuario(const ModeloMenu &modelo, bool usarRibbon,
                                  const QString &nomeUsuario, const QList<DireitoUsuario> &direitos);
 
-// The rights rows of a user code, of every company.
+// The rights rows of a user code, of every company. Throws DatabaseError.
 QList<DireitoUsuario> LerDireitosUsuario(const QSqlDatabase &banco, const QString &codUsuario);

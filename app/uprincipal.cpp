@@ -3,6 +3,7 @@
 #include "app/ubarrastatus.h"
 #include "app/ufocusmanager.h"
 #include "data/uconflocais.h"
+#include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "platform/env/environment.h"
 #include "platform/widgets/actionproxy.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSqlDatabase>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -339,7 +339,7 @@ void TFprincipal::Menus_usuario()
 {
     QList<DireitoUsuario> direitos;
     if (NomeUsuario != QLatin1String("ADMIN"))
-        direitos = LerDireitosUsuario(QSqlDatabase::database(), CodUsuario);
+        direitos = LerDireitosUsuario(DM->Con, CodUsuario);
     AplicarMenusUsuario(CalcularMenusUsuario(
         ModeloMenuPrincipal(), UtilizaMenuRibbon == QLatin1String("S"), NomeUsuario, direitos));
 }
@@ -439,10 +439,8 @@ void TFprincipal::Timer2Timer()
 
 void TFprincipal::MenuItem20Click()
 {
-    const QSqlDatabase banco =
-        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    Aviso(QStringLiteral("Servidor = ") + banco.hostName() + QStringLiteral(" : ") +
-              banco.databaseName(),
+    const DatabaseLocation local = DM ? DM->location() : DatabaseLocation();
+    Aviso(QStringLiteral("Servidor = ") + local.host + QStringLiteral(" : ") + local.database,
           QStringLiteral("Dados do sistema"));
 }
 
