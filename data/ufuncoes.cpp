@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <stdexcept>
+#include <algorithm>
 #include <cmath>
 
 // ---- Message boxes
@@ -329,8 +329,14 @@ QString FormatFloat(const QString &mascara, double valor)
     QString fracao = digitos.section(QLatin1Char('.'), 1);
     while (fracao.size() > m.minimoDecimais && fracao.endsWith(QLatin1Char('0')))
         fracao.chop(1);
-    inteira.remove(QRegularExpression(QStringLiteral("^0+")));
-    const bool zero = inteira.isEmpty() && !fracao.contains(QRegularExpression("[1-9]"));
+    // Called for every printed amount: plain loops, no regular expressions.
+    int zeros = 0;
+    while (zeros < inteira.size() && inteira.at(zeros) == QLatin1Char('0'))
+        ++zeros;
+    inteira.remove(0, zeros);
+    const bool zero = inteira.isEmpty() &&
+                      std::all_of(fracao.cbegin(), fracao.cend(),
+                                  [](QChar c) { return c == QLatin1Char('0'); });
     if (inteira.size() < m.minimoInteiros)
         inteira.prepend(QString(m.minimoInteiros - inteira.size(), QLatin1Char('0')));
     if (zero && secoes.size() > 2)
