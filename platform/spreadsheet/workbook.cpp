@@ -1,0 +1,87 @@
+#include "platform/spreadsheet/workbook.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+
+namespace Spreadsheet
+{
+
+size_t qHash(const Font &font, size_t seed)
+{
+    return qHashMulti(seed, font.name, font.size, font.bold);
+}
+
+size_t qHash(const CellStyle &style, size_t seed)
+{
+    return qHashMulti(seed, style.font, int(style.alignment), int(style.borders),
+                      style.numberFormat);
+}
+
+void Sheet::put(int row, int column, Cell cell)
+{
+    Q_ASSERT(row >= 0 && column >= 0);
+    m_cells[{row, column}] = std::move(cell);
+}
+
+void Sheet::setText(int row, int column, const QString &text, const CellStyle &style)
+{
+    put(row, column, Cell{Cell::Text, text, 0, style});
+}
+
+void Sheet::setNumber(int row, int column, double value, const CellStyle &style)
+{
+    put(row, column, Cell{Cell::Number, QString(), value, style});
+}
+
+void Sheet::setBlank(int row, int column, const CellStyle &style)
+{
+    put(row, column, Cell{Cell::Blank, QString(), 0, style});
+}
+
+const Cell *Sheet::cell(int row, int column) const
+{
+    const auto it = m_cells.find({row, column});
+    return it == m_cells.end() ? nullptr : &it->second;
+}
+
+int Sheet::rowCount() const
+{
+    int count = m_cells.empty() ? 0 : m_cells.rbegin()->first.first + 1;
+    for (const CellRange &range : m_merges)
+        count = std::max(count, range.lastRow + 1);
+    if (!m_rowHeights.isEmpty())
+        count = std::max(count, m_rowHeights.lastKey() + 1);
+    return count;
+}
+
+int Sheet::columnCount() const
+{
+    int count = 0;
+    for (const auto &[position, cell] : m_cells)
+        count = std::max(count, position.second + 1);
+    for (const CellRange &range : m_merges)
+        count = std::max(count, range.lastColumn + 1);
+    if (!m_columnWidths.isEmpty())
+        count = std::max(count, m_columnWidths.lastKey() + 1);
+    return count;
+}
+
+Sheet &Workbook::addSheet(const QString &name)
+{
+    m_sheets.append(Sheet(name));
+    return m_sheets.last();
+}
+
+QString columnLetters(int column)
+{
+    QString letters;
+    while (column > 0) {
+        --column;
+        letters.prepend(QChar(u'A' + column % 26));
+        column /= 26;
+    }
+    return letters;
+}
+
+} // namespace Spreadsheet
