@@ -22,7 +22,7 @@ QByteArray quoted(const QByteArray &text)
     return '\'' + q + '\'';
 }
 
-// The status vector's lines as Firebird prints them.
+// The status vector's lines, as DatabaseError gives them.
 DatabaseError statusError(const ISC_STATUS *status)
 {
     const int code = isc_sqlcode(status);
@@ -30,8 +30,8 @@ DatabaseError statusError(const ISC_STATUS *status)
     char buffer[1024];
     const ISC_STATUS *p = status;
     while (fb_interpret(buffer, sizeof buffer, &p))
-        lines << QString::fromLocal8Bit(buffer);
-    return DatabaseError(lines.join(QStringLiteral("\n-")), code);
+        lines << QLatin1Char('-') + QString::fromLocal8Bit(buffer);
+    return DatabaseError(lines.join(QLatin1Char('\n')), code);
 }
 
 QByteArray target(const DatabaseLocation &location)

@@ -1,6 +1,7 @@
 #include "data/databaseerror.h"
 
 #include <QSqlError>
+#include <QStringList>
 
 namespace
 {
@@ -17,13 +18,16 @@ DatabaseError::DatabaseError(const QString &message, int sqlCode)
 
 QString DatabaseError::serverText(const QSqlError &error)
 {
-    // The driver joins the status lines with " - "; Firebird itself prints each further
-    // line on its own, starting with "-".
-    QString text = error.databaseText().trimmed();
+    // The driver joins the status lines with " - ". Each goes on a line of its own starting
+    // with "-", so the texts the program looks for ("-UNABLE TO COMPLETE NETWORK REQUEST TO
+    // HOST") match whichever line the server put them on.
+    const QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         return error.driverText().trimmed();
-    text.replace(QStringLiteral(" - "), QStringLiteral("\n-"));
-    return text;
+    QStringList lines = text.split(QStringLiteral(" - "));
+    for (QString &line : lines)
+        line = QLatin1Char('-') + line.trimmed();
+    return lines.join(QLatin1Char('\n'));
 }
 
 DatabaseError DatabaseError::fromSqlError(const QSqlError &error, const QString &context)

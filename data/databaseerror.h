@@ -5,9 +5,11 @@
 
 class QSqlError;
 
-// The one error type of database work. Its text is the server's message with Firebird's
-// lines joined by a line break and "-", as Firebird prints them; a connection that cannot
-// be opened gives a text starting with "TIBConnection : ", which start-up looks for.
+// The one error type of database work. Its text holds the server's lines, each on a line
+// of its own starting with "-" ("-violation of PRIMARY or UNIQUE KEY constraint ...\n
+// -Problematic key value is ..."), so the texts the program looks for in errors match; a
+// connection that cannot be opened gives a text starting with "TIBConnection : ", which
+// start-up looks for.
 class DatabaseError : public std::runtime_error
 {
 public:
@@ -24,7 +26,7 @@ public:
     int sqlCode() const { return m_sqlCode; }
     const QString &context() const { return m_context; }
 
-    // The server's lines as Firebird prints them: joined by "\n-".
+    // The server's lines, each starting with "-", joined by line breaks.
     static QString serverText(const QSqlError &error);
 
 private:

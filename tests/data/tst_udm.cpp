@@ -177,11 +177,44 @@ private slots:
             QFAIL("duplicate accepted");
         } catch (const DatabaseError &e) {
             QCOMPARE(e.sqlCode(), -803);
-            QVERIFY2(e.message().startsWith("violation of PRIMARY or UNIQUE KEY constraint "
+            QVERIFY2(e.message().startsWith("-violation of PRIMARY or UNIQUE KEY constraint "
                                             "\"PK_PESSOAS\" on table \"PESSOAS\"\n-Problematic "
                                             "key value is"),
                      qPrintable(e.message()));
         }
+    }
+
+    // The server's lines each start with "-", wherever the driver put them, so a lost
+    // connection is recognised by its text.
+    void errorTexts_data()
+    {
+        QTest::addColumn<QString>("databaseText");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one line") << "Dynamic SQL Error"
+                                  << "-Dynamic SQL Error";
+        QTest::newRow("lost connection first")
+            << "Unable to complete network request to host \"srv\". - Error reading data from "
+               "the connection."
+            << "-Unable to complete network request to host \"srv\".\n-Error reading data from "
+               "the connection.";
+        QTest::newRow("lost connection later")
+            << "Error writing data to the connection. - Unable to complete network request to "
+               "host \"srv\"."
+            << "-Error writing data to the connection.\n-Unable to complete network request to "
+               "host \"srv\".";
+    }
+    void errorTexts()
+    {
+        QFETCH(QString, databaseText);
+        QFETCH(QString, message);
+        const QSqlError error("Unable to execute query", databaseText, QSqlError::StatementError,
+                              "-902");
+        const DatabaseError e = DatabaseError::fromSqlError(error);
+        QCOMPARE(e.message(), message);
+        QCOMPARE(e.sqlCode(), -902);
+        if (databaseText.contains("network"))
+            QVERIFY(e.message().toUpper().contains("-UNABLE TO COMPLETE NETWORK REQUEST TO HOST"));
+        QCOMPARE(DatabaseError::connectionFailed(error).message(), "TIBConnection : " + message);
     }
 
     // A database that cannot be opened: "TIBConnection : " and the server's lines; a
@@ -210,7 +243,7 @@ private slots:
             dm.Conectar(location);
             QFAIL("connected");
         } catch (const DatabaseError &e) {
-            QVERIFY2(e.message().startsWith("TIBConnection : "), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith("TIBConnection : -"), qPrintable(e.message()));
             QVERIFY2(e.message().contains(line), qPrintable(e.message()));
             QVERIFY(e.message().toUpper().contains("TIBCONNECTION"));
         }
