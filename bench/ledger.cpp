@@ -195,6 +195,17 @@ int main(int argc, char **argv)
                  .arg(sumBy.arg("fino", "C"), sumBy.arg("fino", "D"), sumBy.arg("valor", "C"),
                       sumBy.arg("valor", "D")),
              {day, day, day, day}},
+            // The same balances in one grouped pass over the ledger, for comparison.
+            {"all clients: balances, grouped",
+             QStringLiteral(
+                 "select a.codempresa, a.codpessoa, a.nome, coalesce(s.cf, 0), "
+                 "coalesce(s.df, 0), coalesce(s.cr, 0), coalesce(s.dr, 0) "
+                 "from pessoas a left join (select codigo, "
+                 "sum(iif(tipo1 = 'C', fino, 0)) cf, sum(iif(tipo1 = 'D', fino, 0)) df, "
+                 "sum(iif(tipo1 = 'C', valor, 0)) cr, sum(iif(tipo1 = 'D', valor, 0)) dr "
+                 "from conta where tipo3 = 'C' and data <= ? group by codigo) s "
+                 "on s.codigo = a.codpessoa where a.tipo = 'C' and a.codempresa = '1'"),
+             {day}},
             {"money cash: previous balance",
              QStringLiteral("select coalesce(sum(%1),0) from conta a where a.tipo4 = 'C' and "
                             "a.tipo2 = 'R' and a.data < ? and a.codempresa = '1'")
