@@ -53,7 +53,8 @@ bool NomeCampoSenha(const QString &nome)
     return nome.contains(QLatin1String("SENHA"), Qt::CaseInsensitive);
 }
 
-namespace {
+namespace
+{
 
 QString numero(double valor, int digitos)
 {

@@ -8,9 +8,9 @@ class QSqlRecord;
 
 // One field of a record that a form inserts, changes or deletes, as the audit trail sees it.
 struct CampoAlterado {
-    QString nome;          // column name, as the table spells it
-    QVariant valor;        // the value now in the record; a null value is not audited
-    QVariant valorAntigo;  // the value when the record was loaded (changes only); null if none
+    QString nome;           // column name, as the table spells it
+    QVariant valor;         // the value now in the record; a null value is not audited
+    QVariant valorAntigo;   // the value when the record was loaded (changes only); null if none
     bool campoDados = true; // false for calculated and look-up fields, which are not audited
     bool senha = false;     // holds a password: audited by name, never with its value
 };
@@ -35,8 +35,7 @@ public:
     // Fields of `atual` in its order; old values from the field of the same name in
     // `original` (empty for insertions and deletions). A field whose generated flag is off
     // (QSqlRecord::setGenerated) counts as calculated.
-    static AlteracaoRegistro deRegistros(const QSqlRecord &atual,
-                                         const QSqlRecord &original);
+    static AlteracaoRegistro deRegistros(const QSqlRecord &atual, const QSqlRecord &original);
     static AlteracaoRegistro deRegistro(const QSqlRecord &atual);
 
     const QList<CampoAlterado> &campos() const { return m_campos; }

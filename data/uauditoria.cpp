@@ -1,5 +1,13 @@
 #include "data/uauditoria.h"
 
+#include "data/databaseerror.h"
+#include "data/udm.h"
+#include "data/ufuncoes.h"
+#include "data/usequencia.h"
+#include "platform/env/environment.h"
+
+#include <QDateTime>
+
 QString DescreverAlteracoes(const AlteracaoRegistro &registro, const QString &operacao)
 {
     const bool alteracao = operacao == QLatin1String("ALTERACAO");
@@ -12,8 +20,8 @@ QString DescreverAlteracoes(const AlteracaoRegistro &registro, const QString &op
         bool mudou = novo != antigo;
         // Blobs show only their size: compare the bytes themselves.
         if (alteracao && campo.valor.typeId() == QMetaType::QByteArray)
-            mudou = campo.valorAntigo.isNull()
-                    || campo.valor.toByteArray() != campo.valorAntigo.toByteArray();
+            mudou = campo.valorAntigo.isNull() ||
+                    campo.valor.toByteArray() != campo.valorAntigo.toByteArray();
         if (!mudou)
             continue;
         if (!texto.isEmpty())
@@ -28,4 +36,49 @@ QString DescreverAlteracoes(const AlteracaoRegistro &registro, const QString &op
     if (texto.isEmpty())
         texto = QStringLiteral("Não teve alterações");
     return texto;
+}
+
+void GravarAuditoria(const QString &conteudo, const QString &tabela, const QString &operacao,
+                     const QString &codOps, const QString &idConta)
+{
+    // The code first: it stays used even when the row below cannot be written.
+    const QString codigo = ProximoCodigo(QStringLiteral("AUDITORIA"));
+    const QDateTime agora = Environment::instance().now();
+
+    const QVariant textoNulo{QMetaType(QMetaType::QString)};
+    SaveTransaction save(DM->TransAuditoria);
+    ExecutarSql(DM->ConAuditoria,
+                QStringLiteral("insert into auditoria (codauditoria, codusuario, data, horario,\n"
+                               "  terminal, tabela, conteudo, operacao, codempresa, idconta,\n"
+                               "  codops)\n"
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {codigo, CodUsuario, agora.date(), agora.time(), NomeTerminal, tabela, conteudo,
+                 operacao, CodEmpresa, EstaVazio(idConta) ? textoNulo : QVariant(idConta),
+                 EstaVazio(codOps) ? textoNulo : QVariant(codOps)});
+    save.commit();
+}
+
+void GravarAuditoriaAlteracao(const AlteracaoRegistro &registro, const QString &tabela,
+                              const QString &operacao, const QString &codOps,
+                              const QString &idConta)
+{
+    GravarAuditoria(DescreverAlteracoes(registro, operacao), tabela, operacao, codOps, idConta);
+}
+
+void TDM::GravarAuditoria(const QString &conteudo, const QString &tabela, const QString &operacao,
+                          const QString &codOps, const QString &idConta)
+{
+    ::GravarAuditoria(conteudo, tabela, operacao, codOps, idConta);
+}
+
+void TDM::GravarAuditoriaAlteracao(const AlteracaoRegistro &registro, const QString &tabela,
+                                   const QString &operacao, const QString &codOps,
+                                   const QString &idConta)
+{
+    ::GravarAuditoriaAlteracao(registro, tabela, operacao, codOps, idConta);
+}
+
+QString TDM::DescreverAlteracoes(const AlteracaoRegistro &registro, const QString &operacao)
+{
+    return ::DescreverAlteracoes(registro, operacao);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QSqlDatabase;
+
 // Code sequences (table SEQUENCIAS): one counter per company and table; PROXIMO holds the
 // last code handed out. Codes are texts holding integers.
 
@@ -11,3 +13,13 @@ QString CampoChaveSequencia(const QString &tabela);
 
 // The code that follows a stored PROXIMO: "1" when it is 0 or no integer, else PROXIMO + 1.
 QString CodigoSeguinte(const QString &proximo);
+
+// The next code of `tabela` for the current company (CodEmpresa), committed at once on the
+// sequence connection, whatever the caller's transaction does afterwards. A table without a
+// counter starts from its highest key + 1. Requests of several workstations at the same
+// moment never get the same code. Raises DatabaseError when no code can be had; then no
+// counter has moved.
+QString ProximoCodigo(const QString &tabela);
+
+// The same on a given connection and company (ProximoCodigo passes the sequence connection).
+QString ProximoCodigoEm(QSqlDatabase &con, const QString &tabela, const QString &codEmpresa);

@@ -20,8 +20,7 @@ private slots:
 
         const QVariant nulo;
         QTest::newRow("insertion lists every field")
-            << "INCLUSAO"
-            << AlteracaoRegistro().campo("CODPESSOA", "15").campo("NOME", "JOAO")
+            << "INCLUSAO" << AlteracaoRegistro().campo("CODPESSOA", "15").campo("NOME", "JOAO")
             << "CODPESSOA = 15 ; NOME = JOAO";
         QTest::newRow("deletion lists every field, old values ignored")
             << "EXCLUSAO"
@@ -35,17 +34,16 @@ private slots:
                    .calculado("SALDO", 10.5)
                    .campo("NOME", "JOAO")
             << "CODPESSOA = 15 ; NOME = JOAO";
-        QTest::newRow("only nulls") << "INCLUSAO"
-                                    << AlteracaoRegistro().campo("A", nulo).campo("B", nulo)
-                                    << "Não teve alterações";
-        QTest::newRow("empty record") << "ALTERACAO" << AlteracaoRegistro()
-                                      << "Não teve alterações";
-        QTest::newRow("change lists new then old")
-            << "ALTERACAO"
-            << AlteracaoRegistro()
-                   .campo("CODPESSOA", "15", "15")
-                   .campo("NOME", "JOAO SILVA", "JOAO")
-            << "NOME = JOAO SILVA , JOAO";
+        QTest::newRow("only nulls")
+            << "INCLUSAO" << AlteracaoRegistro().campo("A", nulo).campo("B", nulo)
+            << "Não teve alterações";
+        QTest::newRow("empty record")
+            << "ALTERACAO" << AlteracaoRegistro() << "Não teve alterações";
+        QTest::newRow("change lists new then old") << "ALTERACAO"
+                                                   << AlteracaoRegistro()
+                                                          .campo("CODPESSOA", "15", "15")
+                                                          .campo("NOME", "JOAO SILVA", "JOAO")
+                                                   << "NOME = JOAO SILVA , JOAO";
         QTest::newRow("changed and back is not listed")
             << "ALTERACAO"
             << AlteracaoRegistro().campo("CODPESSOA", "15", "15").campo("NOME", "JOAO", "JOAO")
@@ -59,8 +57,7 @@ private slots:
             << "ALTERACAO" << AlteracaoRegistro().calculado("SALDO", 1.0).campo("NOME", "B", "A")
             << "NOME = B , A";
         QTest::newRow("operation word is exact")
-            << "alteracao" << AlteracaoRegistro().campo("NOME", "JOAO", "JOAO")
-            << "NOME = JOAO";
+            << "alteracao" << AlteracaoRegistro().campo("NOME", "JOAO", "JOAO") << "NOME = JOAO";
         QTest::newRow("numbers, dates and times")
             << "INCLUSAO"
             << AlteracaoRegistro()
@@ -73,7 +70,8 @@ private slots:
             << "VALOR = 1234,5 ; FINO = 0,125 ; DATA = 03/12/2026 ; HORARIO = 08:05:03 ; "
                "EMISSAO = 02/01/2026 14:00:09 ; SITUACAO = 2";
         QTest::newRow("same number of another type is no change")
-            << "ALTERACAO" << AlteracaoRegistro().campo("LIMITE", 10.0, 10) << "Não teve alterações";
+            << "ALTERACAO" << AlteracaoRegistro().campo("LIMITE", 10.0, 10)
+            << "Não teve alterações";
         QTest::newRow("password inserted by name only")
             << "INCLUSAO"
             << AlteracaoRegistro()
