@@ -35,6 +35,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+class AlteracaoRegistro;
 class IniFile;
 
 // Where the database is and who connects to it.
@@ -167,6 +168,21 @@ public:
     // table keeps 0 and the server picks poor plans as the table fills. Answers whether it
     // ran; a failure costs only speed and is not raised.
     bool AtualizarEstatisticasIndices();
+
+    // The shared writers, each also a free function documented in its unit:
+    // data/usequencia.h, data/uauditoria.h, data/ucontaapagados.h, data/uwhatsapp.h.
+    QString ProximoCodigo(const QString &tabela);
+    void GravarAuditoria(const QString &conteudo, const QString &tabela,
+                         const QString &operacao, const QString &codOps = QString(),
+                         const QString &idConta = QString());
+    void GravarAuditoriaAlteracao(const AlteracaoRegistro &registro, const QString &tabela,
+                                  const QString &operacao, const QString &codOps = QString(),
+                                  const QString &idConta = QString());
+    QString DescreverAlteracoes(const AlteracaoRegistro &registro, const QString &operacao);
+    bool ExcluirLancamentoConta(const QString &idConta);
+    bool ContaRestritaUsuario(const QString &codPessoa);
+    bool EnviarMensagemWhatsApp(int contatoId, const QString &mensagem,
+                                const QString &caminhoArquivo);
 
 private:
     void open(QSqlDatabase &db, Transaction &t);
