@@ -2,6 +2,7 @@
 
 #include "app/ubarrastatus.h"
 #include "app/ufocusmanager.h"
+#include "data/uauditoria.h"
 #include "data/uconflocais.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
@@ -301,6 +302,10 @@ void TFprincipal::executarAcao(const QString &nome)
     if (ligacao == m_ligacoes.constEnd())
         return;
     if (ligacao->pagina) {
+        // The registries record the access before their page opens.
+        const AcaoMenu *def = ModeloMenuPrincipal().acao(nome);
+        if (def && !def->textoAuditoria.isEmpty())
+            GravarAuditoria(def->textoAuditoria, def->tabelaAuditoria, QStringLiteral("ACESSO"));
         abrirPagina(nome, ligacao->pagina);
     } else if (ligacao->modal) {
         std::unique_ptr<QDialog> form(ligacao->modal(this));

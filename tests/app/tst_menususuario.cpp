@@ -1,4 +1,5 @@
 #include "app/uprincipal.h"
+#include "data/uauditoria.h"
 #include "data/uconflocais.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
@@ -100,6 +101,63 @@ private slots:
         TFprincipal w;
         DM->Desconectar();
         QVERIFY_THROWS_EXCEPTION(DatabaseError, w.Menus_usuario());
+    }
+
+    void registryAccessAudited_data()
+    {
+        QTest::addColumn<QString>("acao");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("users") << "actC002"
+                               << "USUARIO"
+                               << "Acessou o cadastro de usuários";
+        QTest::newRow("clients") << "actC003"
+                                 << "CLIENTE"
+                                 << "Acessou o cadastro de Clientes";
+        QTest::newRow("employees") << "actC004"
+                                   << "FUNCIONARIO"
+                                   << "Acessou o cadastro de Funcionários";
+        QTest::newRow("suppliers") << "actC005"
+                                   << "FORNECEDOR"
+                                   << "Acessou o cadastro de Fornecedores";
+        QTest::newRow("company") << "actC006"
+                                 << "EMPRESA"
+                                 << "Acessou o cadastro de Empresas";
+        QTest::newRow("expenses") << "actC007"
+                                  << "DESPESA"
+                                  << "Acessou o cadastro de Despesas";
+        QTest::newRow("a statement writes none") << "actP002"
+                                                 << ""
+                                                 << "";
+    }
+    void registryAccessAudited()
+    {
+        QFETCH(QString, acao);
+        QFETCH(QString, tabela);
+        QFETCH(QString, texto);
+        TestDatabase db;
+        TestEnvironment env;
+        NomeTerminal = QStringLiteral("CAIXA-1");
+        TFprincipal w;
+        int abertos = 0;
+        w.ligarPagina(acao, [&] {
+            ++abertos;
+            // The row is already there when the form is made.
+            if (!tabela.isEmpty())
+                [&] { QCOMPARE(db.count("AUDITORIA"), 1); }();
+            return new QWidget;
+        });
+        w.acao(acao)->trigger();
+        QCOMPARE(abertos, 1);
+        if (tabela.isEmpty()) {
+            QCOMPARE(db.count("AUDITORIA"), 0);
+            return;
+        }
+        QCOMPARE(db.count("AUDITORIA",
+                          "OPERACAO = 'ACESSO' and TABELA = ? and CONTEUDO = ? and "
+                          "CODUSUARIO = ? and TERMINAL = ? and IDCONTA is null",
+                          {tabela, texto, CodUsuario, NomeTerminal}),
+                 1);
     }
 
     void dadosServidor()
