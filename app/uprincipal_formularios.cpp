@@ -1,8 +1,18 @@
 #include "app/uprincipal.h"
+#include "registries/udespesa.h"
+#include "registries/uempresa.h"
+#include "registries/upessoa.h"
 
 // Each form is wired to its action here, in one line, when its unit exists:
 //   ligarPagina(QStringLiteral("actP002"), [] { return new TFpesqConta; });
 //   ligarModal(QStringLiteral("actL006"), [](QWidget *dono) { return new TFlancremessaouro(dono);
 //   });
 // An action without a line is present and does nothing.
-void TFprincipal::ligarFormularios() {}
+void TFprincipal::ligarFormularios()
+{
+    ligarPagina(QStringLiteral("actC003"), [] { return new TFCliente; });
+    ligarPagina(QStringLiteral("actC004"), [] { return new TFFuncionario; });
+    ligarPagina(QStringLiteral("actC005"), [] { return new TFFornecedor; });
+    ligarPagina(QStringLiteral("actC006"), [] { return new TFempresa; });
+    ligarPagina(QStringLiteral("actC007"), [] { return new TFDespesa; });
+}

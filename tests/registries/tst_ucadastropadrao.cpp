@@ -1,0 +1,345 @@
+#include "data/udm.h"
+#include "data/ufuncoes.h"
+#include "platform/dataset/memorydataset.h"
+#include "platform/dataset/recordbuffer.h"
+#include "registries/udespesa.h"
+#include "registries/uempresa.h"
+#include "registries/upessoa.h"
+#include "support/testdatabase.h"
+#include "support/testenvironment.h"
+
+#include "platform/widgets/datagrid.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QtTest>
+#include <functional>
+
+using Fabrica = std::function<TFCadastroPadrao *()>;
+Q_DECLARE_METATYPE(Fabrica)
+
+// What the registries share and where they differ, driven from the keyboard.
+class TestUcadastropadrao : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString ultimaMensagem(TestEnvironment &env)
+    {
+        return env.messages.isEmpty() ? QString() : env.messages.last().text;
+    }
+    static QLineEdit *campo(TFCadastroPadrao *f, const QString &nome)
+    {
+        return f->findChild<QLineEdit *>(nome);
+    }
+    static void preencherRegistros()
+    {
+        ExecutarSql(DM->Con, "insert into pessoas (codempresa, codpessoa, tipo, nome, status) "
+                             "values ('1', '10', 'C', 'Ana', '2')");
+        ExecutarSql(DM->Con, "insert into pessoas (codempresa, codpessoa, tipo, nome, status) "
+                             "values ('1', '11', 'F', 'Bruno', '2')");
+        ExecutarSql(DM->Con, "insert into pessoas (codempresa, codpessoa, tipo, nome, status) "
+                             "values ('1', '12', 'O', 'Carlos', '1')");
+        ExecutarSql(DM->Con, "insert into pessoas (codempresa, codpessoa, tipo, nome, status) "
+                             "values ('1', '13', 'D', 'Luz', '2')");
+        ExecutarSql(DM->Con, "insert into pessoas (codempresa, codpessoa, tipo, nome, status) "
+                             "values ('2', '14', 'C', 'Outra empresa', '2')");
+        ExecutarSql(DM->Con, "insert into empresa (codempresa, fantasia, razao, cnpj) "
+                             "values ('1', 'Loja', 'Loja Ltda', '11222333000181')");
+    }
+
+private slots:
+    void init()
+    {
+        CodEmpresa = "1";
+        CodUsuario = "3";
+        NomeUsuario = "";
+        DataSistema = QDate(2026, 12, 13);
+        DataLancamento = QDate(2026, 12, 12);
+        LiberaConfidencialCliente = false;
+    }
+
+    void registriesDiffer_data()
+    {
+        QTest::addColumn<Fabrica>("fabrica");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("listados"); // codes listed, in the initial order
+        QTest::addColumn<QString>("obrigatorio");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QStringList>("preencher"); // edit name, text ...
+        QTest::addColumn<QString>("palavraAuditoria");
+        QTest::addColumn<QString>("condicaoGravado");
+        QTest::addColumn<bool>("pesquisaAposExcluir");
+
+        QTest::newRow("clients")
+            << Fabrica([] { return new TFCliente; }) << "PESSOAS"
+            << "10"
+            << "DBEdit2"
+            << "Nome e um campo obrigatorio pra cliente"
+            << QStringList{"DBEdit2", "Zeca", "edCPF_CNPJ", "123.456.789-09"} << "PESSOA"
+            << "codpessoa = '14' and tipo = 'C' and razao = 'Zeca' and cpf_cnpj = '12345678909' "
+               "and fisjur = '2'"
+            << true;
+        QTest::newRow("employees") << Fabrica([] { return new TFFuncionario; }) << "PESSOAS"
+                                   << "11"
+                                   << "DBEdit2"
+                                   << "Nome e um campo obrigatorio pra cliente"
+                                   << QStringList{"DBEdit2", "Zeca"} << "PESSOA"
+                                   << "codpessoa = '14' and tipo = 'F'" << true;
+        QTest::newRow("suppliers") << Fabrica([] { return new TFFornecedor; }) << "PESSOAS"
+                                   << "12"
+                                   << "DBEdit2"
+                                   << "Nome e um campo obrigatorio pra cliente"
+                                   << QStringList{"DBEdit2", "Zeca"} << "PESSOA"
+                                   << "codpessoa = '14' and tipo = 'O'" << true;
+        QTest::newRow("expense accounts")
+            << Fabrica([] { return new TFDespesa; }) << "PESSOAS"
+            << "13"
+            << "DBEdit2"
+            << "Despesa e um campo obrigatório" << QStringList{"DBEdit2", "Zeca"} << "DESPESA"
+            << "codpessoa = '14' and tipo = 'D'" << false;
+        QTest::newRow("companies")
+            << Fabrica([] { return new TFempresa; }) << "EMPRESA"
+            << "1"
+            << "edFANTASIA"
+            << "Fantasia e um campo obrigatório"
+            << QStringList{"edFANTASIA", "Nova", "edCNPJ", "99888777000166"} << "EMPRESA"
+            << "codempresa = '2' and fantasia = 'Nova' and "
+               "data_ultimaalteracao = '2026-12-12 00:00:00'"
+            << false;
+    }
+    void registriesDiffer()
+    {
+        QFETCH(Fabrica, fabrica);
+        QFETCH(QString, tabela);
+        QFETCH(QString, listados);
+        QFETCH(QString, obrigatorio);
+        QFETCH(QString, mensagem);
+        QFETCH(QStringList, preencher);
+        QFETCH(QString, palavraAuditoria);
+        QFETCH(QString, condicaoGravado);
+        QFETCH(bool, pesquisaAposExcluir);
+        TestDatabase db;
+        TestEnvironment env;
+        preencherRegistros();
+        std::unique_ptr<TFCadastroPadrao> f(fabrica());
+        f->show();
+        QApplication::setActiveWindow(f.get()); // fields react to losing the focus
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+
+        // The list holds the registry's rows of the company only
+        QStringList codigos;
+        for (int r = 0; r < f->Dataset->recordCount(); ++r)
+            codigos << f->Dataset->value(r, tabela == "EMPRESA" ? "CODEMPRESA" : "CODPESSOA")
+                           .toString();
+        QCOMPARE(codigos.join(','), listados);
+
+        // F3, required field left blank, F4: refused, nothing written
+        QTest::keyClick(f->epesquisa, Qt::Key_F3);
+        QVERIFY(f->Registro->inserting());
+        QTest::keyClick(f->focusWidget() ? f->focusWidget() : f.get(), Qt::Key_F4);
+        QVERIFY(ultimaMensagem(env).endsWith(mensagem));
+        QCOMPARE(f->focusWidget(), campo(f.get(), obrigatorio));
+        QCOMPARE(db.count("AUDITORIA"), 0);
+
+        for (int i = 0; i + 1 < preencher.size(); i += 2) {
+            campo(f.get(), preencher[i])->setFocus();
+            QTest::keyClicks(campo(f.get(), preencher[i]), preencher[i + 1]);
+        }
+        env.messages.clear();
+        QTest::keyClick(campo(f.get(), obrigatorio), Qt::Key_F4);
+        QVERIFY2(env.messages.isEmpty(), qPrintable(ultimaMensagem(env)));
+        QCOMPARE(db.count(tabela, condicaoGravado), 1);
+        QCOMPARE(db.count("AUDITORIA", "tabela = ? and operacao = 'INCLUSAO'", {palavraAuditoria}),
+                 1);
+        QVERIFY(f->bnovo->isEnabled() && !f->bgravar->isEnabled());
+
+        // Delete the new row: it has no postings
+        const int antes = db.count(tabela);
+        QTest::keyClick(campo(f.get(), obrigatorio), Qt::Key_F6);
+        QVERIFY2(env.messages.isEmpty(), qPrintable(ultimaMensagem(env)));
+        QCOMPARE(db.count(tabela), antes - 1);
+        QCOMPARE(db.count("AUDITORIA", "tabela = ? and operacao = 'EXCLUSAO'", {palavraAuditoria}),
+                 1);
+        QCOMPARE(f->pesquisaVisivel(), pesquisaAposExcluir);
+        QVERIFY(f->bnovo->isEnabled() && !f->bgravar->isEnabled() && f->bexcluir->isEnabled());
+    }
+
+    void personsTitleSortAndFilter()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        for (const auto &[cod, nome, razao] : QList<std::tuple<QString, QString, QString>>{
+                 {"1", "abel", "Zulu"}, {"2", "Abreu", "Alfa"}, {"3", "Bia", "Mike"}})
+            ExecutarSql(DM->Con,
+                        "insert into pessoas (codempresa, codpessoa, tipo, nome, razao, status) "
+                        "values ('1', ?, 'C', ?, ?, '2')",
+                        {cod, nome, razao});
+        TFCliente f;
+        f.show();
+        QTest::keyClicks(f.epesquisa, "ab");
+        QCOMPARE(f.Dataset->recordCount(), 2);
+        f.epesquisa->clear();
+        QCOMPARE(f.Dataset->recordCount(), 3);
+        QCOMPARE(f.Dataset->value(2, "STATUSDESCRICAO").toString(), QString("Sim"));
+
+        // "Nome": ascending, then descending; "Ativo" (calculated) changes nothing
+        f.DBGrid1->sortBy("RAZAO", "ASC");
+        QCOMPARE(f.CampoOrdemGrid, QString("RAZAO"));
+        QCOMPARE(f.Dataset->value(0, "RAZAO").toString(), QString("Alfa"));
+        f.DBGrid1->sortBy("RAZAO", "DESC");
+        QCOMPARE(f.OrdemGrid, QString("DESC"));
+        QCOMPARE(f.Dataset->value(0, "RAZAO").toString(), QString("Zulu"));
+        QTest::keyClicks(f.epesquisa, "m");
+        QCOMPARE(f.Dataset->recordCount(), 1);
+        QCOMPARE(f.Dataset->value(0, "CODPESSOA").toString(), QString("3"));
+    }
+
+    void personsFieldsAndConfidentialPage()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        ExecutarSql(DM->Con, "insert into pessoas (codempresa, codpessoa, tipo, nome, cpf_cnpj, "
+                             "fisjur, status) values ('1', '5', 'C', 'Ana', '12.345.678/0001-95', "
+                             "'1', '2')");
+        ExecutarSql(DM->Con, "insert into pessoas (codempresa, codpessoa, tipo, nome, status) "
+                             "values ('2', '9', 'O', 'Ouro Sul', '2')");
+        TFCliente f;
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QVERIFY(!f.lkFornecedor->isHidden());
+        QCOMPARE(f.lkFornecedor->count(), 1); // suppliers of every company
+        QTest::keyClick(f.epesquisa, Qt::Key_F4);
+        QCOMPARE(f.Registro->state(), RecordBuffer::State::Edit);
+        QVERIFY(f.rgfisjur->button(1)->isChecked());
+
+        // Fantasia fills an empty Nome on leaving it
+        QCOMPARE(f.focusWidget(), f.DBEdit2);
+        QTest::keyClick(f.DBEdit2, Qt::Key_Return);
+        QCOMPARE(f.edit("RAZAO")->text(), QString("Ana"));
+
+        // Fisica / Juridica strips the punctuation of the tax number
+        f.rgfisjur->button(0)->click();
+        QCOMPARE(f.edit("CPF_CNPJ")->text(), QString("12345678000195"));
+
+        f.pgclientes->setCurrentWidget(f.tabconf);
+        QCOMPARE(f.pgclientes->currentWidget(), f.pgcad);
+        QVERIFY(ultimaMensagem(env).endsWith("Dados confidenciais do cliente"));
+        QTest::keyClick(f.DBEdit2, Qt::Key_F4);
+        QCOMPARE(db.count("PESSOAS", "codpessoa = '5' and razao = 'Ana' and fisjur = '2' and "
+                                     "cpf_cnpj = '12345678000195'"),
+                 1);
+
+        TFFornecedor fornecedor;
+        fornecedor.show();
+        QVERIFY(fornecedor.lkFornecedor->isHidden());
+        env.messages.clear();
+        fornecedor.pgclientes->setCurrentWidget(fornecedor.tabconf);
+        QCOMPARE(fornecedor.pgclientes->currentWidget(), fornecedor.tabconf);
+        QVERIFY(env.messages.isEmpty());
+    }
+
+    void personDeleteRefusedWithPostings()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        ExecutarSql(DM->Con, "insert into pessoas (codempresa, codpessoa, tipo, nome, status) "
+                             "values ('1', '5', 'C', 'Ana', '2')");
+        ExecutarSql(DM->Con, "insert into conta (codempresa, idconta, codigo, valor) "
+                             "values ('1', '1', '5', 10)");
+        TFCliente f;
+        f.show();
+        QTest::keyClick(f.epesquisa, Qt::Key_F4);
+        QTest::keyClick(f.DBEdit2, Qt::Key_F6);
+        QVERIFY(ultimaMensagem(env).endsWith("verifique lancamentos no financeiro do mesmo"));
+        QCOMPARE(db.count("PESSOAS"), 1);
+        QCOMPARE(db.count("AUDITORIA"), 0);
+    }
+
+    void companyCompletedAtStartUp_data()
+    {
+        QTest::addColumn<bool>("existe");
+        QTest::newRow("company row without CNPJ") << true;
+        QTest::newRow("no company row") << false;
+    }
+    void companyCompletedAtStartUp()
+    {
+        QFETCH(bool, existe);
+        TestDatabase db;
+        TestEnvironment env;
+        // Another company's code was handed out already: the completion keeps its own code.
+        ExecutarSql(DM->Con, "insert into empresa (codempresa, fantasia) values ('7', 'Outra')");
+        if (existe)
+            ExecutarSql(DM->Con, "insert into empresa (codempresa, fantasia) values ('1', 'Loja')");
+        env.dialogHandler = [&](QDialog *janela) {
+            auto *f = janela->findChild<TFempresa *>();
+            janela->show();
+            if (!f->Registro->editing() || f->pesquisaVisivel())
+                return 0;
+            QLineEdit *fantasia = f->edit("FANTASIA");
+            if (!existe)
+                QTest::keyClicks(fantasia, "Loja");
+            QTest::keyClick(fantasia, Qt::Key_F4); // CNPJ still missing
+            if (!ultimaMensagem(env).endsWith("CNPJ e um campo obrigatório"))
+                return 0;
+            QTest::keyClicks(f->DBEditCnpj, "11.222.333/0001-81");
+            QTest::keyClick(f->DBEditCnpj, Qt::Key_F4);
+            return janela->isVisible() ? 0 : 1;
+        };
+        const QString cnpj = CompletarEmpresa("1");
+        QCOMPARE(cnpj, QString("11222333000181"));
+        QCOMPARE(db.count("EMPRESA", "codempresa = '1' and fantasia = 'Loja'"), 1);
+        QCOMPARE(db.count("EMPRESA"), 2);
+        QCOMPARE(db.count("AUDITORIA", "tabela = 'EMPRESA' and operacao = ?",
+                          {existe ? "ALTERACAO" : "INCLUSAO"}),
+                 1);
+    }
+
+    void companyCancelAndLogo()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        ExecutarSql(DM->Con, "insert into empresa (codempresa, fantasia) values ('1', 'Loja')");
+        env.dialogHandler = [&](QDialog *janela) {
+            auto *f = janela->findChild<TFempresa *>();
+            janela->show();
+            QTest::keyClick(f->edit("FANTASIA"), Qt::Key_F5);
+            return 0;
+        };
+        QCOMPARE(CompletarEmpresa("1"), QString());
+
+        TFempresa f;
+        f.show();
+        QTest::keyClicks(f.epesquisa, "loj");
+        QCOMPARE(f.Dataset->fieldValue("CODEMPRESA").toString(), QString("1"));
+        // F5 in browse mode keeps the buttons in browse mode
+        QTest::keyClick(f.epesquisa, Qt::Key_F4);
+        QTest::keyClick(f.edit("FANTASIA"), Qt::Key_F5);
+        QTest::keyClick(f.edit("FANTASIA"), Qt::Key_F5);
+        QVERIFY(f.bnovo->isEnabled() && !f.bgravar->isEnabled());
+
+        QImage imagem(8, 8, QImage::Format_RGB32);
+        imagem.fill(Qt::red);
+        const QString arquivo = db.folder().file("logo.jpg");
+        QVERIFY(imagem.save(arquivo, "JPG"));
+        env.fileAnswer = arquivo;
+        f.BitBtn2->click();
+        QVERIFY(f.Registro->editing());
+        QVERIFY(!f.foto->pixmap().isNull());
+        QTest::keyClicks(f.DBEditCnpj, "11222333000181");
+        QTest::keyClick(f.DBEditCnpj, Qt::Key_F4);
+        QCOMPARE(db.count("EMPRESA", "logo is not null"), 1);
+        QTest::keyClick(f.DBEditCnpj, Qt::Key_F3);
+        QVERIFY(f.foto->pixmap().isNull()); // a new company starts without a logo
+    }
+};
+
+QTEST_MAIN(TestUcadastropadrao)
+#include "tst_ucadastropadrao.moc"
