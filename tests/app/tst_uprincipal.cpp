@@ -341,6 +341,11 @@ private slots:
         for (QAction *action : w.acoes()) {
             if (action->objectName() == "actSair" || action->objectName() == "actK005")
                 continue;
+            // The registries are wired: they need a database (tests/registries).
+            static const QStringList registros = {"actC003", "actC004", "actC005", "actC006",
+                                                  "actC007"};
+            if (registros.contains(action->objectName()))
+                continue;
             action->trigger();
         }
         QCOMPARE(dialogs, 0);
