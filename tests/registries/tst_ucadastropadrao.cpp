@@ -1,3 +1,4 @@
+#include "app/uprincipal.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "platform/dataset/memorydataset.h"
@@ -300,6 +301,34 @@ private slots:
         QCOMPARE(db.count("AUDITORIA", "tabela = 'EMPRESA' and operacao = ?",
                           {existe ? "ALTERACAO" : "INCLUSAO"}),
                  1);
+    }
+
+    void actionOpensRegistryAsPage_data()
+    {
+        QTest::addColumn<QString>("acao");
+        QTest::addColumn<QString>("classe");
+        QTest::newRow("clients") << "actC003" << "TFCliente";
+        QTest::newRow("employees") << "actC004" << "TFFuncionario";
+        QTest::newRow("suppliers") << "actC005" << "TFFornecedor";
+        QTest::newRow("companies") << "actC006" << "TFempresa";
+        QTest::newRow("expense accounts") << "actC007" << "TFDespesa";
+    }
+    void actionOpensRegistryAsPage()
+    {
+        QFETCH(QString, acao);
+        QFETCH(QString, classe);
+        TestDatabase db;
+        TestEnvironment env;
+        NomeUsuario = "ADMIN";
+        TFprincipal w;
+        w.acao(acao)->trigger();
+        QWidget *form = w.paginaDaAcao(acao);
+        QVERIFY(form);
+        QCOMPARE(QString(form->metaObject()->className()), classe);
+        QVERIFY(!w.acao(acao)->isVisible());
+        auto *cadastro = qobject_cast<TFCadastroPadrao *>(form);
+        QTest::keyClick(cadastro->epesquisa, Qt::Key_F7); // Sair on the search page
+        QTRY_VERIFY(w.acao(acao)->isVisible());
     }
 
     void companyCancelAndLogo()
