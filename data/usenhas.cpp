@@ -1,0 +1,225 @@
+#include "data/usenhas.h"
+
+#include "platform/text/cp1252.h"
+
+#include <QMessageAuthenticationCode>
+#include <sodium.h>
+#include <stdexcept>
+
+namespace {
+void IniciarSodium()
+{
+    static const bool iniciado = sodium_init() >= 0;
+    if (!iniciado)
+        throw std::runtime_error("libsodium não pôde ser iniciada");
+}
+
+// The database stores Windows-1252; its five unused positions come back as the control
+// characters of the same number, which must survive the round trip too.
+QByteArray BytesDoTexto(const QString &texto)
+{
+    QByteArray bytes;
+    bytes.reserve(texto.size());
+    for (QChar c : texto) {
+        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
+            bytes.append(char(c.unicode()));
+        else
+            bytes.append(Cp1252::encode(QString(c)));
+    }
+    return bytes;
+}
+} // namespace
+
+QString CriptografaSenha(const QString &senha, const QString &chave)
+{
+    const QByteArray k = BytesDoTexto(chave);
+    if (k.isEmpty())
+        return senha;
+    QByteArray p = BytesDoTexto(senha);
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const char combinado = char(p[i] ^ k[i % k.size()]);
+        // A zero would cut the text short: the byte stays as it was.
+        if (combinado != 0)
+            p[i] = combinado;
+    }
+    return Cp1252::decode(p);
+}
+
+QString GerarHashSenha(const QString &senha)
+{
+    IniciarSodium();
+    const QByteArray bytes = senha.toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(hash, bytes.constData(), quint64(bytes.size()),
+                              crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw std::runtime_error("Não foi possível gerar o hash da senha");
+    return QString::fromLatin1(hash);
+}
+
+bool SenhaEhHash(const QString &armazenada)
+{
+    return armazenada.startsWith(QLatin1String("$argon2"));
+}
+
+ConferenciaSenha ConferirSenha(const QString &digitada, const QString &armazenada)
+{
+    if (digitada.isEmpty() || armazenada.isEmpty())
+        return ConferenciaSenha::Invalida;
+    if (SenhaEhHash(armazenada)) {
+        IniciarSodium();
+        const QByteArray hash = armazenada.toLatin1();
+        const QByteArray bytes = digitada.toUtf8();
+        return crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
+                                        quint64(bytes.size())) == 0
+                   ? ConferenciaSenha::Valida
+                   : ConferenciaSenha::Invalida;
+    }
+    return TextosIguais(CriptografaSenha(digitada, ChaveSenha), armazenada)
+               ? ConferenciaSenha::ValidaAntiga
+               : ConferenciaSenha::Invalida;
+}
+
+bool TextosIguais(const QString &a, const QString &b)
+{
+    IniciarSodium();
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    if (x.size() != y.size())
+        return false;
+    return sodium_memcmp(x.constData(), y.constData(), size_t(x.size())) == 0;
+}
+
+QString SenhaDoDia(const QByteArray &segredo, const QDate &data)
+{
+    const QByteArray mac = QMessageAuthenticationCode::hash(
+        data.toString(QStringLiteral("yyyy-MM-dd")).toLatin1(), segredo,
+        QCryptographicHash::Sha256);
+    // Dynamic truncation of the MAC, as one-time codes do.
+    const int inicio = mac.at(mac.size() - 1) & 0x0F;
+    const quint32 valor = (quint32(uchar(mac.at(inicio))) & 0x7F) << 24 |
+                          quint32(uchar(mac.at(inicio + 1))) << 16 |
+                          quint32(uchar(mac.at(inicio + 2))) << 8 |
+                          quint32(uchar(mac.at(inicio + 3)));
+    return QStringLiteral("%1").arg(valor % 1000000u, 6, 10, QLatin1Char('0'));
+}
+
+QByteArray NovoSegredoSenhaDia()
+{
+    IniciarSodium();
+    QByteArray segredo(32, Qt::Uninitialized);
+    randombytes_buf(segredo.data(), size_t(segredo.size()));
+    return segredo;
+}
+
+// ---- Database side
+// (provisional: main connection access until the data module lands)
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+QSqlDatabase Conexao()
+{
+    return QSqlDatabase::database();
+}
+
+QSqlQuery Executar(const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery q(Conexao());
+    q.prepare(sql);
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
+    return q;
+}
+} // namespace
+
+void GarantirUsuarioAdmin()
+{
+    if (!CodigoUsuarioAdmin().isEmpty())
+        return;
+    try {
+        QSqlQuery maior = Executar(QStringLiteral("select max(cast(codusuario as integer)) from usuario"));
+        const int codigo = maior.next() ? maior.value(0).toInt() + 1 : 1;
+        Executar(QStringLiteral("insert into usuario (codusuario, codempresa, usuario, ativo) "
+                                "values (?, ?, ?, ?)"),
+                 {QString::number(codigo), QStringLiteral("1"), QStringLiteral("ADMIN"),
+                  QStringLiteral("S")});
+    } catch (const std::exception &erro) {
+        throw std::runtime_error(std::string("Erro: ") + erro.what());
+    }
+}
+
+QString CodigoUsuarioAdmin()
+{
+    QSqlQuery q = Executar(QStringLiteral("select codusuario, usuario from usuario "
+                                          "where upper(usuario) = ? order by codusuario"),
+                           {QStringLiteral("ADMIN")});
+    QString codigo;
+    while (q.next()) {
+        // The row spelt exactly "ADMIN" wins over another spelling.
+        if (q.value(1).toString() == QLatin1String("ADMIN"))
+            return q.value(0).toString();
+        if (codigo.isEmpty())
+            codigo = q.value(0).toString();
+    }
+    return codigo;
+}
+
+QStringList NomesUsuariosAtivos()
+{
+    QSqlQuery q = Executar(QStringLiteral("select usuario from usuario where ativo = ? "
+                                          "order by codusuario asc"),
+                           {QStringLiteral("S")});
+    QStringList nomes;
+    while (q.next())
+        nomes << q.value(0).toString();
+    return nomes;
+}
+
+bool BuscarUsuarioAtivo(const QString &nome, UsuarioAcesso *usuario)
+{
+    QSqlQuery q = Executar(QStringLiteral("select codusuario, codempresa, usuario, senha, "
+                                          "auditoria from usuario where ativo = ? "
+                                          "order by codusuario"),
+                           {QStringLiteral("S")});
+    while (q.next()) {
+        // The database compares without case and accents; the name must match exactly.
+        if (q.value(2).toString() != nome)
+            continue;
+        *usuario = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                    q.value(3).toString(), q.value(4).toString()};
+        return true;
+    }
+    return false;
+}
+
+QString LerSenhaUsuario(const QString &codEmpresa, const QString &codUsuario)
+{
+    QSqlQuery q = Executar(QStringLiteral("select senha from usuario where codempresa = ? "
+                                          "and codusuario = ?"),
+                           {codEmpresa, codUsuario});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+void GravarSenhaUsuario(const QString &codEmpresa, const QString &codUsuario,
+                        const QString &senha)
+{
+    const QString hash = GerarHashSenha(senha);
+    Executar(QStringLiteral("update usuario set senha = ? where codempresa = ? "
+                            "and codusuario = ?"),
+             {hash, codEmpresa, codUsuario});
+}
+
+QByteArray SegredoSenhaDia()
+{
+    return QByteArray();
+}
+
+QString SenhaDoDiaBanco(const QDate &data)
+{
+    return SenhaDoDia(SegredoSenhaDia(), data);
+}

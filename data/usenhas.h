@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// User passwords: Argon2id hashes for everything stored from now on, the old scrambled
+// form read once at log-in, and the built-in user's password of the day.
+
+// Key of the old scrambling. Passwords are no longer stored scrambled; the key only lets
+// a value written by an older version be recognised once.
+inline const QString ChaveSenha = QStringLiteral("QKRTZ");
+
+// The old reversible scrambling, byte by byte over the text in Windows-1252.
+QString CriptografaSenha(const QString &senha, const QString &chave);
+
+// The hash stored in USUARIO.SENHA: a text naming the scheme, its costs and its salt.
+// Throws std::runtime_error when the hash cannot be made (no memory for its cost).
+QString GerarHashSenha(const QString &senha);
+bool SenhaEhHash(const QString &armazenada);
+
+enum class ConferenciaSenha {
+    Invalida,
+    Valida,
+    // Matched an old scrambled value: the caller stores the hash in its place.
+    ValidaAntiga,
+};
+ConferenciaSenha ConferirSenha(const QString &digitada, const QString &armazenada);
+
+// Compares in a time that does not depend on where the texts differ.
+bool TextosIguais(const QString &a, const QString &b);
+
+// Six digits of an HMAC-SHA256 of the date (yyyy-MM-dd) under the database's secret.
+QString SenhaDoDia(const QByteArray &segredo, const QDate &data);
+// A new random secret for the password of the day.
+QByteArray NovoSegredoSenhaDia();
+
+// ---- Users' rows as log-in and the password change read and write them (main connection)
+
+struct UsuarioAcesso {
+    QString codigo;
+    QString codEmpresa;
+    QString usuario;
+    QString senha;
+    QString auditoria;
+};
+
+// Creates the built-in user's row ("ADMIN", any letter case counts) when there is none.
+// Errors come as "Erro: " + the database's text.
+void GarantirUsuarioAdmin();
+// The code of the built-in user's own row; empty when there is none.
+QString CodigoUsuarioAdmin();
+// Names of the active users, ordered by code.
+QStringList NomesUsuariosAtivos();
+// The active user whose name is exactly `nome` (letter case counts); false when none.
+bool BuscarUsuarioAtivo(const QString &nome, UsuarioAcesso *usuario);
+QString LerSenhaUsuario(const QString &codEmpresa, const QString &codUsuario);
+// Stores the hash of `senha` in the user's row, in its own commit on the main connection.
+void GravarSenhaUsuario(const QString &codEmpresa, const QString &codUsuario,
+                        const QString &senha);
+
+// The database's secret of the password of the day; made and stored at its first use.
+QByteArray SegredoSenhaDia();
+// Today's password of the day of the open database.
+QString SenhaDoDiaBanco(const QDate &data);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+class QDateEdit;
+class QPushButton;
+
+// Lets the user replace the working posting date; proposes the server's date.
+class TFdatalanc : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFdatalanc(QWidget *parent = nullptr);
+
+    QDateEdit *datalancamento = nullptr;
+    QPushButton *BGravar = nullptr;
+
+    void FormShow();
+    void BGravarClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+};
+
+inline TFdatalanc *Fdatalanc = nullptr;
