@@ -1,5 +1,7 @@
+#include "app/uinicializacao.h"
 #include "app/uprincipal.h"
 #include "data/criarbanco.h"
+#include "data/udm.h"
 #include "data/ufuncoes.h"
 
 #include <QApplication>
@@ -15,13 +17,25 @@ int main(int argc, char *argv[])
                                       QCoreApplication::applicationDirPath());
     }
 
+    // "-SENHADODIA": print today's code of the built-in user and end (no screen).
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]).compare(QStringLiteral("-SENHADODIA"),
+                                                            Qt::CaseInsensitive) == 0) {
+        QCoreApplication app(argc, argv);
+        return ImprimirSenhaDoDia(QCoreApplication::applicationDirPath());
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veltranosis"));
     QApplication::setApplicationDisplayName(QStringLiteral("Veltranosis"));
     FixarLocalidade();
 
+    TDM dm;
     TFprincipal principal;
     Fprincipal = &principal;
+    // Every step runs before the event loop: a request to quit made earlier would be lost.
+    TInicializacao inicializacao(&principal, QCoreApplication::arguments().mid(1));
+    if (!inicializacao.Executar())
+        return inicializacao.codigoSaida();
     principal.show();
     return app.exec();
 }

@@ -2,6 +2,7 @@
 #include "registries/udespesa.h"
 #include "registries/uempresa.h"
 #include "registries/upessoa.h"
+#include "registries/utrocasenha.h"
 
 // Each form is wired to its action here, in one line, when its unit exists:
 //   ligarPagina(QStringLiteral("actP002"), [] { return new TFpesqConta; });
@@ -15,4 +16,5 @@ void TFprincipal::ligarFormularios()
     ligarPagina(QStringLiteral("actC005"), [] { return new TFFornecedor; });
     ligarPagina(QStringLiteral("actC006"), [] { return new TFempresa; });
     ligarPagina(QStringLiteral("actC007"), [] { return new TFDespesa; });
+    ligarModal(QStringLiteral("actK002"), [](QWidget *dono) { return new Tftrocasenha(dono); });
 }

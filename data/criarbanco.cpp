@@ -3,6 +3,7 @@
 #include "data/schema.h"
 
 #include "data/ufuncoes.h"
+#include "data/usenhas.h"
 #include "platform/ini/inifile.h"
 
 #include <QDir>
@@ -122,9 +123,11 @@ void buildSchema(const DatabaseLocation &location)
             const Schema &schema = CurrentSchema();
             for (const QString &statement : schema.creationStatements())
                 ExecutarSql(db, statement);
-            ExecutarSql(
-                db, QStringLiteral("insert into CONFIGURACOES (CODIGO, VERSAODB) values (?, ?)"),
-                {CodigoVersaoBanco, schema.version});
+            ExecutarSql(db,
+                        QStringLiteral("insert into CONFIGURACOES (CODIGO, VERSAODB, "
+                                       "SEGREDOSENHADIA) values (?, ?, ?)"),
+                        {CodigoVersaoBanco, schema.version,
+                         QString::fromLatin1(NovoSegredoSenhaDia().toHex())});
             db.close();
         } catch (...) {
             db.close();

@@ -219,7 +219,10 @@ SchemaTable sequencias()
 
 SchemaTable configuracoes()
 {
-    return table("CONFIGURACOES", {one(col("CODIGO", V(12))), one(col("VERSAODB", Integer))},
+    // SEGREDOSENHADIA: the random secret of the built-in user's password of the day (hex).
+    return table("CONFIGURACOES",
+                 {one(col("CODIGO", V(12))), one(col("VERSAODB", Integer)),
+                  one(col("SEGREDOSENHADIA", V(64)))},
                  {"CODIGO"});
 }
 

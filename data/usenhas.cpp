@@ -1,5 +1,8 @@
 #include "data/usenhas.h"
 
+#include "data/schema.h"
+#include "data/udm.h"
+#include "data/usequencia.h"
 #include "platform/text/cp1252.h"
 
 #include <QMessageAuthenticationCode>
@@ -113,51 +116,30 @@ QByteArray NovoSegredoSenhaDia()
 }
 
 // ---- Database side
-// (provisional: main connection access until the data module lands)
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
-
-namespace {
-QSqlDatabase Conexao()
-{
-    return QSqlDatabase::database();
-}
-
-QSqlQuery Executar(const QString &sql, const QVariantList &valores = {})
-{
-    QSqlQuery q(Conexao());
-    q.prepare(sql);
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
-    return q;
-}
-} // namespace
 
 void GarantirUsuarioAdmin()
 {
     if (!CodigoUsuarioAdmin().isEmpty())
         return;
     try {
-        QSqlQuery maior = Executar(QStringLiteral("select max(cast(codusuario as integer)) from usuario"));
-        const int codigo = maior.next() ? maior.value(0).toInt() + 1 : 1;
-        Executar(QStringLiteral("insert into usuario (codusuario, codempresa, usuario, ativo) "
-                                "values (?, ?, ?, ?)"),
-                 {QString::number(codigo), QStringLiteral("1"), QStringLiteral("ADMIN"),
-                  QStringLiteral("S")});
-    } catch (const std::exception &erro) {
-        throw std::runtime_error(std::string("Erro: ") + erro.what());
+        SaveTransaction gravacao;
+        ExecutarSql(DM->Con,
+                    QStringLiteral("insert into USUARIO (CODUSUARIO, CODEMPRESA, USUARIO, ATIVO) "
+                                   "values (?, ?, ?, ?)"),
+                    {ProximoCodigo(QStringLiteral("USUARIO")), QStringLiteral("1"),
+                     QStringLiteral("ADMIN"), QStringLiteral("S")});
+        gravacao.commit();
+    } catch (const DatabaseError &erro) {
+        throw DatabaseError(QStringLiteral("Erro: ") + erro.message(), erro.sqlCode());
     }
 }
 
 QString CodigoUsuarioAdmin()
 {
-    QSqlQuery q = Executar(QStringLiteral("select codusuario, usuario from usuario "
-                                          "where upper(usuario) = ? order by codusuario"),
-                           {QStringLiteral("ADMIN")});
+    QSqlQuery q = ExecutarSql(DM->Con,
+                              QStringLiteral("select CODUSUARIO, USUARIO from USUARIO "
+                                             "where upper(USUARIO) = ? order by CODUSUARIO"),
+                              {QStringLiteral("ADMIN")});
     QString codigo;
     while (q.next()) {
         // The row spelt exactly "ADMIN" wins over another spelling.
@@ -171,9 +153,10 @@ QString CodigoUsuarioAdmin()
 
 QStringList NomesUsuariosAtivos()
 {
-    QSqlQuery q = Executar(QStringLiteral("select usuario from usuario where ativo = ? "
-                                          "order by codusuario asc"),
-                           {QStringLiteral("S")});
+    QSqlQuery q = ExecutarSql(DM->Con,
+                              QStringLiteral("select USUARIO from USUARIO where ATIVO = ? "
+                                             "order by CODUSUARIO asc"),
+                              {QStringLiteral("S")});
     QStringList nomes;
     while (q.next())
         nomes << q.value(0).toString();
@@ -182,10 +165,11 @@ QStringList NomesUsuariosAtivos()
 
 bool BuscarUsuarioAtivo(const QString &nome, UsuarioAcesso *usuario)
 {
-    QSqlQuery q = Executar(QStringLiteral("select codusuario, codempresa, usuario, senha, "
-                                          "auditoria from usuario where ativo = ? "
-                                          "order by codusuario"),
-                           {QStringLiteral("S")});
+    QSqlQuery q = ExecutarSql(DM->Con,
+                              QStringLiteral("select CODUSUARIO, CODEMPRESA, USUARIO, SENHA, "
+                                             "AUDITORIA from USUARIO where ATIVO = ? "
+                                             "order by CODUSUARIO"),
+                              {QStringLiteral("S")});
     while (q.next()) {
         // The database compares without case and accents; the name must match exactly.
         if (q.value(2).toString() != nome)
@@ -199,24 +183,52 @@ bool BuscarUsuarioAtivo(const QString &nome, UsuarioAcesso *usuario)
 
 QString LerSenhaUsuario(const QString &codEmpresa, const QString &codUsuario)
 {
-    QSqlQuery q = Executar(QStringLiteral("select senha from usuario where codempresa = ? "
-                                          "and codusuario = ?"),
-                           {codEmpresa, codUsuario});
-    return q.next() ? q.value(0).toString() : QString();
+    return ValorSql(DM->Con,
+                    QStringLiteral("select SENHA from USUARIO where CODEMPRESA = ? "
+                                   "and CODUSUARIO = ?"),
+                    {codEmpresa, codUsuario})
+        .toString();
 }
 
 void GravarSenhaUsuario(const QString &codEmpresa, const QString &codUsuario,
                         const QString &senha)
 {
     const QString hash = GerarHashSenha(senha);
-    Executar(QStringLiteral("update usuario set senha = ? where codempresa = ? "
-                            "and codusuario = ?"),
-             {hash, codEmpresa, codUsuario});
+    SaveTransaction gravacao;
+    ExecutarSql(DM->Con,
+                QStringLiteral("update USUARIO set SENHA = ? where CODEMPRESA = ? "
+                               "and CODUSUARIO = ?"),
+                {hash, codEmpresa, codUsuario});
+    gravacao.commit();
 }
 
 QByteArray SegredoSenhaDia()
 {
-    return QByteArray();
+    const QString sql = QStringLiteral("select SEGREDOSENHADIA from CONFIGURACOES "
+                                       "where CODIGO = ?");
+    QByteArray segredo =
+        QByteArray::fromHex(ValorSql(DM->Con, sql, {CodigoVersaoBanco}).toString().toLatin1());
+    if (segredo.size() >= 32)
+        return segredo;
+    // A database made before the secret existed gets one now. Only an empty value is
+    // replaced, so two stations starting at once end up with the same secret.
+    const QString novo = QString::fromLatin1(NovoSegredoSenhaDia().toHex());
+    ExecutarSql(DM->Con,
+                QStringLiteral("update CONFIGURACOES set SEGREDOSENHADIA = ? where CODIGO = ? "
+                               "and (SEGREDOSENHADIA is null or SEGREDOSENHADIA = '')"),
+                {novo, CodigoVersaoBanco});
+    if (ValorSql(DM->Con, QStringLiteral("select count(*) from CONFIGURACOES where CODIGO = ?"),
+                 {CodigoVersaoBanco})
+            .toInt() == 0)
+        ExecutarSql(DM->Con,
+                    QStringLiteral("insert into CONFIGURACOES (CODIGO, SEGREDOSENHADIA) "
+                                   "values (?, ?)"),
+                    {CodigoVersaoBanco, novo});
+    segredo =
+        QByteArray::fromHex(ValorSql(DM->Con, sql, {CodigoVersaoBanco}).toString().toLatin1());
+    if (segredo.size() < 32)
+        throw DatabaseError(QStringLiteral("Não foi possível gravar a senha do dia no banco."));
+    return segredo;
 }
 
 QString SenhaDoDiaBanco(const QDate &data)

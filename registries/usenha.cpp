@@ -16,6 +16,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+// The resource initialiser must be called from the global namespace.
+static void IniciarRecursosSenha()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
 namespace {
 class EstiloEcoSenha : public QProxyStyle
 {
@@ -68,7 +74,8 @@ void TFsenha::buildLayout()
     auto *image1 = new QLabel(this);
     image1->setObjectName(QStringLiteral("Image1"));
     image1->setAlignment(Qt::AlignCenter);
-    image1->setPixmap(QPixmap(QStringLiteral(":/forms/logo.png")));
+    IniciarRecursosSenha();
+    image1->setPixmap(QPixmap(QStringLiteral(":/icons/32/system-lock-screen.png")));
     auto *label3 = new QLabel(QStringLiteral("Bem vindo ao sistema"), this);
     label3->setObjectName(QStringLiteral("Label3"));
     QFont grande = label3->font();

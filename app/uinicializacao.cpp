@@ -1,0 +1,312 @@
+#include "app/uinicializacao.h"
+
+#include "app/uprincipal.h"
+#include "app/uvalidadatas.h"
+#include "data/uauditoria.h"
+#include "data/uconflocais.h"
+#include "data/udm.h"
+#include "data/ufuncoes.h"
+#include "data/usenhas.h"
+#include "platform/env/environment.h"
+#include "platform/ini/inifile.h"
+#include "postings/udatalanc.h"
+#include "registries/usenha.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPixmap>
+#include <QTextStream>
+#include <QTimer>
+#include <exception>
+
+namespace {
+const QString Titulo = QStringLiteral("Veltrano (Controle de Compra de Ouro) Versão : ");
+
+QString TextoDoErro(const std::exception &erro)
+{
+    if (const auto *banco = dynamic_cast<const DatabaseError *>(&erro))
+        return banco->message();
+    return QString::fromUtf8(erro.what());
+}
+
+QString VersaoPrograma()
+{
+    return QStringLiteral(VELTRANOSIS_VERSION);
+}
+} // namespace
+
+TInicializacao::TInicializacao(TFprincipal *principal, const QStringList &argumentos)
+    : m_principal(principal), m_argumentos(argumentos)
+{
+}
+
+bool TInicializacao::Executar()
+{
+    // The application's handler of lost connections is the reconnection's own.
+    ConectadoBanco = false;
+    NomeTerminal = NomeComputador();
+    FixarLocalidade();
+    TextoContato = QStringLiteral("Veltrano Sistemas - Suporte Técnico");
+    PastaSistema = PastaExecutavel();
+    ArquivoConfLocais = PastaSistema + QStringLiteral("ConfLocais.ini");
+    PastaPDF = PastaSistema + QStringLiteral("PDF");
+
+    QString erroSalvo;
+    try {
+        if (etapasGuardadas() == Etapa::Encerrar)
+            return false;
+    } catch (const std::exception &erro) {
+        erroSalvo = TextoDoErro(erro);
+        if (ErroDeConfiguracao(erroSalvo)) {
+            Aviso(QStringLiteral("Problema de configuração com banco de dados, Verifique") +
+                      erroSalvo,
+                  QStringLiteral("Atenção"));
+            AbrirConfiguracao();
+        } else if (DM) {
+            DM->trans.rollback();
+        }
+        Confirmou = false;
+        m_codigoSaida = 1;
+    }
+    if (!Confirmou) {
+        if (!erroSalvo.isEmpty())
+            Aviso(erroSalvo, QStringLiteral("Erro"));
+        return false;
+    }
+
+    QDir().mkpath(PastaSistema + QStringLiteral("backup"));
+    const QString porta = TextoPortaBanco(QString::number(DM->location().port));
+    if (PedeSomenteAnalise(m_argumentos))
+        SomenteAnalise = QStringLiteral("S");
+    CriarFormsResidentes();
+    if (IniciaBotWhatsApp == QLatin1String("S"))
+        IniciarBotWhatsApp();
+    if (IniciaBackup == QLatin1String("S") &&
+        QFile::exists(PastaSistema + QStringLiteral("QuorviaBackUp.exe")))
+        IniciarBackup(porta);
+    m_principal->Timer2->start();
+    if (SomenteAnalise == QLatin1String("S")) {
+        AbrirAnaliseOuro();
+        return false;
+    }
+    return true;
+}
+
+TInicializacao::Etapa TInicializacao::etapasGuardadas()
+{
+    {
+        // The settings file is read once here and released after the schema upgrade;
+        // later readers open it by name.
+        IniFile ini(ArquivoConfLocais);
+        DM->Desconectar();
+        DM->Conectar(DatabaseLocation::fromSettings(ini));
+        HostBanco = DM->location().host;
+        FormatoDataSql = QStringLiteral("yyyy-mm-dd");
+        lerConfiguracoes(ini);
+        ConectadoBanco = DM->ConAuditoria.isOpen();
+        AtualizarBanco();
+    }
+
+    SenhaAdminDia = SenhaDoDiaBanco(Environment::instance().today());
+    Confirmou = false;
+    m_principal->setWindowTitle(Titulo + VersaoPrograma());
+    {
+        TFsenha senha;
+        senha.lversao->setText(QStringLiteral("Veltrano Versão : ") + VersaoPrograma());
+        Environment::instance().execDialog(&senha);
+    }
+    if (!Confirmou)
+        return Etapa::Encerrar;
+
+    if (carregarEmpresa() == Etapa::Encerrar)
+        return Etapa::Encerrar;
+    m_principal->Menus_usuario();
+    m_principal->AjustarItemAuditoria();
+    if (conferirDatas() == Etapa::Encerrar)
+        return Etapa::Encerrar;
+
+    // The dialog follows the right "Altera Data Lançamento" (actL008).
+    if (LiberaAlteraDataLancamento) {
+        TFdatalanc datalanc;
+        Environment::instance().execDialog(&datalanc);
+    }
+    gravarUltimoAcesso();
+
+    m_principal->setTextoPainelStatus(1, NomeUsuario);
+    m_principal->AtualizarBarraStatus();
+    const QString auditoria =
+        TextoAuditoriaDataLancamento(Environment::instance().today(), DataLancamento);
+    if (!auditoria.isEmpty())
+        GravarAuditoria(auditoria, QStringLiteral("GERAL"), QStringLiteral("DATA_LANCAMENTO"));
+    garantirParametros();
+    return Etapa::Continuar;
+}
+
+void TInicializacao::lerConfiguracoes(IniFile &ini)
+{
+    GarantirImprimirAnalizeTexto(ini);
+    QDir().mkpath(PastaPDF);
+    LerConfiguracoesBaseDados(ini);
+
+    if (AtualizaInicializador == QLatin1String("S")) {
+        // A failed copy is not reported; the switch goes back to "N" all the same.
+        const QString destino = PastaSistema + QStringLiteral("Veltrano.exe");
+        const QString origem = PastaSistema + QStringLiteral("versoes/Veltrano.exe");
+        if (QFile::exists(origem)) {
+            QFile::remove(destino);
+            QFile::copy(origem, destino);
+        }
+        ini.setValue(SecaoBaseDados, QStringLiteral("ATUALIZAINICIALIZADOR"),
+                     QStringLiteral("N"));
+        ini.save();
+        AtualizaInicializador = QStringLiteral("N");
+    }
+
+    LerConfiguracoesFtp(ini);
+
+    QDir().mkpath(PastaSistema + QStringLiteral("LayOuts"));
+    if (ini.value(SecaoBaseDados, QStringLiteral("COPIARLAYOUTS"), QStringLiteral("S")) ==
+            QLatin1String("S") &&
+        PreparaPastaLayouts()) {
+        ini.setValue(SecaoBaseDados, QStringLiteral("COPIARLAYOUTS"), QStringLiteral("N"));
+        ini.save();
+    }
+}
+
+TInicializacao::Etapa TInicializacao::carregarEmpresa()
+{
+    DM->AbrirEmpresa(CodEmpresa);
+    QString cnpj = SomenteDigitos(DM->qrempresas.asString(QStringLiteral("CNPJ")));
+    if (cnpj.trimmed().isEmpty()) {
+        QString digitado;
+        // Without a companies registry there is nowhere to complete the company: start-up
+        // goes on without its CNPJ.
+        if (CompletarEmpresa(&digitado)) {
+            cnpj = SomenteDigitos(digitado);
+            DM->qrempresas.open(DM->Con, CodEmpresa);
+            if (cnpj.trimmed().isEmpty()) {
+                Aviso(QStringLiteral("CNPJ não informado"), QStringLiteral("Atenção"));
+                return Etapa::Encerrar;
+            }
+        }
+    }
+
+    const CompanyRecord &empresa = DM->qrempresas;
+    const QString fantasia = empresa.asString(QStringLiteral("FANTASIA"));
+    m_principal->setNomeEmpresa(!fantasia.isEmpty() ? fantasia
+                                                    : empresa.asString(QStringLiteral("RAZAO")));
+    EmpresaFantasia = fantasia;
+    EmpresaRazao = empresa.asString(QStringLiteral("RAZAO"));
+    EmpresaEndereco = empresa.asString(QStringLiteral("ENDERECO"));
+    EmpresaNumero = empresa.asString(QStringLiteral("NUMERO"));
+    EmpresaBairro = empresa.asString(QStringLiteral("BAIRRO"));
+    EmpresaCep = empresa.asString(QStringLiteral("CEP"));
+    EmpresaCidade = empresa.asString(QStringLiteral("CIDADE")) + QStringLiteral(" - ") +
+                    empresa.asString(QStringLiteral("UF"));
+    EmpresaFone = empresa.asString(QStringLiteral("FONE1"));
+    EmpresaFrequencia = empresa.asString(QStringLiteral("USB"));
+    const QByteArray logo = empresa.asBytes(QStringLiteral("LOGO"));
+    QPixmap imagem;
+    if (!logo.isEmpty() && imagem.loadFromData(logo))
+        m_principal->setLogoEmpresa(imagem);
+    return Etapa::Continuar;
+}
+
+TInicializacao::Etapa TInicializacao::conferirDatas()
+{
+    DataLancamento = Environment::instance().today();
+    DataSistema =
+        ValorSql(DM->Con, QStringLiteral("select current_date as dataentrada from rdb$database"))
+            .toDate();
+    const QDate ultimoAcesso =
+        ValorSql(DM->Con,
+                 QStringLiteral("select DT_ULTIMO_ACESSO from USUARIO where CODUSUARIO = ?"),
+                 {CodUsuario})
+            .toDate();
+    const ValidacaoDatas validacao = ValidarDatasAcesso(DataLancamento, DataSistema, ultimoAcesso);
+    if (validacao == ValidacaoDatas::Valida)
+        return Etapa::Continuar;
+    Aviso(MensagemDatasAcesso(validacao), QStringLiteral("Data inválida"));
+    return Etapa::Encerrar;
+}
+
+void TInicializacao::gravarUltimoAcesso()
+{
+    SaveTransaction gravacao;
+    ExecutarSql(DM->Con,
+                QStringLiteral("update USUARIO set DT_ULTIMO_ACESSO = current_date "
+                               "where CODUSUARIO = ?"),
+                {CodUsuario});
+    gravacao.commit();
+}
+
+void TInicializacao::garantirParametros()
+{
+    if (!DM->qrParametros.isEmpty())
+        return;
+    SaveTransaction gravacao;
+    ExecutarSql(DM->Con, QStringLiteral("insert into PARAMETROS (CODEMPRESA) values (?)"),
+                {CodEmpresa});
+    GravarAuditoriaAlteracao(AlteracaoRegistro().campo(QStringLiteral("CODEMPRESA"), CodEmpresa),
+                             QStringLiteral("PARAMETROS"), QStringLiteral("INCLUSAO"));
+    gravacao.commit();
+    DM->qrParametros.refresh();
+}
+
+// ---- Steps that later units fill
+
+void TInicializacao::AtualizarBanco()
+{
+}
+
+bool TInicializacao::PreparaPastaLayouts()
+{
+    return false;
+}
+
+bool TInicializacao::CompletarEmpresa(QString *)
+{
+    return false;
+}
+
+void TInicializacao::AbrirConfiguracao()
+{
+}
+
+void TInicializacao::CriarFormsResidentes()
+{
+}
+
+void TInicializacao::IniciarBotWhatsApp()
+{
+}
+
+void TInicializacao::IniciarBackup(const QString &)
+{
+}
+
+void TInicializacao::AbrirAnaliseOuro()
+{
+}
+
+// ---- "-SENHADODIA"
+
+int ImprimirSenhaDoDia(const QString &pastaPrograma)
+{
+    QTextStream saida(stdout);
+    QTextStream erros(stderr);
+    PastaSistema = pastaPrograma.endsWith(QLatin1Char('/')) ? pastaPrograma
+                                                            : pastaPrograma + QLatin1Char('/');
+    try {
+        const IniFile ini(PastaSistema + QStringLiteral("ConfLocais.ini"));
+        TDM dm;
+        dm.Conectar(DatabaseLocation::fromSettings(ini));
+        saida << SenhaDoDiaBanco(Environment::instance().today()) << Qt::endl;
+        dm.Desconectar();
+        return 0;
+    } catch (const std::exception &erro) {
+        erros << TextoDoErro(erro) << Qt::endl;
+        return 1;
+    }
+}
