@@ -2,9 +2,10 @@
 
 #include "app/uprincipal.h"
 #include "app/uvalidadatas.h"
-#include "data/uauditoria.h"
+#include "data/alteracaoregistro.h"
 #include "data/uconflocais.h"
 #include "data/udm.h"
+#include "data/uescritasinicio.h"
 #include "data/ufuncoes.h"
 #include "data/usenhas.h"
 #include "platform/env/environment.h"
@@ -20,7 +21,8 @@
 #include <QTimer>
 #include <exception>
 
-namespace {
+namespace
+{
 const QString Titulo = QStringLiteral("Veltrano (Controle de Compra de Ouro) Versão : ");
 
 QString TextoDoErro(const std::exception &erro)
@@ -138,7 +140,8 @@ TInicializacao::Etapa TInicializacao::etapasGuardadas()
     const QString auditoria =
         TextoAuditoriaDataLancamento(Environment::instance().today(), DataLancamento);
     if (!auditoria.isEmpty())
-        GravarAuditoria(auditoria, QStringLiteral("GERAL"), QStringLiteral("DATA_LANCAMENTO"));
+        GravarAuditoriaInicio(auditoria, QStringLiteral("GERAL"),
+                              QStringLiteral("DATA_LANCAMENTO"));
     garantirParametros();
     return Etapa::Continuar;
 }
@@ -157,8 +160,7 @@ void TInicializacao::lerConfiguracoes(IniFile &ini)
             QFile::remove(destino);
             QFile::copy(origem, destino);
         }
-        ini.setValue(SecaoBaseDados, QStringLiteral("ATUALIZAINICIALIZADOR"),
-                     QStringLiteral("N"));
+        ini.setValue(SecaoBaseDados, QStringLiteral("ATUALIZAINICIALIZADOR"), QStringLiteral("N"));
         ini.save();
         AtualizaInicializador = QStringLiteral("N");
     }
@@ -248,17 +250,16 @@ void TInicializacao::garantirParametros()
     SaveTransaction gravacao;
     ExecutarSql(DM->Con, QStringLiteral("insert into PARAMETROS (CODEMPRESA) values (?)"),
                 {CodEmpresa});
-    GravarAuditoriaAlteracao(AlteracaoRegistro().campo(QStringLiteral("CODEMPRESA"), CodEmpresa),
-                             QStringLiteral("PARAMETROS"), QStringLiteral("INCLUSAO"));
+    GravarAuditoriaAlteracaoInicio(
+        AlteracaoRegistro().campo(QStringLiteral("CODEMPRESA"), CodEmpresa),
+        QStringLiteral("PARAMETROS"), QStringLiteral("INCLUSAO"));
     gravacao.commit();
     DM->qrParametros.refresh();
 }
 
 // ---- Steps that later units fill
 
-void TInicializacao::AtualizarBanco()
-{
-}
+void TInicializacao::AtualizarBanco() {}
 
 bool TInicializacao::PreparaPastaLayouts()
 {
@@ -270,25 +271,15 @@ bool TInicializacao::CompletarEmpresa(QString *)
     return false;
 }
 
-void TInicializacao::AbrirConfiguracao()
-{
-}
+void TInicializacao::AbrirConfiguracao() {}
 
-void TInicializacao::CriarFormsResidentes()
-{
-}
+void TInicializacao::CriarFormsResidentes() {}
 
-void TInicializacao::IniciarBotWhatsApp()
-{
-}
+void TInicializacao::IniciarBotWhatsApp() {}
 
-void TInicializacao::IniciarBackup(const QString &)
-{
-}
+void TInicializacao::IniciarBackup(const QString &) {}
 
-void TInicializacao::AbrirAnaliseOuro()
-{
-}
+void TInicializacao::AbrirAnaliseOuro() {}
 
 // ---- "-SENHADODIA"
 
@@ -296,8 +287,8 @@ int ImprimirSenhaDoDia(const QString &pastaPrograma)
 {
     QTextStream saida(stdout);
     QTextStream erros(stderr);
-    PastaSistema = pastaPrograma.endsWith(QLatin1Char('/')) ? pastaPrograma
-                                                            : pastaPrograma + QLatin1Char('/');
+    PastaSistema =
+        pastaPrograma.endsWith(QLatin1Char('/')) ? pastaPrograma : pastaPrograma + QLatin1Char('/');
     try {
         const IniFile ini(PastaSistema + QStringLiteral("ConfLocais.ini"));
         TDM dm;

@@ -30,8 +30,7 @@ QString TextoAuditoriaDataLancamento(const QDate &hoje, const QDate &dataLancame
     if (hoje == dataLancamento)
         return QString();
     return QStringLiteral("Acessou o Sistema com data de lançamento alterada, data atual ") +
-           FormataData(hoje) + QStringLiteral(" Data de lançamento ") +
-           FormataData(dataLancamento);
+           FormataData(hoje) + QStringLiteral(" Data de lançamento ") + FormataData(dataLancamento);
 }
 
 bool ErroDeConfiguracao(const QString &mensagem)

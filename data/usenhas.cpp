@@ -2,14 +2,15 @@
 
 #include "data/schema.h"
 #include "data/udm.h"
-#include "data/usequencia.h"
+#include "data/uescritasinicio.h"
 #include "platform/text/cp1252.h"
 
 #include <QMessageAuthenticationCode>
 #include <sodium.h>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 void IniciarSodium()
 {
     static const bool iniciado = sodium_init() >= 0;
@@ -53,10 +54,9 @@ QString GerarHashSenha(const QString &senha)
     IniciarSodium();
     const QByteArray bytes = senha.toUtf8();
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(hash, bytes.constData(), quint64(bytes.size()),
-                              crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash_str_alg(
+            hash, bytes.constData(), quint64(bytes.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("Não foi possível gerar o hash da senha");
     return QString::fromLatin1(hash);
 }
@@ -95,15 +95,14 @@ bool TextosIguais(const QString &a, const QString &b)
 
 QString SenhaDoDia(const QByteArray &segredo, const QDate &data)
 {
-    const QByteArray mac = QMessageAuthenticationCode::hash(
-        data.toString(QStringLiteral("yyyy-MM-dd")).toLatin1(), segredo,
-        QCryptographicHash::Sha256);
+    const QByteArray mac =
+        QMessageAuthenticationCode::hash(data.toString(QStringLiteral("yyyy-MM-dd")).toLatin1(),
+                                         segredo, QCryptographicHash::Sha256);
     // Dynamic truncation of the MAC, as one-time codes do.
     const int inicio = mac.at(mac.size() - 1) & 0x0F;
-    const quint32 valor = (quint32(uchar(mac.at(inicio))) & 0x7F) << 24 |
-                          quint32(uchar(mac.at(inicio + 1))) << 16 |
-                          quint32(uchar(mac.at(inicio + 2))) << 8 |
-                          quint32(uchar(mac.at(inicio + 3)));
+    const quint32 valor =
+        (quint32(uchar(mac.at(inicio))) & 0x7F) << 24 | quint32(uchar(mac.at(inicio + 1))) << 16 |
+        quint32(uchar(mac.at(inicio + 2))) << 8 | quint32(uchar(mac.at(inicio + 3)));
     return QStringLiteral("%1").arg(valor % 1000000u, 6, 10, QLatin1Char('0'));
 }
 
@@ -126,7 +125,7 @@ void GarantirUsuarioAdmin()
         ExecutarSql(DM->Con,
                     QStringLiteral("insert into USUARIO (CODUSUARIO, CODEMPRESA, USUARIO, ATIVO) "
                                    "values (?, ?, ?, ?)"),
-                    {ProximoCodigo(QStringLiteral("USUARIO")), QStringLiteral("1"),
+                    {ProximoCodigoInicio(QStringLiteral("USUARIO")), QStringLiteral("1"),
                      QStringLiteral("ADMIN"), QStringLiteral("S")});
         gravacao.commit();
     } catch (const DatabaseError &erro) {
@@ -190,8 +189,7 @@ QString LerSenhaUsuario(const QString &codEmpresa, const QString &codUsuario)
         .toString();
 }
 
-void GravarSenhaUsuario(const QString &codEmpresa, const QString &codUsuario,
-                        const QString &senha)
+void GravarSenhaUsuario(const QString &codEmpresa, const QString &codUsuario, const QString &senha)
 {
     const QString hash = GerarHashSenha(senha);
     SaveTransaction gravacao;

@@ -57,8 +57,7 @@ QStringList NomesUsuariosAtivos();
 bool BuscarUsuarioAtivo(const QString &nome, UsuarioAcesso *usuario);
 QString LerSenhaUsuario(const QString &codEmpresa, const QString &codUsuario);
 // Stores the hash of `senha` in the user's row, in its own commit on the main connection.
-void GravarSenhaUsuario(const QString &codEmpresa, const QString &codUsuario,
-                        const QString &senha);
+void GravarSenhaUsuario(const QString &codEmpresa, const QString &codUsuario, const QString &senha);
 
 // The database's secret of the password of the day; made and stored at its first use.
 QByteArray SegredoSenhaDia();

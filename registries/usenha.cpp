@@ -22,7 +22,8 @@ static void IniciarRecursosSenha()
     Q_INIT_RESOURCE(icons);
 }
 
-namespace {
+namespace
+{
 class EstiloEcoSenha : public QProxyStyle
 {
 public:

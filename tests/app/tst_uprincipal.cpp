@@ -339,7 +339,9 @@ private slots:
         env.dialogHandler = [&](QDialog *) { return ++dialogs; };
         TFprincipal w;
         for (QAction *action : w.acoes()) {
-            if (action->objectName() == "actSair" || action->objectName() == "actK005")
+            // actK002 opens the password change, wired with its unit.
+            if (action->objectName() == "actSair" || action->objectName() == "actK005" ||
+                action->objectName() == "actK002")
                 continue;
             // The registries are wired: they need a database (tests/registries).
             static const QStringList registros = {"actC003", "actC004", "actC005", "actC006",
