@@ -5,7 +5,8 @@
 #include "data/alteracaoregistro.h"
 #include "data/uconflocais.h"
 #include "data/udm.h"
-#include "data/uescritasinicio.h"
+#include "data/uauditoria.h"
+#include "data/usequencia.h"
 #include "data/ufuncoes.h"
 #include "data/usenhas.h"
 #include "platform/env/environment.h"
@@ -140,8 +141,8 @@ TInicializacao::Etapa TInicializacao::etapasGuardadas()
     const QString auditoria =
         TextoAuditoriaDataLancamento(Environment::instance().today(), DataLancamento);
     if (!auditoria.isEmpty())
-        GravarAuditoriaInicio(auditoria, QStringLiteral("GERAL"),
-                              QStringLiteral("DATA_LANCAMENTO"));
+        GravarAuditoria(auditoria, QStringLiteral("GERAL"),
+                        QStringLiteral("DATA_LANCAMENTO"));
     garantirParametros();
     return Etapa::Continuar;
 }
@@ -250,7 +251,7 @@ void TInicializacao::garantirParametros()
     SaveTransaction gravacao;
     ExecutarSql(DM->Con, QStringLiteral("insert into PARAMETROS (CODEMPRESA) values (?)"),
                 {CodEmpresa});
-    GravarAuditoriaAlteracaoInicio(
+    GravarAuditoriaAlteracao(
         AlteracaoRegistro().campo(QStringLiteral("CODEMPRESA"), CodEmpresa),
         QStringLiteral("PARAMETROS"), QStringLiteral("INCLUSAO"));
     gravacao.commit();

@@ -2,7 +2,8 @@
 
 #include "data/schema.h"
 #include "data/udm.h"
-#include "data/uescritasinicio.h"
+#include "data/uauditoria.h"
+#include "data/usequencia.h"
 #include "platform/text/cp1252.h"
 
 #include <QMessageAuthenticationCode>
@@ -125,7 +126,7 @@ void GarantirUsuarioAdmin()
         ExecutarSql(DM->Con,
                     QStringLiteral("insert into USUARIO (CODUSUARIO, CODEMPRESA, USUARIO, ATIVO) "
                                    "values (?, ?, ?, ?)"),
-                    {ProximoCodigoInicio(QStringLiteral("USUARIO")), QStringLiteral("1"),
+                    {ProximoCodigo(QStringLiteral("USUARIO")), QStringLiteral("1"),
                      QStringLiteral("ADMIN"), QStringLiteral("S")});
         gravacao.commit();
     } catch (const DatabaseError &erro) {
