@@ -5,8 +5,8 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTime>
@@ -240,9 +240,7 @@ void MemoryDataset::open(QSqlQuery &&query)
         if (accepts(r))
             m_view.push_back(r);
     }
-    if (orderActive())
-        std::stable_sort(m_view.begin(), m_view.end(),
-                         [this](int a, int b) { return lessThan(a, b); });
+    sortView();
     m_current = m_view.empty() ? -1 : 0;
     endResetModel();
     emit opened();
@@ -646,6 +644,86 @@ bool MemoryDataset::lessThan(int a, int b) const
     return false;
 }
 
+namespace
+{
+
+// A sort value worked out once per record, so that sorting many rows compares plain
+// numbers and collation keys instead of converting values at every comparison.
+struct SortKey {
+    enum Class : quint8 { Null, Number, Text } kind = Null;
+    bool integer = false;
+    qlonglong whole = 0;
+    double real = 0;
+    int text = -1; // into the collation keys
+};
+
+int compareKeys(const SortKey &a, const SortKey &b, const std::vector<QCollatorSortKey> &texts)
+{
+    if (a.kind == SortKey::Null || b.kind == SortKey::Null)
+        return a.kind == b.kind ? 0 : (a.kind == SortKey::Null ? -1 : 1);
+    if (a.kind == SortKey::Number && b.kind == SortKey::Number) {
+        if (a.integer && b.integer)
+            return threeWay(a.whole, b.whole);
+        return threeWay(a.real, b.real);
+    }
+    if (a.integer && b.integer) // codes: texts holding integers
+        return threeWay(a.whole, b.whole);
+    return texts[size_t(a.text)].compare(texts[size_t(b.text)]);
+}
+
+} // namespace
+
+void MemoryDataset::sortView()
+{
+    if (!orderActive() || m_view.size() < 2)
+        return;
+    std::vector<QCollatorSortKey> texts;
+    std::vector<std::vector<SortKey>> keys(m_sortFields.size());
+    for (size_t i = 0; i < m_sortFields.size(); ++i) {
+        const int f = m_sortFields[i];
+        if (f < 0)
+            continue;
+        const FieldType type = m_fields[size_t(f)].type;
+        std::vector<SortKey> &column = keys[i];
+        column.resize(m_records.size());
+        for (const int record : m_view) {
+            const QVariant v = recordValue(record, f);
+            SortKey &key = column[size_t(record)];
+            if (isNull(v))
+                continue;
+            if (FieldTypes::isInteger(type) || type == FieldType::Boolean) {
+                key = {SortKey::Number, true, v.toLongLong(), 0, -1};
+            } else if (FieldTypes::isDecimal(type)) {
+                key = {SortKey::Number, false, 0, v.toDouble(), -1};
+            } else if (type == FieldType::Date) {
+                key = {SortKey::Number, true, v.toDate().toJulianDay(), 0, -1};
+            } else if (type == FieldType::Time) {
+                key = {SortKey::Number, true, v.toTime().msecsSinceStartOfDay(), 0, -1};
+            } else if (type == FieldType::DateTime || type == FieldType::TimeStamp) {
+                key = {SortKey::Number, true, v.toDateTime().toMSecsSinceEpoch(), 0, -1};
+            } else {
+                const QString text = v.toString();
+                key.kind = SortKey::Text;
+                key.integer = integerText(text, &key.whole);
+                key.text = int(texts.size());
+                texts.push_back(m_collator->sortKey(text));
+            }
+        }
+    }
+    std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i].empty())
+                continue;
+            int c = compareKeys(keys[i][size_t(a)], keys[i][size_t(b)], texts);
+            if (m_sortDescending[i])
+                c = -c;
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+}
+
 void MemoryDataset::rebuildView()
 {
     const int currentRecord =
@@ -656,9 +734,7 @@ void MemoryDataset::rebuildView()
         if (accepts(r))
             m_view.push_back(r);
     }
-    if (orderActive())
-        std::stable_sort(m_view.begin(), m_view.end(),
-                         [this](int a, int b) { return lessThan(a, b); });
+    sortView();
     int current = -1;
     if (currentRecord >= 0) {
         const auto it = std::find(m_view.begin(), m_view.end(), currentRecord);

@@ -154,6 +154,7 @@ private:
     int compareValues(const QVariant &a, const QVariant &b, FieldType type) const;
     QString filterText(int record, int field) const;
     void rebuildView();
+    void sortView();
     void ensureComplete();
     bool orderActive() const { return !m_sortNames.isEmpty(); }
     bool fieldAffectsView(int field) const;
