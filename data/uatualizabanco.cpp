@@ -1,0 +1,446 @@
+#include "data/uatualizabanco.h"
+
+#include "data/schema.h"
+#include "data/udm.h"
+#include "data/ufuncoes.h"
+
+#include <QFile>
+
+namespace
+{
+
+const SchemaColumn &declaredColumn(const QString &tabela, const QString &campo)
+{
+    const SchemaTable *t = CurrentSchema().table(tabela);
+    const SchemaColumn *c = t ? t->column(campo) : nullptr;
+    if (!c)
+        throw DatabaseError(QStringLiteral("Coluna %1.%2 não declarada.").arg(tabela, campo));
+    return *c;
+}
+
+} // namespace
+
+bool TAtualizaBanco::TabelaExiste(const QString &tabela) const
+{
+    return ValorSql(m_db, QStringLiteral("SELECT 1 FROM rdb$relations WHERE rdb$relation_name = ?"),
+                    {tabela.toUpper()})
+        .isValid();
+}
+
+bool TAtualizaBanco::CampoExiste(const QString &tabela, const QString &campo) const
+{
+    return PosicaoCampo(tabela, campo) >= 0;
+}
+
+int TAtualizaBanco::PosicaoCampo(const QString &tabela, const QString &campo) const
+{
+    const QVariant p =
+        ValorSql(m_db,
+                 QStringLiteral("SELECT coalesce(rdb$field_position, 0) "
+                                "FROM rdb$relation_fields "
+                                "WHERE rdb$relation_name = ? AND rdb$field_name = ?"),
+                 {tabela.toUpper(), campo.toUpper()});
+    return p.isValid() ? p.toInt() : -1;
+}
+
+void TAtualizaBanco::CriarTabela(const QString &tabela, const QString &campo, const QString &tipo,
+                                 bool chavePrimaria)
+{
+    if (tabela.isEmpty() || campo.isEmpty() || tipo.isEmpty() || TabelaExiste(tabela))
+        return;
+    if (chavePrimaria) {
+        ExecutarComando(
+            QStringLiteral("create table %1 ( %2 %3 NOT NULL );").arg(tabela, campo, tipo));
+        ExecutarComando(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT PK_%1 PRIMARY KEY (%2)")
+                            .arg(tabela, campo));
+    } else {
+        ExecutarComando(QStringLiteral("create table %1 ( %2 %3 );").arg(tabela, campo, tipo));
+    }
+}
+
+void TAtualizaBanco::ApagarTabela(const QString &tabela)
+{
+    if (!tabela.isEmpty() && TabelaExiste(tabela))
+        ExecutarComando(QStringLiteral("drop table %1;").arg(tabela));
+}
+
+bool TAtualizaBanco::CriarCampo(const QString &tabela, const QString &campo, const QString &tipo,
+                                bool obrigatorio, const QString &padrao)
+{
+    try {
+        if (CampoExiste(tabela, campo))
+            return false;
+        ExecutarComando(QStringLiteral("ALTER TABLE %1 ADD %2 %3;").arg(tabela, campo, tipo));
+        if (!padrao.trimmed().isEmpty())
+            DefinirPadraoCampo(tabela, campo, padrao);
+        if (obrigatorio)
+            DefinirCampoObrigatorio(tabela, campo);
+        return true;
+    } catch (const DatabaseError &) {
+        return false;
+    }
+}
+
+void TAtualizaBanco::ApagarCampo(const QString &tabela, const QString &campo)
+{
+    if (CampoExiste(tabela, campo))
+        ExecutarComando(QStringLiteral("ALTER TABLE %1 drop %2 ;").arg(tabela, campo));
+}
+
+void TAtualizaBanco::DefinirPadraoCampo(const QString &tabela, const QString &campo,
+                                        const QString &padrao)
+{
+    ExecutarComando(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2  SET DEFAULT %3")
+                        .arg(tabela, campo, padrao));
+    ExecutarComando(QStringLiteral("UPDATE %1 set %2 = %3").arg(tabela, campo, padrao));
+}
+
+void TAtualizaBanco::DefinirCampoObrigatorio(const QString &tabela, const QString &campo,
+                                             const QString &padrao)
+{
+    if (!padrao.trimmed().isEmpty())
+        DefinirPadraoCampo(tabela, campo, padrao);
+    // The server keeps its system tables to itself: the data-definition form checks the rows.
+    ExecutarComando(QStringLiteral("ALTER TABLE %1 ALTER %2 SET NOT NULL").arg(tabela, campo));
+}
+
+void TAtualizaBanco::ExecutarComando(const QString &sql)
+{
+    ExecutarSql(m_db, sql);
+}
+
+int TAtualizaBanco::LerVersaoBanco(const QString &codigo) const
+{
+    const QVariant v =
+        ValorSql(m_db, QStringLiteral("select VERSAODB FROM CONFIGURACOES WHERE CODIGO = :CODIGO"),
+                 {codigo});
+    if (v.isNull() || v.toString().trimmed().isEmpty())
+        return 1;
+    return v.toInt();
+}
+
+void TAtualizaBanco::GravarVersaoBanco(int versao, const QString &codigo)
+{
+    const bool temLinha =
+        ValorSql(m_db, QStringLiteral("select 1 FROM CONFIGURACOES WHERE CODIGO = :CODIGO"),
+                 {codigo})
+            .isValid();
+    if (temLinha)
+        ExecutarSql(m_db,
+                    QStringLiteral("update CONFIGURACOES set VERSAODB = :VERSAODB "
+                                   "WHERE CODIGO = :CODIGO"),
+                    {versao, codigo});
+    else
+        ExecutarSql(m_db,
+                    QStringLiteral("INSERT INTO configuracoes (CODIGO,VERSAODB) "
+                                   "VALUES (:CODIGO,:VERSAODB)"),
+                    {CodigoVersaoBanco, versao});
+}
+
+bool TAtualizaBanco::AdicionarCampo(const QString &tabela, const QString &campo)
+{
+    const SchemaColumn &c = declaredColumn(tabela, campo);
+    if (!CriarCampo(tabela, c.name, c.type, c.notNull, c.defaultValue))
+        return false;
+    // The declared indexes that the new column completes.
+    for (const SchemaIndex &i : CurrentSchema().indexes) {
+        if (i.table.compare(tabela, Qt::CaseInsensitive) != 0 ||
+            !i.columns.contains(c.name, Qt::CaseInsensitive) || IndiceExiste(i.name))
+            continue;
+        bool completo = true;
+        for (const QString &coluna : i.columns)
+            completo = completo && CampoExiste(i.table, coluna);
+        if (completo)
+            ExecutarComando(i.createStatement());
+    }
+    return true;
+}
+
+bool TAtualizaBanco::IndiceExiste(const QString &indice) const
+{
+    return ValorSql(m_db, QStringLiteral("SELECT 1 FROM rdb$indices WHERE rdb$index_name = ?"),
+                    {indice.toUpper()})
+        .isValid();
+}
+
+void TAtualizaBanco::CriarTabelaDeclarada(const QString &tabela)
+{
+    const SchemaTable *t = CurrentSchema().table(tabela);
+    if (!t)
+        throw DatabaseError(QStringLiteral("Tabela %1 não declarada.").arg(tabela));
+    if (!TabelaExiste(t->name))
+        ExecutarComando(t->createStatement());
+    for (const SchemaIndex &i : CurrentSchema().indexes)
+        if (i.table == t->name && !IndiceExiste(i.name))
+            ExecutarComando(i.createStatement());
+}
+
+void TAtualizaBanco::CriarGatilhoDeclarado(const QString &gatilho)
+{
+    for (const SchemaTrigger &t : CurrentSchema().triggers) {
+        if (t.name != gatilho)
+            continue;
+        if (!ValorSql(m_db, QStringLiteral("SELECT 1 FROM rdb$triggers WHERE rdb$trigger_name = ?"),
+                      {t.name})
+                 .isValid())
+            ExecutarComando(t.createStatement());
+        return;
+    }
+    throw DatabaseError(QStringLiteral("Gatilho %1 não declarado.").arg(gatilho));
+}
+
+void TAtualizaBanco::TrocarTipoCampo(const QString &tabela, const QString &campo,
+                                     const QString &temporario, int posicao)
+{
+    const SchemaColumn &c = declaredColumn(tabela, campo);
+    auto copiar = [&](const QString &para, const QString &de) {
+        ExecutarComando(QStringLiteral("update %1 SET %2 = %3").arg(tabela, para, de));
+    };
+
+    if (!CampoExiste(tabela, temporario)) {
+        if (CampoExiste(tabela, campo)) {
+            if (!CriarCampo(tabela, temporario, c.type))
+                throw DatabaseError(
+                    QStringLiteral("Não foi possível criar %1.%2.").arg(tabela, temporario));
+            copiar(temporario, campo);
+            ApagarCampo(tabela, campo);
+        }
+    } else if (CampoExiste(tabela, campo) &&
+               PosicaoCampo(tabela, campo) < PosicaoCampo(tabela, temporario)) {
+        // The old column is still there (the run before stopped before dropping it): the
+        // temporary copy may be incomplete, so it is made again. A column added back comes
+        // after the temporary one until it is moved, and it is moved only once filled.
+        copiar(temporario, campo);
+        ApagarCampo(tabela, campo);
+    }
+    CriarCampo(tabela, campo, c.type, c.notNull, c.defaultValue);
+    if (CampoExiste(tabela, temporario)) {
+        copiar(campo, temporario);
+        if (posicao > 0)
+            ExecutarComando(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3;")
+                                .arg(tabela, campo)
+                                .arg(posicao));
+        ApagarCampo(tabela, temporario);
+    } else if (posicao > 0) {
+        ExecutarComando(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3;")
+                            .arg(tabela, campo)
+                            .arg(posicao));
+    }
+}
+
+void TAtualizaBanco::Nivel27()
+{
+    // Liquidations start again from their current layout; any earlier data is discarded.
+    ApagarTabela(QStringLiteral("ops_liquidacao_ops"));
+    ApagarTabela(QStringLiteral("ops_liquidacao"));
+
+    const QString liq = QStringLiteral("OPS_LIQUIDACAO");
+    CriarTabela(liq, QStringLiteral("CODOPLIQUIDACAO"), QStringLiteral("VARCHAR(12)"), false);
+    DefinirCampoObrigatorio(liq, QStringLiteral("CODOPLIQUIDACAO"));
+    for (const char *campo : {"CODEMPRESA", "NOME", "REMETENTE", "CPFCNPJ", "RGIE", "DATA", "HORA",
+                              "CODUSUARIO", "NOTAFISCAL", "SITUACAO", "TOTAL"})
+        AdicionarCampo(liq, QString::fromLatin1(campo));
+    AdicionarCampo(QStringLiteral("OPS"), QStringLiteral("GEROULIQUIDACAO"));
+    CriarGatilhoDeclarado(QStringLiteral("OPS_BIU0"));
+    ExecutarComando(QStringLiteral("ALTER TABLE OPS_LIQUIDACAO ADD CONSTRAINT PK_OPS_LIQUIDACAO "
+                                   "PRIMARY KEY (CODOPLIQUIDACAO,CODEMPRESA)"));
+
+    const QString liqOps = QStringLiteral("OPS_LIQUIDACAO_OPS");
+    CriarTabela(liqOps, QStringLiteral("CODOPLIQUIDACAO"), QStringLiteral("VARCHAR(12)"), false);
+    DefinirCampoObrigatorio(liqOps, QStringLiteral("CODOPLIQUIDACAO"));
+    AdicionarCampo(liqOps, QStringLiteral("CODOPS"));
+    AdicionarCampo(liqOps, QStringLiteral("CODEMPRESA"));
+    ExecutarComando(QStringLiteral(
+        "ALTER TABLE OPS_LIQUIDACAO_OPS ADD CONSTRAINT FK_OPS_LIQUIDACAO_OPS_1 FOREIGN KEY "
+        "(CODOPLIQUIDACAO,CODEMPRESA) REFERENCES OPS_LIQUIDACAO(CODOPLIQUIDACAO,CODEMPRESA)"));
+    ExecutarComando(QStringLiteral(
+        "ALTER TABLE OPS_LIQUIDACAO_OPS ADD CONSTRAINT FK_OPS_LIQUIDACAO_OPS_2 FOREIGN KEY "
+        "(CODEMPRESA,CODOPS) REFERENCES OPS(CODEMPRESA,CODOPS)"));
+}
+
+void TAtualizaBanco::Nivel29()
+{
+    // The order list and the payee search start again from their design.
+    for (const char *arquivo : {"GridPesqOPFavorecidos.ini", "GridPesqOPFavorecidosOri.ini",
+                                "GridPesqOP.ini", "GridPesqOPOri.ini"}) {
+        const QString caminho = PastaSistema + QString::fromLatin1(arquivo);
+        if (QFile::exists(caminho))
+            QFile::remove(caminho);
+    }
+    for (const char *tabela : {"OPS", "OPS_APAGADOS", "OPS_HISTORICO"})
+        TrocarTipoCampo(QString::fromLatin1(tabela), QStringLiteral("DOCUMENTO"),
+                        QStringLiteral("DOCNEW"), 0);
+    TrocarTipoCampo(QStringLiteral("CONTA"), QStringLiteral("VALOR"), QStringLiteral("VALORNEW"),
+                    9);
+    AdicionarCampo(QStringLiteral("OPS"), QStringLiteral("PIXTIPO"));
+    AdicionarCampo(QStringLiteral("OPS"), QStringLiteral("PIXCHAVE"));
+}
+
+void TAtualizaBanco::Nivel30()
+{
+    const QString par = QStringLiteral("PARAMETROS");
+    TrocarTipoCampo(par, QStringLiteral("PRECOMILPADRAO"), QStringLiteral("PRECOMILPADRAONEW"), 9);
+    TrocarTipoCampo(par, QStringLiteral("PRECOMILCLIENTEOURO"),
+                    QStringLiteral("PRECOMILCLIENTEOURONEW"), 10);
+}
+
+void TAtualizaBanco::AtualizarBanco()
+{
+    // Each statement commits as it completes: later statements use what earlier ones made.
+    CriarTabela(QStringLiteral("CONFIGURACOES"), QStringLiteral("CODIGO"),
+                QStringLiteral("VARCHAR(12)"), true);
+    if (CriarCampo(QStringLiteral("CONFIGURACOES"), QStringLiteral("VERSAODB"),
+                   QStringLiteral("integer")))
+        GravarVersaoBanco(1, CodigoVersaoBanco);
+
+    const int v = LerVersaoBanco(CodigoVersaoBanco);
+    const QString conta = QStringLiteral("CONTA"), ops = QStringLiteral("OPS"),
+                  apagados = QStringLiteral("OPS_APAGADOS"), par = QStringLiteral("PARAMETROS"),
+                  pessoas = QStringLiteral("PESSOAS");
+    auto adicionar = [this](const QString &tabela, std::initializer_list<const char *> campos) {
+        for (const char *c : campos)
+            AdicionarCampo(tabela, QString::fromLatin1(c));
+    };
+    auto gravar = [this](int versao) { GravarVersaoBanco(versao, CodigoVersaoBanco); };
+
+    if (v < 2) {
+        adicionar(pessoas, {"CODUSUARIO"});
+        gravar(2);
+    }
+    // Levels 3, 10 and part of 12 retyped columns by writing the system tables, which the
+    // server no longer allows; the layout they aimed at is the declared one.
+    if (v < 3)
+        gravar(3);
+    if (v < 4) {
+        ApagarCampo(QStringLiteral("usuario"), QStringLiteral("editacodigoempresa"));
+        gravar(4);
+    }
+    if (v < 5) {
+        adicionar(par, {"DATAMILPADRAO"});
+        gravar(5);
+    }
+    if (v < 6) {
+        const QString empresa = QStringLiteral("EMPRESA");
+        const QString campo = QStringLiteral("DATA_ULTIMAALTERACAO");
+        CriarCampo(empresa, campo, declaredColumn(empresa, campo).type);
+        gravar(6);
+        ExecutarComando(QStringLiteral("ALTER TABLE EMPRESA ALTER COLUMN DATA_ULTIMAALTERACAO "
+                                       "SET DEFAULT current_timestamp;"));
+        ExecutarComando(QStringLiteral("update empresa set DATA_ULTIMAALTERACAO = "
+                                       "current_timestamp;"));
+    }
+    if (v < 7) {
+        adicionar(par, {"EDITATEORANALIZE", "UTILIZACOTACAOANALIZE"});
+        gravar(7);
+    }
+    if (v < 8) {
+        adicionar(conta, {"DEBITO_IDCONTA", "CREDITO_IDCONTA"});
+        gravar(8);
+    }
+    if (v < 9) {
+        adicionar(ops,
+                  {"TAXA", "DEBITO_IDCONTA", "CREDITO_IDCONTA", "DEBITO_CODIGO", "CREDITO_CODIGO"});
+        gravar(9);
+    }
+    if (v < 10)
+        gravar(10);
+    if (v < 11) {
+        for (const char *c : {"DOCUMENTO", "TICKET", "CODBANCO"})
+            ApagarCampo(ops, QString::fromLatin1(c));
+        CriarCampo(ops, QStringLiteral("DOCUMENTO"), QStringLiteral("varchar(20)"));
+        adicionar(ops, {"ENDERECO", "SITUACAO", "TIPOPAGAMENTO"});
+        gravar(11);
+    }
+    if (v < 12) {
+        adicionar(apagados, {"TAXA", "DEBITO_CODIGO", "CREDITO_CODIGO"});
+        for (const char *c : {"DOCUMENTO", "TICKET", "CODBANCO"})
+            ApagarCampo(apagados, QString::fromLatin1(c));
+        CriarCampo(apagados, QStringLiteral("DOCUMENTO"), QStringLiteral("varchar(20)"));
+        adicionar(apagados, {"SITUACAO", "TIPOPAGAMENTO", "ENDERECO"});
+        gravar(12);
+    }
+    if (v < 13) {
+        adicionar(conta, {"COTACAO"});
+        gravar(13);
+    }
+    if (v < 14) {
+        // Each list is made only when missing, so that a second run does not fail on it.
+        for (const char *t : {"OPS_BANCO", "OPS_COMPRAOURO", "OPS_CIDADES"})
+            CriarTabelaDeclarada(QString::fromLatin1(t));
+        CriarGatilhoDeclarado(QStringLiteral("OPS_AIU0"));
+        gravar(14);
+    }
+    if (v < 15) {
+        // Touches every order once, so that the database fills the three lists.
+        ExecutarComando(QStringLiteral(
+            "UPDATE OPS SET COMPRAOURO = COMPRAOURO, BANCO = BANCO, CIDADE = CIDADE"));
+        gravar(15);
+    }
+    if (v < 16) {
+        adicionar(par, {"OPS_USACONTADEBITO"});
+        gravar(16);
+    }
+    if (v < 17) {
+        adicionar(ops, {"FINO", "MIL"});
+        gravar(17);
+    }
+    if (v < 18) {
+        adicionar(conta, {"CODOPS"});
+        gravar(18);
+    }
+    if (v < 19) {
+        adicionar(ops, {"BAIRRO"});
+        gravar(19);
+    }
+    if (v < 20) {
+        adicionar(apagados, {"BAIRRO"});
+        gravar(20);
+    }
+    if (v < 21) {
+        adicionar(par, {"MOSTRAAVULSOFECHAMENTO"});
+        ExecutarComando(QStringLiteral("update PARAMETROS SET MOSTRAAVULSOFECHAMENTO = 'S'"));
+        gravar(21);
+    }
+    if (v < 22) {
+        adicionar(par, {"IMPTICKETOPS", "IMPTICKETCONTA"});
+        gravar(22);
+    }
+    if (v < 23) {
+        adicionar(pessoas, {"FORNECEDOR_CODPESSOA"});
+        gravar(23);
+    }
+    if (v < 24) {
+        adicionar(par, {"EDITAGRAMAFUNDIDOANALIZE"});
+        gravar(24);
+    }
+    if (v < 25) {
+        adicionar(par, {"USASUBTOTALPESQUISA"});
+        ExecutarComando(QStringLiteral("update PARAMETROS SET USASUBTOTALPESQUISA = 'S'"));
+        gravar(25);
+    }
+    if (v < 27) {
+        Nivel27();
+        gravar(27);
+    }
+    if (v < 28) {
+        if (AdicionarCampo(par, QStringLiteral("CONTALANCOUROSEMTEOR"))) {
+            ExecutarComando(QStringLiteral("update PARAMETROS SET CONTALANCOUROSEMTEOR = 'N'"));
+            gravar(28);
+        }
+    }
+    if (v < 29) {
+        Nivel29();
+        gravar(29);
+    }
+    if (v < 30) {
+        Nivel30();
+        gravar(30);
+    }
+    // Runs at every start and stores nothing.
+    adicionar(conta, {"SUBTOTALR", "SUBTOTALO"});
+}
+
+void AtualizarBanco()
+{
+    TAtualizaBanco(DM->Con).AtualizarBanco();
+}
