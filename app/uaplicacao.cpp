@@ -1,0 +1,175 @@
+#include "app/uaplicacao.h"
+
+#include "app/ureconectarrede.h"
+#include "data/udm.h"
+#include "data/ufuncoes.h"
+#include "platform/env/environment.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTextStream>
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <memory>
+
+namespace
+{
+
+constexpr int MaximoQuadros = 20;
+
+// The stack of the last exception thrown on this thread, taken where it was thrown: by the
+// time the handler runs, the frames that raised it are gone.
+thread_local void *quadrosExcecao[MaximoQuadros + 2];
+thread_local int totalQuadrosExcecao = 0;
+
+QStringList simbolos(void *const *quadros, int total)
+{
+    QStringList linhas;
+    char **nomes = backtrace_symbols(quadros, total);
+    for (int i = 0; i < total; ++i) {
+        QString linha = nomes ? QString::fromLocal8Bit(nomes[i]) : QStringLiteral("?");
+        // "module(mangled+0x12) [0x...]": show the function's C++ name.
+        const int abre = linha.indexOf(QLatin1Char('(')), mais = linha.indexOf(QLatin1Char('+'));
+        if (abre >= 0 && mais > abre + 1) {
+            const QByteArray nome = linha.mid(abre + 1, mais - abre - 1).toLatin1();
+            int estado = 0;
+            std::unique_ptr<char, decltype(&std::free)> legivel(
+                abi::__cxa_demangle(nome.constData(), nullptr, nullptr, &estado), &std::free);
+            if (estado == 0 && legivel)
+                linha.replace(abre + 1, mais - abre - 1, QString::fromLatin1(legivel.get()));
+        }
+        linhas << linha;
+    }
+    std::free(nomes);
+    return linhas;
+}
+
+} // namespace
+
+// Every throw passes here first so that the error log can show where an error came from.
+extern "C" [[noreturn]] void __cxa_throw(void *excecao, void *tipo, void (*destrutor)(void *))
+{
+    using Lancar = void (*)(void *, void *, void (*)(void *));
+    static const Lancar original = reinterpret_cast<Lancar>(dlsym(RTLD_NEXT, "__cxa_throw"));
+    totalQuadrosExcecao = backtrace(quadrosExcecao, MaximoQuadros + 2);
+    original(excecao, tipo, destrutor);
+    __builtin_unreachable();
+}
+
+QStringList PilhaExcecao()
+{
+    // The first two frames are this hook and the throw itself.
+    if (totalQuadrosExcecao <= 1)
+        return {};
+    return simbolos(quadrosExcecao + 1, std::min(totalQuadrosExcecao - 1, MaximoQuadros));
+}
+
+QStringList PilhaAtual()
+{
+    void *quadros[MaximoQuadros + 1];
+    const int total = backtrace(quadros, MaximoQuadros + 1);
+    return simbolos(quadros + 1, std::min(total - 1, MaximoQuadros));
+}
+
+TAplicacao::TAplicacao(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TAplicacao::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const DatabaseError &e) {
+        TratarExcecaoRede(e.message(), e.context(), PilhaExcecao());
+    } catch (const std::exception &e) {
+        TratarExcecaoRede(QString::fromLocal8Bit(e.what()), QString(), PilhaExcecao());
+    } catch (...) {
+        TratarExcecaoRede(QStringLiteral("Erro desconhecido"), QString(), PilhaExcecao());
+    }
+    return false;
+}
+
+bool ConexaoPerdida(const QString &mensagem)
+{
+    // The first two are what older client libraries printed (typo included); the others are
+    // what this client reports for a refused, broken or closed connection.
+    static const char *const textos[] = {
+        "-UNABLE TO COMPLETE NETWORK REQUEST TO HOST",
+        "-ERROR READING DATA FROM THE CONECTION",
+        "UNABLE TO COMPLETE NETWORK REQUEST TO HOST",
+        "ERROR READING DATA FROM THE CONNECTION",
+        "ERROR WRITING DATA TO THE CONNECTION",
+        "CONNECTION LOST TO DATABASE",
+        "CONNECTION SHUTDOWN",
+    };
+    const QString texto = mensagem.toUpper();
+    for (const char *t : textos)
+        if (texto.contains(QLatin1String(t)))
+            return true;
+    return false;
+}
+
+void GravarLogErro(const QString &mensagem, const QString &detalhe, const QStringList &pilha)
+{
+    QFile f(PastaSistema + QStringLiteral("LogErro.txt"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    QTextStream s(&f);
+    s << Environment::instance().now().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) << "  "
+      << NomeTerminal << "  " << NomeUsuario << '\n'
+      << mensagem << '\n';
+    if (!detalhe.isEmpty())
+        s << detalhe << '\n';
+    for (int i = 0; i < pilha.size() && i < MaximoQuadros; ++i)
+        s << "  #" << i << ' ' << pilha[i] << '\n';
+    s << '\n';
+}
+
+bool ReconectarBanco()
+{
+    try {
+        DM->Reconectar();
+        if (DM->qrParametros.isOpen())
+            DM->qrParametros.refresh();
+        if (DM->qrempresas.isOpen())
+            DM->qrempresas.refresh();
+    } catch (const DatabaseError &e) {
+        GravarLogErro(e.message(), e.context(), PilhaExcecao());
+        return false;
+    }
+    ConectadoBanco = true;
+    return true;
+}
+
+void TratarExcecaoRede(const QString &mensagem, const QString &detalhe, const QStringList &pilha)
+{
+    if (ConexaoPerdida(mensagem)) {
+        if (!ConectadoBanco || freconectarrede)
+            return;
+        ConectadoBanco = false;
+        // Waits for the network and the host, then reconnects; when the server still refuses,
+        // it waits again.
+        for (;;) {
+            bool sair = false;
+            {
+                std::unique_ptr<Tfreconectarrede> janela = std::make_unique<Tfreconectarrede>();
+                freconectarrede = janela.get();
+                try {
+                    Environment::instance().execDialog(janela.get());
+                } catch (...) {
+                }
+                sair = janela->SairSistema;
+                freconectarrede = nullptr;
+            }
+            if (sair) {
+                QCoreApplication::quit();
+                return;
+            }
+            if (ReconectarBanco())
+                return;
+        }
+    }
+    if (DM)
+        DM->trans.rollback();
+    GravarLogErro(mensagem, detalhe, pilha);
+    Aviso(mensagem, QStringLiteral("Erro"));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+
+class Tfreconectarrede;
+
+// The application object that main creates. Every error that leaves an event handler ends in
+// its notify(), which passes it to TratarExcecaoRede: a lost database connection opens the
+// reconnect screen; any other error rolls back the main transaction, goes to "LogErro.txt"
+// with its call stack and is shown in a warning box.
+class TAplicacao : public QApplication
+{
+public:
+    TAplicacao(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// Whether an error's text says that the database connection was lost (any letter case).
+bool ConexaoPerdida(const QString &mensagem);
+
+// The application's error handler (see TAplicacao). `detalhe` (the failed SQL, say) goes to
+// the log only; `pilha` is the call stack where the error was raised.
+void TratarExcecaoRede(const QString &mensagem, const QString &detalhe = {},
+                       const QStringList &pilha = {});
+
+// Closes and opens again Con, ConAuditoria and ConSequencia and reads the company's rows
+// again. False (with ConectadoBanco still false) when the server refused.
+bool ReconectarBanco();
+
+// Appends the error with its call stack to PastaSistema + "LogErro.txt".
+void GravarLogErro(const QString &mensagem, const QString &detalhe, const QStringList &pilha);
+
+// The call stack where the exception being handled was thrown (at most 20 frames), empty
+// when none was recorded; PilhaAtual() gives the current one.
+QStringList PilhaExcecao();
+QStringList PilhaAtual();
+
+// The reconnect screen while a recovery is in progress; nullptr otherwise.
+inline Tfreconectarrede *freconectarrede = nullptr;

@@ -1,0 +1,259 @@
+#include "app/uaplicacao.h"
+#include "app/ureconectarrede.h"
+#include "data/udm.h"
+#include "data/ufuncoes.h"
+#include "support/testdatabase.h"
+#include "support/testenvironment.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+namespace
+{
+
+// Runs a piece of work as an event handler, the way a button's slot runs.
+class Handler : public QObject
+{
+public:
+    explicit Handler(std::function<void()> work) : m_work(std::move(work)) {}
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        m_work();
+        return true;
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+void runAsEvent(std::function<void()> work)
+{
+    Handler h(std::move(work));
+    QEvent e(QEvent::User);
+    QCoreApplication::sendEvent(&h, &e);
+}
+
+void failingQuery()
+{
+    ExecutarSql(DM->Con, QStringLiteral("select * from TABELA_QUE_NAO_EXISTE"));
+}
+
+const QString lost = QStringLiteral("Error writing data to the connection.\n-send_packet/send");
+
+} // namespace
+
+class TestAplicacao : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recognisesLostConnection_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("texto antigo")
+            << "-UNABLE TO COMPLETE NETWORK REQUEST TO HOST \"srv\"." << true;
+        QTest::newRow("texto antigo, minúsculas")
+            << "Statement failed\n-unable to complete network request to host \"srv\"." << true;
+        QTest::newRow("leitura, texto antigo") << "-ERROR READING DATA FROM THE CONECTION" << true;
+        QTest::newRow("conexão recusada")
+            << "Unable to complete network request to host \"127.0.0.1\".\n"
+               "-Failed to establish a connection."
+            << true;
+        QTest::newRow("escrita") << "Error writing data to the connection.\n-send_packet/send"
+                                 << true;
+        QTest::newRow("leitura") << "error reading data from the connection." << true;
+        QTest::newRow("conexão perdida") << "connection lost to database" << true;
+        QTest::newRow("chave duplicada")
+            << "violation of PRIMARY or UNIQUE KEY constraint \"PK_CONTA\" on table \"CONTA\""
+            << false;
+        QTest::newRow("configuração")
+            << "TIBConnection : I/O error during \"open\" operation for file \"/x/Dados.FDB\""
+            << false;
+        QTest::newRow("rede sem texto de conexão") << "network request" << false;
+        QTest::newRow("erro do programa") << "Erro: Conta não encontrada" << false;
+    }
+
+    void recognisesLostConnection()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, lost);
+        QCOMPARE(ConexaoPerdida(message), lost);
+    }
+
+    // A failed save is never silent: rolled back, logged with where it came from, shown.
+    void otherErrorRollsBackLogsAndWarns()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        ConectadoBanco = true;
+        runAsEvent([] {
+            DM->trans.start();
+            ExecutarSql(DM->Con, QStringLiteral("insert into EMPRESA (CODEMPRESA) values ('9')"));
+            failingQuery();
+        });
+        QCOMPARE(db.count(QStringLiteral("EMPRESA")), 0);
+        QVERIFY(!DM->trans.isActive());
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].title, QStringLiteral("Erro"));
+        QVERIFY(env.messages[0].text.contains(QStringLiteral("TABELA_QUE_NAO_EXISTE")));
+
+        QFile log(db.folder().file(QStringLiteral("LogErro.txt")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY(text.contains(QStringLiteral("TABELA_QUE_NAO_EXISTE")));
+        // The stack is the one where the error was raised (inside the handler's work, which
+        // had ended when the error reached the application), at most 20 frames.
+        QVERIFY2(text.contains(QStringLiteral("otherErrorRollsBackLogsAndWarns()::")),
+                 qPrintable(text));
+        const auto frames = text.count(QStringLiteral("\n  #"));
+        QVERIFY2(frames > 5 && frames <= 20, qPrintable(QString::number(frames)));
+        QVERIFY(!text.contains(QStringLiteral("#20 ")));
+    }
+
+    void lostConnectionWaitsOnceAndReconnects()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        ExecutarSql(DM->Con,
+                    QStringLiteral("insert into EMPRESA (CODEMPRESA, FANTASIA) values ('1', 'A')"));
+        DM->AbrirEmpresa(QStringLiteral("1"));
+        ExecutarSql(DM->Con, QStringLiteral("update EMPRESA set FANTASIA = 'B'"));
+        ConectadoBanco = true;
+        int windows = 0;
+        env.dialogHandler = [&](QDialog *d) {
+            ++windows;
+            [&] {
+                QVERIFY(qobject_cast<Tfreconectarrede *>(d));
+                QCOMPARE(freconectarrede, d);
+                QVERIFY(!ConectadoBanco);
+                // Further lost connections and other errors while waiting open nothing.
+                TratarExcecaoRede(lost);
+            }();
+            return int(QDialog::Accepted);
+        };
+
+        runAsEvent([] { throw DatabaseError(lost, -902); });
+
+        QCOMPARE(windows, 1);
+        QVERIFY(ConectadoBanco);
+        QVERIFY(!freconectarrede);
+        QVERIFY(env.messages.isEmpty());
+        // The three connections are open again, and the company's row was read again.
+        for (const QSqlDatabase *c : {&DM->Con, &DM->ConAuditoria, &DM->ConSequencia})
+            QCOMPARE(ValorSql(*c, QStringLiteral("select 1 from rdb$database")).toInt(), 1);
+        QCOMPARE(DM->qrempresas.asString(QStringLiteral("FANTASIA")), QStringLiteral("B"));
+
+        // A later loss opens the window again.
+        runAsEvent([] { throw DatabaseError(lost, -902); });
+        QCOMPARE(windows, 2);
+        QVERIFY(ConectadoBanco);
+    }
+
+    void lostConnectionBeforeConnectingIsIgnored()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        ConectadoBanco = false;
+        int windows = 0;
+        env.dialogHandler = [&](QDialog *) { return ++windows; };
+        runAsEvent([] { throw DatabaseError(lost, -902); });
+        QCOMPARE(windows, 0);
+        QVERIFY(env.messages.isEmpty());
+    }
+
+    void sairEndsWithoutReconnecting()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        ConectadoBanco = true;
+        DM->trans.start();
+        env.dialogHandler = [](QDialog *d) {
+            auto *w = qobject_cast<Tfreconectarrede *>(d);
+            QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("SpeedButton1")),
+                              Qt::LeftButton);
+            return w->result();
+        };
+        runAsEvent([] { throw DatabaseError(lost, -902); });
+        QVERIFY(!ConectadoBanco);
+        QVERIFY(DM->trans.isActive()); // not disconnected
+        DM->trans.rollback();
+    }
+
+    void windowClosesOnlyWhenBothAnswer_data()
+    {
+        QTest::addColumn<bool>("host");
+        QTest::addColumn<bool>("network");
+        QTest::newRow("os dois respondem") << true << true;
+        QTest::newRow("rede sem servidor") << false << true;
+        QTest::newRow("servidor sem rede") << true << false;
+        QTest::newRow("nenhum") << false << false;
+    }
+
+    void windowClosesOnlyWhenBothAnswer()
+    {
+        QFETCH(bool, host);
+        QFETCH(bool, network);
+        ProgramFolder folder; // no loading.gif
+        Tfreconectarrede w;
+        int asked = 0;
+        w.ServidorResponde = [&] { return ++asked, host; };
+        w.RedeAtiva = [&] { return ++asked, network; };
+        w.show();
+        QVERIFY(w.Timer1->isActive());
+        QCOMPARE(w.Timer1->interval(), 1000);
+        w.Timer1Timer();
+        QCOMPARE(asked, 2);
+        QCOMPARE(w.isVisible(), !(host && network));
+        QCOMPARE(w.Timer1->isActive(), !(host && network));
+        QVERIFY(!w.SairSistema);
+        // Esc does not close it.
+        if (w.isVisible()) {
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QVERIFY(w.isVisible());
+        }
+    }
+
+    void windowTexts()
+    {
+        Tfreconectarrede w;
+        QCOMPARE(w.size(), QSize(479, 279));
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblmsg"))->text(),
+                 QStringLiteral("FALHA NA CONEXÃO DE REDE, \nVERIFIQUE SUA PLACA DE REDE, \n"
+                                "CABO DE DADOS OU SINAL WIFI.. \n\nAGUARDE RECONEXÃO "
+                                "AUTOMÁTICA!"));
+        QCOMPARE(w.findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->text(),
+                 QStringLiteral("Sair"));
+    }
+
+    void networkTestForLocalDatabase_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("banco local") << QString();
+        QTest::newRow("loopback") << "127.0.0.1";
+        QTest::newRow("localhost") << "localhost";
+    }
+
+    void networkTestForLocalDatabase()
+    {
+        QFETCH(QString, host);
+        HostBanco = host;
+        QVERIFY(Tfreconectarrede::AlgumaRedeAtiva());
+        HostBanco.clear();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TAplicacao app(argc, argv);
+    TestAplicacao test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_uaplicacao.moc"
