@@ -70,6 +70,7 @@ private slots:
                                  << true;
         QTest::newRow("leitura") << "error reading data from the connection." << true;
         QTest::newRow("conexão perdida") << "connection lost to database" << true;
+        QTest::newRow("servidor desligando") << "Connection shutdown" << true;
         QTest::newRow("chave duplicada")
             << "violation of PRIMARY or UNIQUE KEY constraint \"PK_CONTA\" on table \"CONTA\""
             << false;
