@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHostAddress>
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,11 +108,10 @@ void Tfreconectarrede::buildLayout()
     botao.setPixelSize(16);
     SpeedButton1->setFont(botao);
 
-    auto *topo = new QHBoxLayout;
-    topo->addWidget(GIFViewer1, 0, Qt::AlignTop | Qt::AlignLeft);
-    topo->addStretch();
     auto *painel = new QVBoxLayout(Panel1);
-    painel->addLayout(topo);
+    painel->setContentsMargins(6, 6, 6, 2);
+    painel->setSpacing(0);
+    painel->addWidget(GIFViewer1, 0, Qt::AlignTop | Qt::AlignLeft);
     painel->addWidget(lblmsg, 1);
     painel->addWidget(SpeedButton1, 0, Qt::AlignHCenter);
 
