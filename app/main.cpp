@@ -1,3 +1,4 @@
+#include "app/uaplicacao.h"
 #include "app/uinicializacao.h"
 #include "app/uprincipal.h"
 #include "data/criarbanco.h"
@@ -24,7 +25,7 @@ int main(int argc, char *argv[])
         return ImprimirSenhaDoDia(QCoreApplication::applicationDirPath());
     }
 
-    QApplication app(argc, argv);
+    TAplicacao app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veltranosis"));
     QApplication::setApplicationDisplayName(QStringLiteral("Veltranosis"));
     FixarLocalidade();

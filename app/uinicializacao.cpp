@@ -1,17 +1,21 @@
 #include "app/uinicializacao.h"
 
 #include "app/uprincipal.h"
+#include "app/uprogramasexternos.h"
 #include "app/uvalidadatas.h"
 #include "data/alteracaoregistro.h"
+#include "data/uatualizabanco.h"
+#include "data/uauditoria.h"
 #include "data/uconflocais.h"
 #include "data/udm.h"
-#include "data/uauditoria.h"
-#include "data/usequencia.h"
 #include "data/ufuncoes.h"
+#include "data/ulayouts.h"
 #include "data/usenhas.h"
+#include "data/usequencia.h"
 #include "platform/env/environment.h"
 #include "platform/ini/inifile.h"
 #include "postings/udatalanc.h"
+#include "registries/uempresa.h"
 #include "registries/usenha.h"
 
 #include <QDir>
@@ -183,8 +187,6 @@ TInicializacao::Etapa TInicializacao::carregarEmpresa()
     QString cnpj = SomenteDigitos(DM->qrempresas.asString(QStringLiteral("CNPJ")));
     if (cnpj.trimmed().isEmpty()) {
         QString digitado;
-        // Without a companies registry there is nowhere to complete the company: start-up
-        // goes on without its CNPJ.
         if (CompletarEmpresa(&digitado)) {
             cnpj = SomenteDigitos(digitado);
             DM->qrempresas.open(DM->Con, CodEmpresa);
@@ -260,25 +262,36 @@ void TInicializacao::garantirParametros()
 
 // ---- Steps that later units fill
 
-void TInicializacao::AtualizarBanco() {}
+void TInicializacao::AtualizarBanco()
+{
+    ::AtualizarBanco();
+}
 
 bool TInicializacao::PreparaPastaLayouts()
 {
-    return false;
+    return ::PreparaPastaLayouts();
 }
 
-bool TInicializacao::CompletarEmpresa(QString *)
+bool TInicializacao::CompletarEmpresa(QString *cnpj)
 {
-    return false;
+    *cnpj = ::CompletarEmpresa(CodEmpresa, m_principal);
+    return true;
 }
 
 void TInicializacao::AbrirConfiguracao() {}
 
 void TInicializacao::CriarFormsResidentes() {}
 
-void TInicializacao::IniciarBotWhatsApp() {}
+void TInicializacao::IniciarBotWhatsApp()
+{
+    IniciarChatBot();
+}
 
-void TInicializacao::IniciarBackup(const QString &) {}
+// The connection text names the port itself (DM->location()).
+void TInicializacao::IniciarBackup(const QString &)
+{
+    IniciarBackupInicializacao();
+}
 
 void TInicializacao::AbrirAnaliseOuro() {}
 

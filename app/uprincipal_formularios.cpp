@@ -1,4 +1,5 @@
 #include "app/uprincipal.h"
+#include "app/uprogramasexternos.h"
 #include "registries/udespesa.h"
 #include "registries/uempresa.h"
 #include "registries/upessoa.h"
@@ -17,4 +18,6 @@ void TFprincipal::ligarFormularios()
     ligarPagina(QStringLiteral("actC006"), [] { return new TFempresa; });
     ligarPagina(QStringLiteral("actC007"), [] { return new TFDespesa; });
     ligarModal(QStringLiteral("actK002"), [](QWidget *dono) { return new Tftrocasenha(dono); });
+    ligarAcao(QStringLiteral("actK009"), [] { ExecutarBackup(); });
+    ligarAcao(QStringLiteral("actK010"), [] { ProcurarAtualizacoes(); });
 }

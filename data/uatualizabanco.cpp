@@ -292,6 +292,9 @@ void TAtualizaBanco::AtualizarBanco()
     if (CriarCampo(QStringLiteral("CONFIGURACOES"), QStringLiteral("VERSAODB"),
                    QStringLiteral("integer")))
         GravarVersaoBanco(1, CodigoVersaoBanco);
+    // The secret of the password of the day came after the numbered levels.
+    CriarCampo(QStringLiteral("CONFIGURACOES"), QStringLiteral("SEGREDOSENHADIA"),
+               QStringLiteral("VARCHAR(64)"));
 
     const int v = LerVersaoBanco(CodigoVersaoBanco);
     const QString conta = QStringLiteral("CONTA"), ops = QStringLiteral("OPS"),

@@ -339,9 +339,11 @@ private slots:
         env.dialogHandler = [&](QDialog *) { return ++dialogs; };
         TFprincipal w;
         for (QAction *action : w.acoes()) {
-            // actK002 opens the password change, wired with its unit.
-            if (action->objectName() == "actSair" || action->objectName() == "actK005" ||
-                action->objectName() == "actK002")
+            // actK002 opens the password change; actK009 and actK010 start the backup program
+            // and the launcher (tests/app/tst_uprogramasexternos).
+            static const QStringList ligadas = {"actSair", "actK005", "actK002", "actK009",
+                                                "actK010"};
+            if (ligadas.contains(action->objectName()))
                 continue;
             // The registries are wired: they need a database (tests/registries).
             static const QStringList registros = {"actC003", "actC004", "actC005", "actC006",
