@@ -7,6 +7,7 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "support/programfolder.h"
+#include "support/runasevent.h"
 #include "support/testenvironment.h"
 
 #include <QFile>
@@ -115,28 +116,6 @@ private:
     QProcess m_process;
 };
 
-class Handler : public QObject
-{
-public:
-    explicit Handler(std::function<void()> work) : m_work(std::move(work)) {}
-    bool event(QEvent *e) override
-    {
-        if (e->type() != QEvent::User)
-            return QObject::event(e);
-        m_work();
-        return true;
-    }
-
-private:
-    std::function<void()> m_work;
-};
-
-void runAsEvent(std::function<void()> work)
-{
-    Handler h(std::move(work));
-    QEvent e(QEvent::User);
-    QCoreApplication::sendEvent(&h, &e);
-}
 
 } // namespace
 

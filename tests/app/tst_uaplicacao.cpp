@@ -2,6 +2,7 @@
 #include "app/ureconectarrede.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "support/runasevent.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 
@@ -15,29 +16,6 @@
 namespace
 {
 
-// Runs a piece of work as an event handler, the way a button's slot runs.
-class Handler : public QObject
-{
-public:
-    explicit Handler(std::function<void()> work) : m_work(std::move(work)) {}
-    bool event(QEvent *e) override
-    {
-        if (e->type() != QEvent::User)
-            return QObject::event(e);
-        m_work();
-        return true;
-    }
-
-private:
-    std::function<void()> m_work;
-};
-
-void runAsEvent(std::function<void()> work)
-{
-    Handler h(std::move(work));
-    QEvent e(QEvent::User);
-    QCoreApplication::sendEvent(&h, &e);
-}
 
 void failingQuery()
 {
