@@ -1,5 +1,6 @@
 #include "app/uprincipal.h"
 #include "app/uprogramasexternos.h"
+#include "payment_orders/uwappcontato.h"
 #include "registries/udespesa.h"
 #include "registries/uempresa.h"
 #include "registries/upessoa.h"
@@ -18,6 +19,7 @@ void TFprincipal::ligarFormularios()
     ligarPagina(QStringLiteral("actC006"), [] { return new TFempresa; });
     ligarPagina(QStringLiteral("actC007"), [] { return new TFDespesa; });
     ligarModal(QStringLiteral("actK002"), [](QWidget *dono) { return new Tftrocasenha(dono); });
+    ligarModal(QStringLiteral("actK012"), [](QWidget *dono) { return new TFwappcontato(dono); });
     ligarAcao(QStringLiteral("actK009"), [] { ExecutarBackup(); });
     ligarAcao(QStringLiteral("actK010"), [] { ProcurarAtualizacoes(); });
 }
