@@ -114,6 +114,22 @@ private slots:
         QCOMPARE(form.findChild<QLabel *>("foto_4")->pixmap().toImage(), padrao);
     }
 
+    // The bot's table has no CONTATO; where a database carries one, 'S' shows the phone as
+    // stored.
+    void phoneAsStoredWhenMarkedContact()
+    {
+        TestDatabase db;
+        insereContatos();
+        ExecutarSql(DM->Con, "alter table wbotcontato add contato varchar(1)");
+        ExecutarSql(DM->Con, "update wbotcontato set contato = 'S' where id = 1");
+        ExecutarSql(DM->Con, "update wbotcontato set contato = 'N' where id = 4");
+        ExecutarSql(DM->Con, "update wbotcontato set telefone = '+55 21 95555-4444' where id = 4");
+        TFwappcontato form;
+        QCOMPARE(form.findChild<QLabel *>("telefone_1")->text(),
+                 QStringLiteral("+55 (11) 98888-0001"));
+        QCOMPARE(form.findChild<QLabel *>("telefone_4")->text(), QStringLiteral("5521955554444"));
+    }
+
     void filter_data()
     {
         QTest::addColumn<QString>("digitado");
