@@ -624,7 +624,8 @@ QByteArray biff58(const Workbook &workbook, bool biff8, QString *error)
         if (biff8) {
             unicodeText(body, sheet.name().left(31), true);
         } else {
-            const QByteArray name = shortText(sheet.name().left(31));
+            // A character Windows-1252 lacks becomes '?', which no sheet name may hold.
+            const QByteArray name = shortText(sheet.name().left(31)).replace('?', '-');
             body.u8(int(name.size())).raw(name);
         }
         positionFields.append(globals.size() + 4);

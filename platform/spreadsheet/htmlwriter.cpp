@@ -48,10 +48,16 @@ QString cellText(const Cell &cell, const QLocale &locale)
         return cell.text.toHtmlEscaped().replace(u'\n', QLatin1String("<br>"));
     if (cell.kind == Cell::Blank)
         return {};
-    const NumberFormat format = NumberFormat::parse(cell.style.numberFormat);
-    if (format.valid)
-        return format.format(cell.number, locale).toHtmlEscaped();
-    return locale.toString(cell.number, 'g', QLocale::FloatingPointShortest).toHtmlEscaped();
+    return NumberFormat::parse(cell.style.numberFormat).format(cell.number, locale).toHtmlEscaped();
+}
+
+// The colour a number's format gives it ("[Red]" for negatives, say).
+QString numberColor(const Cell &cell)
+{
+    if (cell.kind != Cell::Number)
+        return {};
+    const QString color = NumberFormat::parse(cell.style.numberFormat).colorFor(cell.number);
+    return color.isEmpty() ? QString() : QStringLiteral(";color:") + color;
 }
 
 void writeTable(QString &html, const Sheet &sheet, const QLocale &locale)
@@ -100,7 +106,8 @@ void writeTable(QString &html, const Sheet &sheet, const QLocale &locale)
                         QStringLiteral(" rowspan=\"%1\"").arg(range.lastRow - range.firstRow + 1);
             }
             if (cell) {
-                html += QStringLiteral(" style=\"%1\"").arg(cellCss(cell->style).toHtmlEscaped());
+                html += QStringLiteral(" style=\"%1\"")
+                            .arg((cellCss(cell->style) + numberColor(*cell)).toHtmlEscaped());
                 // <b> as well, for readers that skip the inline style.
                 const QString text = cellText(*cell, locale);
                 html += u'>' + (cell->style.font.bold && !text.isEmpty()

@@ -3,9 +3,12 @@
 #include "platform/spreadsheet/numberformat.h"
 #include "platform/spreadsheet/zipwriter.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QXmlStreamWriter>
+
+#include <cmath>
 
 namespace Spreadsheet
 {
@@ -137,23 +140,171 @@ struct Styles {
     }
 };
 
+QString partStyle(const FormatPart &part)
+{
+    return part.longForm ? QStringLiteral("long") : QStringLiteral("short");
+}
+
+// One section as a data style of its own; `maps` send the other values to the other sections.
+void writeSectionStyle(QXmlStreamWriter &xml, const QString &name, const FormatSection &section,
+                       bool isVolatile, const QList<QPair<QString, QString>> &maps)
+{
+    static const QHash<int, QString> elements = {
+        {FormatSection::Plain, QStringLiteral("number-style")},
+        {FormatSection::Number, QStringLiteral("number-style")},
+        {FormatSection::Scientific, QStringLiteral("number-style")},
+        {FormatSection::Percent, QStringLiteral("percentage-style")},
+        {FormatSection::Date, QStringLiteral("date-style")},
+        {FormatSection::Time, QStringLiteral("time-style")},
+    };
+    xml.writeStartElement(kNumber, elements.value(section.kind()));
+    xml.writeAttribute(kStyle, QStringLiteral("name"), name);
+    if (isVolatile)
+        xml.writeAttribute(kStyle, QStringLiteral("volatile"), QStringLiteral("true"));
+    bool elapsed = false;
+    for (const FormatPart &part : section.parts)
+        elapsed = elapsed || part.elapsed;
+    if (elapsed)
+        xml.writeAttribute(kNumber, QStringLiteral("truncate-on-overflow"),
+                           QStringLiteral("false"));
+    if (!section.color.isEmpty()) {
+        xml.writeEmptyElement(kStyle, QStringLiteral("text-properties"));
+        xml.writeAttribute(kFo, QStringLiteral("color"), section.color);
+    }
+    if (section.parts.isEmpty())
+        xml.writeTextElement(kNumber, QStringLiteral("text"), QString());
+    for (const FormatPart &part : section.parts) {
+        const auto field = [&](const char *element, bool withStyle = true) {
+            xml.writeEmptyElement(kNumber, QLatin1String(element));
+            if (withStyle)
+                xml.writeAttribute(kNumber, QStringLiteral("style"), partStyle(part));
+        };
+        switch (part.kind) {
+        case FormatPart::Literal:
+        case FormatPart::Percent:
+            xml.writeTextElement(kNumber, QStringLiteral("text"), xmlSafe(part.text));
+            break;
+        case FormatPart::Number:
+            xml.writeEmptyElement(kNumber, QStringLiteral("number"));
+            xml.writeAttribute(kNumber, QStringLiteral("decimal-places"),
+                               QString::number(part.decimals));
+            xml.writeAttribute(kNumber, QStringLiteral("min-decimal-places"),
+                               QString::number(part.decimals));
+            xml.writeAttribute(kNumber, QStringLiteral("min-integer-digits"),
+                               QString::number(part.minIntegerDigits));
+            if (part.grouping)
+                xml.writeAttribute(kNumber, QStringLiteral("grouping"), QStringLiteral("true"));
+            if (section.divisor != 1)
+                xml.writeAttribute(kNumber, QStringLiteral("display-factor"),
+                                   QString::number(section.divisor, 'f', 0));
+            break;
+        case FormatPart::Scientific:
+            xml.writeEmptyElement(kNumber, QStringLiteral("scientific-number"));
+            xml.writeAttribute(kNumber, QStringLiteral("decimal-places"),
+                               QString::number(part.decimals));
+            xml.writeAttribute(kNumber, QStringLiteral("min-integer-digits"),
+                               QString::number(part.minIntegerDigits));
+            xml.writeAttribute(kNumber, QStringLiteral("min-exponent-digits"),
+                               QString::number(part.exponentDigits));
+            break;
+        case FormatPart::Day:
+            field("day");
+            break;
+        case FormatPart::DayOfWeek:
+            field("day-of-week");
+            break;
+        case FormatPart::Month:
+            field("month");
+            break;
+        case FormatPart::MonthName:
+            field("month");
+            xml.writeAttribute(kNumber, QStringLiteral("textual"), QStringLiteral("true"));
+            break;
+        case FormatPart::Year:
+            field("year");
+            break;
+        case FormatPart::Hours:
+            field("hours");
+            break;
+        case FormatPart::Minutes:
+            field("minutes");
+            break;
+        case FormatPart::Seconds:
+            field("seconds");
+            if (part.decimals > 0)
+                xml.writeAttribute(kNumber, QStringLiteral("decimal-places"),
+                                   QString::number(part.decimals));
+            break;
+        case FormatPart::AmPm:
+            field("am-pm", false);
+            break;
+        }
+    }
+    for (const auto &[condition, target] : maps) {
+        xml.writeEmptyElement(kStyle, QStringLiteral("map"));
+        xml.writeAttribute(kStyle, QStringLiteral("condition"), condition);
+        xml.writeAttribute(kStyle, QStringLiteral("apply-style-name"), target);
+    }
+    xml.writeEndElement();
+}
+
+// A code of several sections is the last section's style, with maps to the others, as the
+// readers of the format expect: "P0" for positives, "P1" for negatives.
 void writeNumberStyle(QXmlStreamWriter &xml, const QString &name, const NumberFormat &format)
 {
-    xml.writeStartElement(kNumber, QStringLiteral("number-style"));
-    xml.writeAttribute(kStyle, QStringLiteral("name"), name);
-    if (!format.prefix.isEmpty())
-        xml.writeTextElement(kNumber, QStringLiteral("text"), format.prefix);
-    xml.writeEmptyElement(kNumber, QStringLiteral("number"));
-    xml.writeAttribute(kNumber, QStringLiteral("decimal-places"), QString::number(format.decimals));
-    xml.writeAttribute(kNumber, QStringLiteral("min-decimal-places"),
-                       QString::number(format.decimals));
-    xml.writeAttribute(kNumber, QStringLiteral("min-integer-digits"),
-                       QString::number(format.minIntegerDigits));
-    if (format.grouping)
-        xml.writeAttribute(kNumber, QStringLiteral("grouping"), QStringLiteral("true"));
-    if (!format.suffix.isEmpty())
-        xml.writeTextElement(kNumber, QStringLiteral("text"), format.suffix);
-    xml.writeEndElement();
+    const QList<FormatSection> &sections = format.sections;
+    QList<QPair<QString, QString>> maps;
+    if (sections.size() == 2) {
+        maps = {{QStringLiteral("value()>=0"), name + QStringLiteral("P0")}};
+    } else if (sections.size() >= 3) {
+        maps = {{QStringLiteral("value()>0"), name + QStringLiteral("P0")},
+                {QStringLiteral("value()<0"), name + QStringLiteral("P1")}};
+    }
+    for (qsizetype i = 0; i + 1 < sections.size(); ++i)
+        writeSectionStyle(xml, name + QStringLiteral("P%1").arg(i), sections.at(i), true, {});
+    writeSectionStyle(xml, name, sections.last(), false, maps);
+}
+
+// An ISO duration for time cells: "PT36H30M00S".
+QString durationText(double days)
+{
+    const qint64 ms = std::llround(std::fabs(days) * 86400000.0);
+    QString text = days < 0 ? QStringLiteral("-PT") : QStringLiteral("PT");
+    text += QStringLiteral("%1H%2M%3")
+                .arg(ms / 3600000)
+                .arg((ms / 60000) % 60, 2, 10, QLatin1Char('0'))
+                .arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'));
+    if (ms % 1000)
+        text += QStringLiteral(".%1").arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    return text + QLatin1Char('S');
+}
+
+// The value attributes of a number cell: dates and times as such, so readers treat them so.
+void writeNumberValue(QXmlStreamWriter &xml, const Cell &cell)
+{
+    const QString value = QString::number(cell.number, 'g', 17);
+    switch (NumberFormat::parse(cell.style.numberFormat).kind()) {
+    case FormatSection::Date: {
+        const QDateTime when = dateTimeFromSerial(cell.number);
+        xml.writeAttribute(kOffice, QStringLiteral("value-type"), QStringLiteral("date"));
+        xml.writeAttribute(
+            kOffice, QStringLiteral("date-value"),
+            when.toString(when.time().msec() ? "yyyy-MM-ddTHH:mm:ss.zzz" : "yyyy-MM-ddTHH:mm:ss"));
+        return;
+    }
+    case FormatSection::Time:
+        xml.writeAttribute(kOffice, QStringLiteral("value-type"), QStringLiteral("time"));
+        xml.writeAttribute(kOffice, QStringLiteral("time-value"), durationText(cell.number));
+        return;
+    case FormatSection::Percent:
+        xml.writeAttribute(kOffice, QStringLiteral("value-type"), QStringLiteral("percentage"));
+        xml.writeAttribute(kOffice, QStringLiteral("value"), value);
+        return;
+    default:
+        xml.writeAttribute(kOffice, QStringLiteral("value-type"), QStringLiteral("float"));
+        xml.writeAttribute(kOffice, QStringLiteral("value"), value);
+        return;
+    }
 }
 
 void writeCellStyle(QXmlStreamWriter &xml, int index, const CellStyle &style, const Styles &styles)
@@ -281,9 +432,7 @@ void writeTable(QXmlStreamWriter &xml, const Sheet &sheet, Styles &styles)
                 xml.writeAttribute(kTable, QStringLiteral("number-rows-spanned"),
                                    QString::number(span.rows));
             if (cell->kind == Cell::Number) {
-                xml.writeAttribute(kOffice, QStringLiteral("value-type"), QStringLiteral("float"));
-                xml.writeAttribute(kOffice, QStringLiteral("value"),
-                                   QString::number(cell->number, 'g', 17));
+                writeNumberValue(xml, *cell);
             } else if (cell->kind == Cell::Text) {
                 xml.writeAttribute(kOffice, QStringLiteral("value-type"), QStringLiteral("string"));
                 writeParagraphs(xml, cell->text);

@@ -69,8 +69,33 @@ int Sheet::columnCount() const
 
 Sheet &Workbook::addSheet(const QString &name)
 {
-    m_sheets.append(Sheet(name));
+    QStringList taken;
+    for (const Sheet &sheet : std::as_const(m_sheets))
+        taken << sheet.name();
+    m_sheets.append(Sheet(validSheetName(name, taken)));
     return m_sheets.last();
+}
+
+QString validSheetName(const QString &name, const QStringList &taken)
+{
+    constexpr int MaxLength = 31;
+    QString valid = name;
+    for (QChar &c : valid)
+        if (QStringLiteral("/\\:*?[]").contains(c) || c.unicode() < 0x20)
+            c = u'-';
+    while (valid.startsWith(u'\''))
+        valid.remove(0, 1);
+    valid = valid.left(MaxLength);
+    while (valid.endsWith(u'\''))
+        valid.chop(1);
+    if (valid.trimmed().isEmpty())
+        valid = QStringLiteral("Planilha%1").arg(taken.size() + 1);
+    const QString base = valid;
+    for (int n = 2; taken.contains(valid, Qt::CaseInsensitive); ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        valid = base.left(MaxLength - suffix.size()) + suffix;
+    }
+    return valid;
 }
 
 QString columnLetters(int column)

@@ -107,6 +107,7 @@ private:
 class Workbook
 {
 public:
+    // The sheet gets validSheetName(name), so every format and reader keeps the same name.
     Sheet &addSheet(const QString &name);
     const QList<Sheet> &sheets() const { return m_sheets; }
     Sheet &sheet(int index) { return m_sheets[index]; }
@@ -114,6 +115,11 @@ public:
 private:
     QList<Sheet> m_sheets;
 };
+
+// A name every reader takes as it is: "/ \ : * ? [ ]" become "-", no apostrophe at either
+// end, at most 31 characters, not empty ("Planilha1"), different from `taken` without regard
+// to letter case ("Nome (2)").
+QString validSheetName(const QString &name, const QStringList &taken = {});
 
 // 1 is "A", 26 is "Z", 27 is "AA", 703 is "AAA"; empty for anything below 1.
 QString columnLetters(int column);

@@ -228,8 +228,38 @@ private slots:
         QTest::newRow("weight") << kWeight << 12.345 << "KG 12,35";
         QTest::newRow("no grouping") << "0.000" << 1234.5 << "1234,500";
         QTest::newRow("suffix") << "#,##0\\ \"g\"" << 1500.0 << "1.500 g";
+        QTest::newRow("no leading zero") << "#.00" << 0.5 << ",50";
+        QTest::newRow("leading zeros") << "00000" << 123.0 << "00123";
+        QTest::newRow("percent") << "0.00%" << 0.125 << "12,50%";
+        QTest::newRow("negative percent") << "0%" << -0.5 << "-50%";
+        QTest::newRow("date") << "dd/mm/yyyy" << 46369.0 << "13/12/2026";
+        QTest::newRow("short date") << "d/m/yy" << 46090.0 << "9/3/26";
+        QTest::newRow("date and time") << "dd/mm/yyyy hh:mm" << 46369.5 << "13/12/2026 12:00";
+        QTest::newRow("seconds round up") << "hh:mm:ss" << 0.4375 - 0.3 / 86400 << "10:30:00";
+        QTest::newRow("tenths of seconds") << "mm:ss.0" << 61.2 / 86400 << "01:01,2";
+        QTest::newRow("elapsed hours") << "[h]:mm" << 1.5 << "36:00";
+        QTest::newRow("twelve hours") << "h:mm AM/PM" << 0.75 << "6:00 PM";
+        QTest::newRow("month name")
+            << "d \"de\" mmmm \"de\" yyyy" << 46369.0 << "13 de dezembro de 2026";
+        QTest::newRow("scientific") << "0.00E+00" << 12345.0 << "1,23E+04";
+        QTest::newRow("scientific carries") << "0.00E+00" << 9.996 << "1,00E+01";
+        QTest::newRow("small scientific") << "0.0E-0" << 0.00042 << "4,2E-4";
+        QTest::newRow("thousands") << "#,##0.0,\" mil\"" << 1234567.0 << "1.234,6 mil";
+        QTest::newRow("currency tag") << "[$R$-416] #,##0.00" << 10.0 << "R$ 10,00";
+        QTest::newRow("padding and fill") << "_(* #,##0.00_)" << 5.0 << " 5,00 ";
+        const QString sections = QStringLiteral("#,##0.00;[Red](#,##0.00);\"zero\"");
+        QTest::newRow("positive section") << sections << 5.0 << "5,00";
+        QTest::newRow("negative section") << sections << -5.0 << "(5,00)";
+        QTest::newRow("zero section") << sections << 0.0 << "zero";
+        QTest::newRow("two sections: zero is positive") << "0;-0\" neg\"" << 0.0 << "0";
+        QTest::newRow("text section left out") << "0.0;-0.0;0;\"texto \"@" << -2.0 << "-2,0";
         QTest::newRow("general") << "" << 1.5 << "";
-        QTest::newRow("date is not a number format") << "dd/mm/yyyy" << 1.0 << "";
+        QTest::newRow("general by name") << "General" << 1.5 << "";
+        QTest::newRow("fraction") << "# ?/?" << 1.5 << "";
+        QTest::newRow("condition") << "[<100]0;0.0" << 1.5 << "";
+        QTest::newRow("text") << "@" << 1.5 << "";
+        QTest::newRow("date with digits") << "dd/mm/yyyy 0.0" << 1.5 << "";
+        QTest::newRow("letters") << "0 kg" << 1.5 << "";
     }
     void numberFormats()
     {
@@ -240,6 +270,143 @@ private slots:
         QCOMPARE(format.valid, !shown.isEmpty());
         if (format.valid)
             QCOMPARE(format.format(value, QLocale(QLocale::Portuguese, QLocale::Brazil)), shown);
+        const bool red = QTest::currentDataTag() == QByteArray("negative section");
+        QCOMPARE(format.colorFor(value), red ? QStringLiteral("#ff0000") : QString());
+    }
+
+    // Dates, percentages and the other formats show in .ods and HTML as in .xls: each file
+    // opened by LibreOffice shows the same text, and the readers find dates as dates.
+    void formatsShownAlike()
+    {
+        struct Row {
+            QString code;
+            double value;
+            QString shownByOffice; // LibreOffice's own locale (English here)
+            QString odsCode;       // the .ods data style read back
+        };
+        const QList<Row> rows = {
+            {"dd/mm/yyyy", 46369, "13/12/2026", "DD/MM/YYYY"},
+            {"dd/mm/yyyy hh:mm", 46369.75, "13/12/2026 18:00", "DD/MM/YYYY HH:MM"},
+            {"0.00%", 0.125, "12.50%", "0.00%"},
+            {"[h]:mm", 1.5, "36:00", "H:MM"},
+            {"0.00E+00", 12345, "1.23E+04", "0.00E+00"},
+            {"#,##0.00;[Red](#,##0.00)", -5, "(5.00)", "#,##0.00;[#ff0000](#,##0.00)"},
+            {kMoney, 1234.5, "R$ 1,234.50", "\"R$ \"#,##0.00"},
+        };
+        Workbook book;
+        Sheet &sheet = book.addSheet(QStringLiteral("Formatos"));
+        for (int r = 0; r < rows.size(); ++r) {
+            CellStyle style;
+            style.numberFormat = rows.at(r).code;
+            sheet.setText(r, 0, rows.at(r).code);
+            sheet.setNumber(r, 1, rows.at(r).value, style);
+        }
+        const QString outDir = path("formatos-csv");
+        QStringList files;
+        for (const FileFormat format :
+             {FileFormat::Excel5, FileFormat::Excel8, FileFormat::OpenDocument, FileFormat::Html}) {
+            const QString file =
+                path(QStringLiteral("formatos%1%2").arg(int(format)).arg(fileExtension(format)));
+            QString error;
+            QVERIFY2(writeWorkbook(book, file, format, &error), qPrintable(error));
+            files << file;
+        }
+        const QString html = files.takeLast();
+        const QString csv = QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1");
+        QVERIFY(convert(files, csv, outDir));
+        for (const QString &file : std::as_const(files)) {
+            QFile shown(outDir + u'/' + QFileInfo(file).completeBaseName() + ".csv");
+            QVERIFY2(shown.open(QIODevice::ReadOnly), qPrintable(file));
+            const QList<QStringList> cells = parseCsv(shown.readAll());
+            QCOMPARE(cells.size(), rows.size());
+            for (int r = 0; r < rows.size(); ++r)
+                QCOMPARE(cells.at(r).value(1), rows.at(r).shownByOffice);
+        }
+
+        const QJsonObject ods = firstSheet(runReader({"ods", files.last()}));
+        for (int r = 0; r < rows.size(); ++r) {
+            const QJsonObject cell = cellAt(ods, r, 1);
+            QCOMPARE(cell.value("format").toString(), rows.at(r).odsCode);
+            QVERIFY(qAbs(cell.value("value").toDouble() - rows.at(r).value) < 1e-9);
+        }
+        QCOMPARE(cellAt(ods, 0, 1).value("type").toString(), QStringLiteral("date"));
+        QCOMPARE(cellAt(ods, 3, 1).value("type").toString(), QStringLiteral("time"));
+
+        const QJsonObject table = firstSheet(runReader({"html", html}));
+        const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+        for (int r = 0; r < rows.size(); ++r)
+            QCOMPARE(cellAt(table, r, 1).value("value").toString(),
+                     NumberFormat::parse(rows.at(r).code).format(rows.at(r).value, brazil));
+        QCOMPARE(cellAt(table, 0, 1).value("value").toString(), QStringLiteral("13/12/2026"));
+        QCOMPARE(cellAt(table, 2, 1).value("value").toString(), QStringLiteral("12,50%"));
+    }
+
+    void sheetNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("valid");
+        QTest::newRow("kept") << "OPS" << QStringList() << "OPS";
+        QTest::newRow("forbidden characters")
+            << "a/b\\c:d*e?f[g]" << QStringList() << "a-b-c-d-e-f-g-";
+        QTest::newRow("apostrophes at the ends") << "'Saldo'" << QStringList() << "Saldo";
+        QTest::newRow("too long") << QString(40, u'x') << QStringList() << QString(31, u'x');
+        QTest::newRow("empty") << "" << QStringList{"A", "B"} << "Planilha3";
+        QTest::newRow("taken in other case") << "ops" << QStringList{"OPS"} << "ops (2)";
+        QTest::newRow("long and taken")
+            << QString(31, u'y') << QStringList{QString(31, u'y')} << QString(27, u'y') + " (2)";
+    }
+    void sheetNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, valid);
+        QCOMPARE(validSheetName(name, taken), valid);
+    }
+
+    // Names with characters sheets may not hold reach every reader as written.
+    void sheetNamesReadBack()
+    {
+        Workbook book;
+        book.addSheet(QStringLiteral("OPS 01/2026")).setText(0, 0, QStringLiteral("a"));
+        book.addSheet(QStringLiteral("OPS 01:2026")).setText(0, 0, QStringLiteral("b"));
+        book.addSheet(QStringLiteral("Łódź [x]")).setText(0, 0, QStringLiteral("c"));
+        const QStringList expected = {"OPS 01-2026", "OPS 01-2026 (2)", "Łódź -x-"};
+        QStringList written;
+        for (const Sheet &sheet : book.sheets())
+            written << sheet.name();
+        QCOMPARE(written, expected);
+        const QList<QPair<FileFormat, QString>> formats = {{FileFormat::Excel5, "xls"},
+                                                           {FileFormat::Excel8, "xls"},
+                                                           {FileFormat::OpenDocument, "ods"},
+                                                           {FileFormat::Html, "html"}};
+        QStringList files;
+        for (const auto &[format, reader] : formats) {
+            const QString file =
+                path(QStringLiteral("nomes%1%2").arg(int(format)).arg(fileExtension(format)));
+            QVERIFY(writeWorkbook(book, file, format));
+            QStringList names;
+            const QJsonArray sheets = runReader({reader, file}).value("sheets").toArray();
+            for (const QJsonValue &sheet : sheets)
+                names << sheet.toObject().value("name").toString();
+            QStringList wanted = expected;
+            if (format == FileFormat::Excel5) // Windows-1252 has no Ł nor ź
+                wanted.last() = QStringLiteral("-ód- -x-");
+            QCOMPARE(names, wanted);
+            if (format != FileFormat::Html)
+                files << file;
+        }
+        // LibreOffice keeps them: it renames a name it refuses.
+        QVERIFY(convert(files, QStringLiteral("ods"), path("nomes-ods")));
+        for (const QString &file : std::as_const(files)) {
+            const QString converted =
+                path("nomes-ods/" + QFileInfo(file).completeBaseName() + ".ods");
+            QStringList names;
+            const QJsonArray sheets = runReader({"ods", converted}).value("sheets").toArray();
+            for (const QJsonValue &sheet : sheets)
+                names << sheet.toObject().value("name").toString();
+            QCOMPARE(names.mid(0, 2), expected.mid(0, 2));
+        }
     }
 
     void readBack_data()
