@@ -72,7 +72,11 @@ QStringList PilhaAtual()
     return simbolos(quadros + 1, std::min(total - 1, MaximoQuadros));
 }
 
-TAplicacao::TAplicacao(int &argc, char **argv) : QApplication(argc, argv) {}
+TAplicacao::TAplicacao(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // Qt's own dialogs (files, printing) speak the users' language.
+    loadQtTranslations(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
 
 bool TAplicacao::notify(QObject *receiver, QEvent *event)
 {

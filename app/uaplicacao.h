@@ -9,7 +9,7 @@ class Tfreconectarrede;
 // The application object that main creates. Every error that leaves an event handler ends in
 // its notify(), which passes it to TratarExcecaoRede: a lost database connection opens the
 // reconnect screen; any other error rolls back the main transaction, goes to "LogErro.txt"
-// with its call stack and is shown in a warning box.
+// with its call stack and is shown in a warning box. It loads Qt's Portuguese translations.
 class TAplicacao : public QApplication
 {
 public:

@@ -8,6 +8,7 @@ build_pkgs=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-serialport-dev qt6-svg-dev
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
     libsodium-dev libcups2-dev
+    qt6-translations-l10n
 )
 test_pkgs=(
     firebird3.0-server xvfb xauth poppler-utils

@@ -1,10 +1,14 @@
 #include "platform/env/environment.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSysInfo>
+#include <QTranslator>
 
 namespace {
 Environment *replacement = nullptr;
@@ -27,10 +31,25 @@ void Environment::showMessage(Box box, const QString &title, const QString &text
 
 bool Environment::askYesNo(const QString &title, const QString &text, bool defaultNo)
 {
-    const auto answer = QMessageBox::question(nullptr, title, text,
-                                              QMessageBox::Yes | QMessageBox::No,
-                                              defaultNo ? QMessageBox::No : QMessageBox::Yes);
-    return answer == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+    // The program's own words, whatever translations the machine has.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+    box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool loadQtTranslations(const QLocale &locale)
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
 }
 
 int Environment::execDialog(QDialog *dialog)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +18,7 @@ public:
     virtual ~Environment() = default;
 
     virtual void showMessage(Box box, const QString &title, const QString &text);
-    // Yes/No question; true only for Yes.
+    // Yes/No question with the buttons "Sim" and "Não"; true only for "Sim".
     virtual bool askYesNo(const QString &title, const QString &text, bool defaultNo = false);
     // Runs a modal dialog; tests replace it to fill and accept the dialog.
     virtual int execDialog(QDialog *dialog);
@@ -37,3 +38,7 @@ public:
     // Takes no ownership; nullptr restores the desktop environment.
     static void setInstance(Environment *environment);
 };
+
+// Installs Qt's own translations for `locale` (the file and print dialogs, the standard
+// buttons) from Qt's translations folder; false when that folder has none for it.
+bool loadQtTranslations(const QLocale &locale);
