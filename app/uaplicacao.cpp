@@ -1,5 +1,6 @@
 #include "app/uaplicacao.h"
 
+#include "app/uftpdownload.h"
 #include "app/ureconectarrede.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
@@ -76,6 +77,7 @@ TAplicacao::TAplicacao(int &argc, char **argv) : QApplication(argc, argv)
 {
     // Qt's own dialogs (files, printing) speak the users' language.
     loadQtTranslations(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    LigarAcompanhamentoDownload();
 }
 
 bool TAplicacao::notify(QObject *receiver, QEvent *event)

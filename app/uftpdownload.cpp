@@ -4,29 +4,19 @@
 #include "data/ulayouts.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <stdexcept>
 
-namespace
-{
-constexpr int tempoLimiteMs = 90000;
-constexpr qint64 bufferRecepcao = 65536;
-} // namespace
+#include <climits>
+#include <memory>
 
 Tfftpdownload::Tfftpdownload(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -124,94 +114,58 @@ void Tfftpdownload::buildLayout()
     setStyleSheet(QStringLiteral("Tfftpdownload { border: 1px solid #1f4e79; }"));
 }
 
-void Tfftpdownload::BitBtn1Click()
+void Tfftpdownload::acompanhar(DownloadArquivo &download)
 {
-    const QUrl url(edurl->text());
-    m_arquivo = url.fileName();
+    edurl->setText(download.url);
+    const QFileInfo destino(download.destino);
+    edArq->setText(destino.fileName());
+    edfile->setText(destino.absolutePath() + QLatin1Char('/'));
+    m_arquivo = QUrl(download.url).fileName();
     lbarquivo->setText(QStringLiteral("Baixando ") + m_arquivo);
-
-    DownloadConcluido = false;
-    m_sucesso = false;
-
-    QNetworkAccessManager rede;
-    if (!edtProxyHost->text().trimmed().isEmpty()) {
-        rede.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, edtProxyHost->text().trimmed(),
-                                    quint16(edtProxyPort->text().toUInt()), edtProxyUser->text(),
-                                    edtProxyPass->text()));
-    }
-    QNetworkRequest pedido(url);
-    pedido.setTransferTimeout(tempoLimiteMs);
-    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                        QNetworkRequest::NoLessSafeRedirectPolicy);
-
-    // Written beside the target and put in place only when the transfer is whole.
-    QSaveFile destino(edfile->text() + edArq->text());
-    QNetworkReply *resposta = rede.get(pedido);
-    resposta->setReadBufferSize(bufferRecepcao);
-    QEventLoop laco;
-    QElapsedTimer relogio;
-    relogio.start();
-    bool gravando = true;
-    qint64 escritos = 0;
-    QDir().mkpath(edfile->text());
-    connect(resposta, &QNetworkReply::readyRead, this, [&] {
-        if (!gravando)
-            return;
-        const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status < 200 || status >= 300) {
-            gravando = false;
-            return;
-        }
-        if (!destino.isOpen() && !destino.open(QIODevice::WriteOnly)) {
-            gravando = false;
-            resposta->abort();
-            return;
-        }
-        const QByteArray bloco = resposta->readAll();
-        if (destino.write(bloco) != bloco.size()) {
-            gravando = false;
-            resposta->abort();
-        }
-        escritos += bloco.size();
-    });
-    connect(resposta, &QNetworkReply::downloadProgress, this,
-            [&](qint64 recebidos, qint64 esperados) {
+    ProgressBar1->setValue(0);
+    connect(&download, &DownloadArquivo::progresso, this,
+            [this](qint64 recebidos, qint64 esperados, double kbPorSegundo, qint64 segundos) {
                 if (esperados > 0) {
                     ProgressBar1->setMaximum(int(std::min<qint64>(esperados, INT_MAX)));
                     ProgressBar1->setValue(int(std::min<qint64>(recebidos, INT_MAX)));
                 }
-                const double segundos = relogio.elapsed() / 1000.0;
-                const double velocidade = segundos > 0 ? recebidos / 1024.0 / segundos : 0.0;
                 lConnectionInfo->setText(TextoProgressoDownload(
-                    recebidos, std::max<qint64>(esperados, 0), velocidade, qint64(segundos)));
+                    recebidos, std::max<qint64>(esperados, 0), kbPorSegundo, segundos));
             });
-    connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
-    laco.exec();
-
-    const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const qint64 esperado = resposta->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    bool inteiro =
-        resposta->error() == QNetworkReply::NoError && status >= 200 && status < 300 && gravando;
-    if (inteiro) {
-        if (!destino.isOpen())
-            inteiro = destino.open(QIODevice::WriteOnly); // an empty file
-        else {
-            const QByteArray resto = resposta->readAll();
-            inteiro = destino.write(resto) == resto.size();
-            escritos += resto.size();
+    connect(&download, &DownloadArquivo::terminado, this, [this](bool sucesso) {
+        m_sucesso = sucesso;
+        if (sucesso) {
+            close();
+            return;
         }
-    }
-    if (inteiro && esperado > 0 && escritos != esperado)
-        inteiro = false;
-    resposta->deleteLater();
+        ProgressBar1->setValue(0);
+        lConnectionInfo->setText(QStringLiteral("Download Encerrado..."));
+    });
+}
 
-    if (inteiro && destino.commit()) {
-        DownloadConcluido = true;
-        m_sucesso = true;
-        close();
-        return;
-    }
-    destino.cancelWriting();
-    ProgressBar1->setValue(0);
-    lConnectionInfo->setText(QStringLiteral("Download Encerrado..."));
+void Tfftpdownload::BitBtn1Click()
+{
+    DownloadArquivo download;
+    download.url = edurl->text();
+    download.destino = edfile->text() + edArq->text();
+    download.proxyHost = edtProxyHost->text();
+    download.proxyPorta = quint16(edtProxyPort->text().toUInt());
+    download.proxyUsuario = edtProxyUser->text();
+    download.proxySenha = edtProxyPass->text();
+    m_sucesso = false;
+    acompanhar(download);
+    DownloadConcluido = download.executar();
+}
+
+void LigarAcompanhamentoDownload()
+{
+    AcompanharDownload = [](DownloadArquivo &download, const QString &titulo) {
+        auto form = std::make_unique<Tfftpdownload>();
+        form->lblTitulo->setText(titulo);
+        form->acompanhar(download);
+        form->show();
+        fftpdownload = form.get();
+        QObject::connect(form.get(), &QObject::destroyed, [] { fftpdownload = nullptr; });
+        return std::unique_ptr<QObject>(std::move(form));
+    };
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class DownloadArquivo;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -9,14 +10,16 @@ class QProgressBar;
 class QPushButton;
 class QFrame;
 
-// The download progress form: one file over HTTP into a folder, written only when the
-// transfer completed.
+// The download progress form: it shows a download of the data layer (DownloadArquivo) while
+// it runs, and closes when the file was written.
 class Tfftpdownload : public QWidget
 {
     Q_OBJECT
 public:
     explicit Tfftpdownload(QWidget *parent = nullptr);
 
+    // Shows the download's addresses and follows its progress.
+    void acompanhar(DownloadArquivo &download);
     // Runs the download of edurl into edfile + edArq; returns when it ended.
     void BitBtn1Click();
     bool sucesso() const { return m_sucesso; }
@@ -49,3 +52,6 @@ private:
 
 // The form while a download runs; nullptr otherwise.
 inline Tfftpdownload *fftpdownload = nullptr;
+
+// Makes every download shown with BaixaArquivo's `mostrar` appear in this form.
+void LigarAcompanhamentoDownload();

@@ -1,19 +1,28 @@
 #include "data/ulayouts.h"
 
-#include "app/uftpdownload.h"
 #include "data/uconflocais.h"
 #include "data/ufuncoes.h"
+#include "platform/report/reportlayout.h"
 
 #include <QDir>
-#include <QLabel>
-#include <QLineEdit>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <climits>
 #include <stdexcept>
 
 namespace {
 
 const QString nomePastaLayouts = QStringLiteral("LayOuts");
+constexpr int tempoLimiteMs = 90000;
+constexpr qint64 bufferRecepcao = 65536;
 const QString nomePastaAntiga = QStringLiteral("LayOuts_Old");
 
 // A sub-folder of `pasta` by name without regard to letter case; empty when none.
@@ -120,12 +129,23 @@ QString BaixaLayout(const QString &arquivo)
             return pasta + e;
     }
     BaixaArquivo(QStringLiteral("veltrano/layouts/") + nome, pasta,
-                 QStringLiteral("Download de Layout de Relatório"), true);
+                 QStringLiteral("Download de Layout de Relatório"), true,
+                 [&nome](const QByteArray &conteudo) { return ConteudoEhLayout(nome, conteudo); });
     return DownloadConcluido ? caminho : QString();
 }
 
-bool BaixaArquivo(const QString &remoto, const QString &pasta, const QString &titulo,
-                  bool mostrar)
+bool ConteudoEhLayout(const QString &arquivo, const QByteArray &conteudo)
+{
+    if (arquivo.endsWith(QLatin1String(".lrf"), Qt::CaseInsensitive)) {
+        ReportLayout layout;
+        return layout.fromXml(conteudo);
+    }
+    const QByteArray inicio = conteudo.trimmed().left(64).toLower();
+    return !inicio.startsWith("<!doctype html") && !inicio.startsWith("<html");
+}
+
+bool BaixaArquivo(const QString &remoto, const QString &pasta, const QString &titulo, bool mostrar,
+                  const std::function<bool(const QByteArray &)> &aceitar)
 {
     DownloadConcluido = false;
     const QString servidor = ServidorDownload();
@@ -134,22 +154,94 @@ bool BaixaArquivo(const QString &remoto, const QString &pasta, const QString &ti
     QString base = servidor;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-
-    Tfftpdownload form;
-    fftpdownload = &form;
-    struct Limpa {
-        ~Limpa() { fftpdownload = nullptr; }
-    } limpa;
-    form.lblTitulo->setText(EstaVazio(titulo) ? QStringLiteral("Download de Arquivo") : titulo);
-    form.edurl->setText(base + QStringLiteral("/downloads/") + remoto);
     QString nome = remoto;
     nome.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    form.edArq->setText(nome.section(QLatin1Char('/'), -1));
-    form.edfile->setText(pasta.endsWith(QLatin1Char('/')) ? pasta : pasta + QLatin1Char('/'));
-    if (mostrar)
-        form.show();
-    form.BitBtn1Click();
-    return form.sucesso();
+
+    DownloadArquivo download;
+    download.url = base + QStringLiteral("/downloads/") + remoto;
+    download.destino = (pasta.endsWith(QLatin1Char('/')) ? pasta : pasta + QLatin1Char('/')) +
+                       nome.section(QLatin1Char('/'), -1);
+    download.aceitar = aceitar;
+    std::unique_ptr<QObject> acompanhamento;
+    if (mostrar && AcompanharDownload)
+        acompanhamento = AcompanharDownload(
+            download, EstaVazio(titulo) ? QStringLiteral("Download de Arquivo") : titulo);
+    DownloadConcluido = download.executar();
+    return DownloadConcluido;
+}
+
+bool DownloadArquivo::executar()
+{
+    QNetworkAccessManager rede;
+    if (!proxyHost.trimmed().isEmpty())
+        rede.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, proxyHost.trimmed(), proxyPorta,
+                                    proxyUsuario, proxySenha));
+    QNetworkRequest pedido{QUrl(url)};
+    pedido.setTransferTimeout(tempoLimiteMs);
+    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                        QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    // Written beside the target and put in place only when the transfer is whole.
+    QDir().mkpath(QFileInfo(destino).absolutePath());
+    QSaveFile arquivo(destino);
+    QByteArray conteudo; // kept for `aceitar`
+    QNetworkReply *resposta = rede.get(pedido);
+    resposta->setReadBufferSize(bufferRecepcao);
+    QEventLoop laco;
+    QElapsedTimer relogio;
+    relogio.start();
+    bool gravando = true;
+    qint64 escritos = 0;
+    const auto gravar = [&](const QByteArray &bloco) {
+        if (!arquivo.isOpen() && !arquivo.open(QIODevice::WriteOnly))
+            return false;
+        if (arquivo.write(bloco) != bloco.size())
+            return false;
+        if (aceitar)
+            conteudo += bloco;
+        escritos += bloco.size();
+        return true;
+    };
+    connect(resposta, &QNetworkReply::readyRead, this, [&] {
+        if (!gravando)
+            return;
+        const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status >= 300) {
+            gravando = false;
+            return;
+        }
+        if (!gravar(resposta->readAll())) {
+            gravando = false;
+            resposta->abort();
+        }
+    });
+    connect(resposta, &QNetworkReply::downloadProgress, this,
+            [&](qint64 recebidos, qint64 esperados) {
+                const double segundos = relogio.elapsed() / 1000.0;
+                const double velocidade = segundos > 0 ? recebidos / 1024.0 / segundos : 0.0;
+                emit progresso(recebidos, esperados, velocidade, qint64(segundos));
+            });
+    connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
+    laco.exec();
+
+    const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const qint64 esperado = resposta->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    bool inteiro =
+        resposta->error() == QNetworkReply::NoError && status >= 200 && status < 300 && gravando;
+    if (inteiro)
+        inteiro = gravar(resposta->readAll()); // the rest, or an empty file
+    if (inteiro && esperado > 0 && escritos != esperado)
+        inteiro = false;
+    // A server's error page answered with success is no file of ours.
+    if (inteiro && aceitar && !aceitar(conteudo))
+        inteiro = false;
+    resposta->deleteLater();
+
+    const bool sucesso = inteiro && arquivo.commit();
+    if (!sucesso)
+        arquivo.cancelWriting();
+    emit terminado(sucesso);
+    return sucesso;
 }
 
 QString TextoProgressoDownload(qint64 recebidos, qint64 esperados, double kbPorSegundo,

@@ -82,6 +82,9 @@ class TestUlayouts : public QObject
     Q_OBJECT
 
 private slots:
+    // Downloads show in the program's form, as in the program.
+    void initTestCase() { LigarAcompanhamentoDownload(); }
+
     void progressText()
     {
         QCOMPARE(TextoProgressoDownload(1536, 10240, 1.5, 65, QLocale::c()),
@@ -134,31 +137,48 @@ private slots:
 
     void failedDownloadLeavesNoFile_data()
     {
+        QTest::addColumn<QString>("file");
         QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body"); // empty: a good layout
         QTest::addColumn<qint64>("cutAfter");
         QTest::addColumn<bool>("previousSuccess");
-        QTest::newRow("404") << 404 << qint64(-1) << true;
-        QTest::newRow("cut connection") << 200 << qint64(700) << true;
-        QTest::newRow("cut before the body") << 200 << qint64(0) << false;
+        const QByteArray errorPage = "\r\n<!DOCTYPE html>\n<html><head><title>Erro</title></head>"
+                                     "<body>Arquivo indisponível</body></html>\n";
+        QTest::newRow("404") << "rel1.lrf" << 404 << QByteArray() << qint64(-1) << true;
+        QTest::newRow("cut connection") << "rel1.lrf" << 200 << QByteArray() << qint64(700) << true;
+        QTest::newRow("cut before the body")
+            << "rel1.lrf" << 200 << QByteArray() << qint64(0) << false;
+        QTest::newRow("error page for a report layout")
+            << "rel1.lrf" << 200 << errorPage << qint64(-1) << true;
+        QTest::newRow("error page for a receipt layout")
+            << "ticket.lay" << 200 << errorPage << qint64(-1) << true;
+        QTest::newRow("report layout the engine cannot read")
+            << "rel1.lrf" << 200 << QByteArray("<?xml version=\"1.0\"?><relatorio/>") << qint64(-1)
+            << true;
     }
     void failedDownloadLeavesNoFile()
     {
+        QFETCH(QString, file);
         QFETCH(int, status);
+        QFETCH(QByteArray, body);
         QFETCH(qint64, cutAfter);
         QFETCH(bool, previousSuccess);
         ProgramFolder folder;
         HttpServer server;
-        server.answers.insert(QStringLiteral("/downloads/veltrano/layouts/rel1.lrf"),
-                              {status, layoutBytes(), cutAfter});
+        server.answers.insert(QStringLiteral("/downloads/veltrano/layouts/") + file,
+                              {status, body.isEmpty() ? layoutBytes() : body, cutAfter});
         GravaIniTexto(SecaoBaseDados, QStringLiteral("ConfLocais.ini"), ChaveServidorDownload,
                       server.address());
         DownloadConcluido = previousSuccess; // the outcome of an earlier download
-        QCOMPARE(BaixaLayout(QStringLiteral("rel1.lrf")), QString());
+        QCOMPARE(BaixaLayout(file), QString());
         QCOMPARE(server.requests.size(), 1);
         QVERIFY(!DownloadConcluido);
         QDir layouts(folder.path() + QStringLiteral("LayOuts"));
         QCOMPARE(layouts.entryList(QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(!fftpdownload);
+        // Asked again, the layout is fetched again.
+        BaixaLayout(file);
+        QCOMPARE(server.requests.size(), 2);
     }
 
     void noServerConfigured()
