@@ -66,10 +66,11 @@ bool TInicializacao::Executar()
     } catch (const std::exception &erro) {
         erroSalvo = TextoDoErro(erro);
         if (ErroDeConfiguracao(erroSalvo)) {
-            Aviso(QStringLiteral("Problema de configuração com banco de dados, Verifique") +
+            Aviso(QStringLiteral("Problema de configuração com banco de dados, Verifique\n") +
                       erroSalvo,
                   QStringLiteral("Atenção"));
             AbrirConfiguracao();
+            erroSalvo.clear(); // already shown: once is enough
         } else if (DM) {
             DM->trans.rollback();
         }

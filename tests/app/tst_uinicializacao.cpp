@@ -344,14 +344,12 @@ private slots:
         QVERIFY(!principal.Timer2->isActive());
         const QStringList textos = Textos(env);
         if (configuration) {
-            QCOMPARE(textos.size(), 2);
-            QVERIFY2(textos[0].startsWith(QStringLiteral(
-                         "Atenção: Problema de configuração com banco de dados, "
-                         "VerifiqueTIBConnection : ")),
+            // Shown once, the server's text on a line of its own.
+            QCOMPARE(textos.size(), 1);
+            QVERIFY2(textos[0].startsWith(
+                         QStringLiteral("Atenção: Problema de configuração com banco de dados, "
+                                        "Verifique\nTIBConnection : ")),
                      qPrintable(textos[0]));
-            QCOMPARE(textos[1], QStringLiteral("Erro: ") + textos[0].mid(
-                                    QStringLiteral("Atenção: Problema de configuração com banco "
-                                                   "de dados, Verifique").size()));
             QVERIFY(inicializacao.chamadas.contains(QStringLiteral("AbrirConfiguracao")));
         } else {
             QCOMPARE(textos, QStringList{QStringLiteral("Erro: falha simulada")});
