@@ -103,16 +103,17 @@ void Tfreconectarrede::buildLayout()
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     SpeedButton1->setIcon(QIcon(QStringLiteral(":/icons/32/system-log-out.png")));
-    SpeedButton1->setIconSize(QSize(32, 32));
+    SpeedButton1->setIconSize(QSize(24, 24)); // leaves the message the room its five lines need
     QFont botao(QStringLiteral("Tahoma"));
     botao.setPixelSize(16);
     SpeedButton1->setFont(botao);
 
     auto *painel = new QVBoxLayout(Panel1);
-    painel->setContentsMargins(6, 6, 6, 2);
+    painel->setContentsMargins(6, 4, 6, 2);
     painel->setSpacing(0);
     painel->addWidget(GIFViewer1, 0, Qt::AlignTop | Qt::AlignLeft);
     painel->addWidget(lblmsg, 1);
+    painel->addSpacing(4); // the button's picture keeps off the text
     painel->addWidget(SpeedButton1, 0, Qt::AlignHCenter);
 
     auto *fora = new QVBoxLayout(this);

@@ -209,6 +209,23 @@ private slots:
                                 "AUTOMÁTICA!"));
         QCOMPARE(w.findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->text(),
                  QStringLiteral("Sair"));
+
+        // The message has room for all its lines (accents included) between the animation and
+        // the button, which keeps a gap from the text.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto *label = w.findChild<QLabel *>(QStringLiteral("lblmsg"));
+        const auto *gif = w.findChild<QLabel *>(QStringLiteral("GIFViewer1"));
+        const auto *sair = w.findChild<QToolButton *>(QStringLiteral("SpeedButton1"));
+        const QRect texto = label->fontMetrics().boundingRect(
+            label->contentsRect(), Qt::AlignCenter | Qt::TextWordWrap, label->text());
+        QVERIFY2(
+            texto.top() >= 0 && texto.bottom() <= label->height(),
+            qPrintable(QStringLiteral("text %1 in %2").arg(texto.height()).arg(label->height())));
+        QVERIFY(label->geometry().top() >= gif->geometry().bottom());
+        QVERIFY(sair->geometry().top() - label->geometry().top() - texto.bottom() >= 3);
+        QVERIFY(sair->geometry().bottom() <
+                w.findChild<QWidget *>(QStringLiteral("Panel1"))->height());
     }
 
     void networkTestForLocalDatabase_data()
