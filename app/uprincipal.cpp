@@ -54,7 +54,8 @@ TFprincipal::TFprincipal(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("Fprincipal"));
     setWindowTitle(QStringLiteral("Veltrano (Controle de Compra de Ouro) Versão : ") +
                    QStringLiteral(VELTRANOSIS_VERSION));
-    resize(1100, 720);
+    resize(1100, 720); // when it leaves the maximised state
+    setWindowState(windowState() | Qt::WindowMaximized);
     FocusManager = new TFocusManager(this, CorRealce);
     criarAcoes();
     buildLayout();

@@ -12,23 +12,29 @@ namespace
 {
 
 constexpr int IconSize = 32;
-constexpr int ButtonWidth = 58;
 constexpr int ButtonHeight = 72;
-constexpr int OneLineCaption = 11;
+constexpr int ButtonPadding = 4;     // each side: the look's border and padding, and a pixel spare
+constexpr double CaptionScale = 0.9; // captions a little smaller than the window's text
 
-// Captions take two lines, broken at the blank nearest the middle, so that every icon sits at
-// the same height and long captions keep a narrow button.
-QString twoLineCaption(QString caption)
+// Captions take two lines, broken at the blank that gives the narrowest button, so that every
+// icon sits at the same height and no caption has to be cut short.
+QString twoLineCaption(QString caption, const QFontMetrics &metrics)
 {
     caption.remove(QLatin1Char('&'));
-    if (caption.size() <= OneLineCaption || !caption.contains(QLatin1Char(' ')))
-        return caption + QLatin1Char('\n');
-    const int middle = caption.size() / 2;
     int best = -1;
+    int narrowest = 0;
     for (int i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char(' ') && (best < 0 || qAbs(i - middle) < qAbs(best - middle)))
+        if (caption[i] != QLatin1Char(' '))
+            continue;
+        const int width = qMax(metrics.horizontalAdvance(caption.left(i)),
+                               metrics.horizontalAdvance(caption.mid(i + 1)));
+        if (best < 0 || width < narrowest) {
             best = i;
+            narrowest = width;
+        }
     }
+    if (best < 0)
+        return caption + QLatin1Char('\n');
     caption[best] = QLatin1Char('\n');
     return caption;
 }
@@ -104,7 +110,7 @@ RibbonButton::RibbonButton(const QString &caption, const QIcon &icon, QMenu *men
     : QToolButton(parent), m_dropDown(true)
 {
     setupLook();
-    setText(twoLineCaption(caption));
+    setText(twoLineCaption(caption, fontMetrics()));
     setIcon(icon);
     setMenu(menu);
     setPopupMode(QToolButton::InstantPopup);
@@ -115,16 +121,29 @@ void RibbonButton::setupLook()
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setIconSize(QSize(IconSize, IconSize));
     setAutoRaise(true);
-    setMinimumSize(ButtonWidth, ButtonHeight);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    QFont caption = font();
+    caption.setPointSizeF(caption.pointSizeF() * CaptionScale);
+    setFont(caption);
     setFocusPolicy(Qt::NoFocus);
+}
+
+QSize RibbonButton::sizeHint() const
+{
+    const QSize caption = fontMetrics().size(Qt::TextShowMnemonic, text());
+    return QSize(qMax(iconSize().width(), caption.width()) + 2 * ButtonPadding, ButtonHeight);
+}
+
+QSize RibbonButton::minimumSizeHint() const
+{
+    return sizeHint(); // narrower would cut the caption
 }
 
 void RibbonButton::followAction()
 {
     if (!defaultAction())
         return;
-    setText(twoLineCaption(defaultAction()->text()));
+    setText(twoLineCaption(defaultAction()->text(), fontMetrics()));
     setVisible(defaultAction()->isVisible());
 }
 
@@ -134,7 +153,7 @@ RibbonPane::RibbonPane(const QString &caption, QWidget *parent) : QFrame(parent)
     column->setContentsMargins(4, 3, 4, 1);
     column->setSpacing(1);
     m_row = new QHBoxLayout;
-    m_row->setSpacing(2);
+    m_row->setSpacing(4);
     column->addLayout(m_row);
     column->addStretch();
     m_caption = new QLabel(caption, this);

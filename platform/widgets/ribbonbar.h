@@ -11,9 +11,9 @@ class QMenu;
 class QStackedWidget;
 class QTabBar;
 
-// A large ribbon button: icon above its caption, which takes two lines. A plain button shows an
-// action and follows its visibility; a drop-down button opens a menu and its visibility is set by
-// its owner.
+// A large ribbon button: icon above its caption, which wraps on two lines and is never cut: the
+// button is as wide as its longer line. A plain button shows an action and follows its
+// visibility; a drop-down button opens a menu and its visibility is set by its owner.
 class RibbonButton : public QToolButton
 {
     Q_OBJECT
@@ -26,6 +26,9 @@ public:
     // The caption on one line, as the action or the owner gave it.
     QString caption() const { return text().simplified(); }
     QMenu *dropDownMenu() const { return menu(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     void followAction();

@@ -1,3 +1,4 @@
+#include "app/umodelomenu.h"
 #include "app/uprincipal.h"
 #include "data/uconflocais.h"
 #include "data/ufuncoes.h"
@@ -54,6 +55,37 @@ private slots:
         UtilizaMenuRibbon = QStringLiteral("S");
         StyleRibbon = 0;
         DataLancamento = QDate();
+    }
+
+    // The window opens maximised; at 1100 × 720, the smallest screen it runs on, every caption
+    // of every ribbon tab shows whole.
+    void opensMaximisedWithWholeCaptions()
+    {
+        TFprincipal w;
+        QVERIFY(w.windowState() & Qt::WindowMaximized);
+        w.AplicarMenusUsuario(CalcularMenusUsuario(ModeloMenuPrincipal(), true, "ADMIN", {}));
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(1100, 720);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.width(), 1100);
+        const QList<RibbonTab *> tabs = w.RibbonMenu->tabs();
+        for (int t = 0; t < tabs.size(); ++t) {
+            w.RibbonMenu->setCurrentIndex(t);
+            QCoreApplication::processEvents();
+            for (RibbonPane *pane : tabs[t]->panes()) {
+                for (RibbonButton *button : pane->buttons()) {
+                    if (button->isHidden())
+                        continue;
+                    QVERIFY2(button->mapTo(&w, QPoint(button->width(), 0)).x() <= w.width(),
+                             qPrintable(button->caption()));
+                    for (const QString &line : button->text().split('\n'))
+                        QVERIFY2(button->fontMetrics().horizontalAdvance(line) + 6 <=
+                                     button->width(),
+                                 qPrintable(button->caption()));
+                }
+            }
+        }
     }
 
     void components()

@@ -54,7 +54,9 @@ private slots:
         QVERIFY(!button->isHidden());
         QVERIFY(button->isEnabled());
         QCOMPARE(button->caption(), QStringLiteral("Clientes 2"));
-        // Long captions break at the blank nearest the middle.
+        // Captions break at the blank that gives the narrowest button.
+        acao.setText(QStringLiteral("Caixa Ouro"));
+        QCOMPARE(button->text(), QStringLiteral("Caixa\nOuro"));
         acao.setText(QStringLiteral("Conta Corrente Funcionário"));
         QCOMPARE(button->text(), QStringLiteral("Conta Corrente\nFuncionário"));
         acao.setText(QStringLiteral("OP. Liquidação Financeira"));
@@ -64,6 +66,27 @@ private slots:
         oculta.setVisible(false);
         RibbonButton *hidden = bar.tabs()[0]->panes()[0]->addButton(&oculta);
         QVERIFY(hidden->isHidden());
+    }
+
+    // A bar too narrow for its buttons asks for more room rather than cutting captions.
+    void captionsAreNeverCut()
+    {
+        RibbonBar bar;
+        RibbonPane *pane = bar.addTab(QStringLiteral("A"))->addPane(QStringLiteral("P"));
+        QList<QAction *> acoes;
+        for (const char *texto : {"Funcionários", "Ordem de Pagamento", "Frente de Caixa",
+                                  "Conta Corrente Cliente", "Saldo Geral de Clientes"})
+            acoes << new QAction(QString::fromUtf8(texto), &bar);
+        for (QAction *acao : acoes)
+            pane->addButton(acao);
+        bar.resize(150, 130);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(bar.minimumSizeHint().width() > 150);
+        for (RibbonButton *button : pane->buttons())
+            for (const QString &line : button->text().split('\n'))
+                QVERIFY2(button->fontMetrics().horizontalAdvance(line) + 6 <= button->width(),
+                         qPrintable(line));
     }
 
     void dropDownButtonOpensItsMenu()
