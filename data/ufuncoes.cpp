@@ -131,6 +131,14 @@ QString TextoAposPonto(const QString &texto)
     return TextoApos(texto, QLatin1Char('.'));
 }
 
+QString RemovePontuacaoDocumento(QString texto)
+{
+    texto.remove(QLatin1Char('.'));
+    texto.remove(QLatin1Char('-'));
+    texto.remove(QLatin1Char('/'));
+    return texto;
+}
+
 QString SomenteDigitos(const QString &texto)
 {
     QString digitos;

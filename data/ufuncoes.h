@@ -73,6 +73,8 @@ QString TextoApos(const QString &texto, QChar caractere);
 QString TextoAposPonto(const QString &texto);
 // Digits of a text only (CPF, CNPJ, phones).
 QString SomenteDigitos(const QString &texto);
+// A CPF or CNPJ as stored: the typed text without its '.', '-' and '/'.
+QString RemovePontuacaoDocumento(QString texto);
 // A value for an SQL text: single quotes, inner quotes doubled.
 QString QuotedStr(const QString &texto);
 

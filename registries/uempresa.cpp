@@ -10,12 +10,14 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/fieldbinder.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -51,7 +53,30 @@ TFempresa::TFempresa(QWidget *parent) : TFCadastroPadrao(parent)
     DBGrid1->addColumn(QStringLiteral("FANTASIA"), QStringLiteral("Fantasia"), 300);
     DBGrid1->addColumn(QStringLiteral("RAZAO"), QStringLiteral("Razão"), 300);
     buildFields();
+    buildSearchExtras();
     connect(Registro, &RecordBuffer::recordChanged, this, &TFempresa::mostrarLogo);
+}
+
+void TFempresa::buildSearchExtras()
+{
+    auto *titulo = new QLabel(QStringLiteral("F4 - Foco nos itens"), tab_pesq);
+    titulo->setObjectName(QStringLiteral("lblFocoItens"));
+    auto *pesquisa = qobject_cast<QVBoxLayout *>(tab_pesq->layout());
+    pesquisa->insertWidget(pesquisa->indexOf(DBGrid1), titulo);
+
+    // The search menu names its keys; "Foco nos itens" has none of its own.
+    const QList<QAction *> itens = Popup_pesq->actions();
+    const QStringList textos = {QStringLiteral("F3 - Incluir"), QStringLiteral("F4 - Alterar"),
+                                QStringLiteral("F7 - Sair")};
+    for (int i = 0; i < itens.size() && i < textos.size(); ++i)
+        itens[i]->setText(textos[i]);
+    auto *foco = new QAction(QStringLiteral("F5 - Foco nos itens"), Popup_pesq);
+    foco->setObjectName(QStringLiteral("FocoItens"));
+    Popup_pesq->insertAction(itens.value(2), foco);
+    connect(foco, &QAction::triggered, this, [this] {
+        if (Dataset->isOpen() && Dataset->recordCount() > 0)
+            DBGrid1->setFocus();
+    });
 }
 
 QLineEdit *TFempresa::edit(const QString &campo) const
@@ -102,7 +127,7 @@ void TFempresa::buildFields()
     foto->setObjectName(QStringLiteral("foto"));
     foto->setFixedSize(220, 160);
     foto->setFrameShape(QFrame::StyledPanel);
-    foto->setScaledContents(true);
+    foto->setAlignment(Qt::AlignCenter);
     BitBtn2 = new QPushButton(QStringLiteral("Carregar"), areaCampos());
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn3 = new QPushButton(QStringLiteral("Limpar"), areaCampos());
@@ -130,7 +155,13 @@ void TFempresa::mostrarLogo()
         CarregaImagemBlob(logo, foto);
     } catch (const std::exception &) {
         foto->clear(); // a damaged picture shows nothing rather than stopping the form
+        return;
     }
+    // Fitted into the frame without stretching the mark.
+    const QPixmap figura = foto->pixmap();
+    if (!figura.isNull())
+        foto->setPixmap(figura.scaled(foto->contentsRect().size(), Qt::KeepAspectRatio,
+                                      Qt::SmoothTransformation));
 }
 
 void TFempresa::CarregarLogo()
@@ -225,6 +256,10 @@ QString TFempresa::codigoNovo()
 
 void TFempresa::antesGravar()
 {
+    // Tax numbers are kept as digits, whatever punctuation was typed.
+    const QString cnpj = Registro->value(QStringLiteral("CNPJ")).toString();
+    if (RemovePontuacaoDocumento(cnpj) != cnpj)
+        Registro->setValue(QStringLiteral("CNPJ"), RemovePontuacaoDocumento(cnpj));
     Registro->setValue(
         QStringLiteral("DATA_ULTIMAALTERACAO"),
         QDateTime(DataLancamento.isValid() ? DataLancamento : DataSistema, QTime(0, 0)));

@@ -44,6 +44,7 @@ protected:
 
 private:
     void buildFields();
+    void buildSearchExtras();
     void mostrarLogo();
 };
 

@@ -93,13 +93,6 @@ const QStringList &colunasPessoa()
     return colunas;
 }
 
-QString removerPontuacao(QString texto)
-{
-    texto.remove(QLatin1Char('.'));
-    texto.remove(QLatin1Char('-'));
-    texto.remove(QLatin1Char('/'));
-    return texto;
-}
 } // namespace
 
 TFPessoa::TFPessoa(const QString &tipoCad, QAction *acao, QWidget *parent)
@@ -266,6 +259,7 @@ void TFPessoa::buildFields()
     connect(Registro, &RecordBuffer::recordChanged, this, [this] {
         const QVariant cod = Registro->value(QStringLiteral("FORNECEDOR_CODPESSOA"));
         lkFornecedor->setCurrentIndex(cod.isNull() ? -1 : lkFornecedor->findData(cod.toString()));
+        mostrarDadosImportantes();
     });
 
     // Dados Importantes
@@ -390,10 +384,17 @@ void TFPessoa::FisJurClick(int id)
     if (!Dataset->isOpen())
         return;
     const QString cpf = Registro->value(QStringLiteral("CPF_CNPJ")).toString();
-    Registro->setValue(QStringLiteral("CPF_CNPJ"), removerPontuacao(cpf));
+    Registro->setValue(QStringLiteral("CPF_CNPJ"), RemovePontuacaoDocumento(cpf));
     Registro->setValue(QStringLiteral("FISJUR"),
                        id == 0 ? QStringLiteral("2") : QStringLiteral("1"));
-    pgclientes->setTabVisible(pgclientes->indexOf(Pgdados_f), id == 0);
+    mostrarDadosImportantes();
+}
+
+void TFPessoa::mostrarDadosImportantes()
+{
+    // A legal person ('1') has no personal data; a natural one ('2') or none yet has.
+    const bool juridica = Registro->value(QStringLiteral("FISJUR")).toString() == u'1';
+    pgclientes->setTabVisible(pgclientes->indexOf(Pgdados_f), !juridica);
 }
 
 void TFPessoa::depoisInserir()
@@ -402,8 +403,10 @@ void TFPessoa::depoisInserir()
     Registro->setValue(QStringLiteral("TIPO"), TipoCad);
     Registro->setValue(QStringLiteral("DT_CAD"), DataSistema);
     Registro->setValue(QStringLiteral("CODUSUARIO"), CodUsuario);
+    Registro->setValue(QStringLiteral("USUARIO"), NomeUsuario);
     Registro->setValue(QStringLiteral("CODEMPRESA"), CodEmpresa);
     Registro->setValue(QStringLiteral("FISJUR"), QStringLiteral("2"));
+    mostrarDadosImportantes();
 }
 
 bool TFPessoa::validar()
@@ -417,12 +420,14 @@ bool TFPessoa::validar()
 
 void TFPessoa::antesGravar()
 {
-    if (Registro->value(QStringLiteral("CODUSUARIO")).toString().isEmpty())
+    if (Registro->value(QStringLiteral("CODUSUARIO")).toString().isEmpty()) {
         Registro->setValue(QStringLiteral("CODUSUARIO"), CodUsuario);
+        Registro->setValue(QStringLiteral("USUARIO"), NomeUsuario);
+    }
     // Tax numbers are kept as digits, whatever punctuation was typed.
     const QString cpf = Registro->value(QStringLiteral("CPF_CNPJ")).toString();
-    if (removerPontuacao(cpf) != cpf)
-        Registro->setValue(QStringLiteral("CPF_CNPJ"), removerPontuacao(cpf));
+    if (RemovePontuacaoDocumento(cpf) != cpf)
+        Registro->setValue(QStringLiteral("CPF_CNPJ"), RemovePontuacaoDocumento(cpf));
 }
 
 QString TFPessoa::codigoNovo()

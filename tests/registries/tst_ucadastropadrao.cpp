@@ -16,9 +16,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 
@@ -110,8 +112,8 @@ private slots:
             << "1"
             << "edFANTASIA"
             << "Fantasia e um campo obrigatório"
-            << QStringList{"edFANTASIA", "Nova", "edCNPJ", "99888777000166"} << "EMPRESA"
-            << "codempresa = '2' and fantasia = 'Nova' and "
+            << QStringList{"edFANTASIA", "Nova", "edCNPJ", "99.888.777/0001-66"} << "EMPRESA"
+            << "codempresa = '2' and fantasia = 'Nova' and cnpj = '99888777000166' and "
                "data_ultimaalteracao = '2026-12-12 00:00:00'"
             << false;
     }
@@ -247,6 +249,41 @@ private slots:
         QVERIFY(env.messages.isEmpty());
     }
 
+    // "Dados Importantes" is for natural persons: it follows the record shown, whichever way
+    // it came; a new record shows who registered it once saved.
+    void personsImportantDataAndUser()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        NomeUsuario = "MARIA";
+        ExecutarSql(DM->Con, "insert into pessoas (codempresa, codpessoa, tipo, nome, fisjur, "
+                             "status) values ('1', '5', 'C', 'Ana Ltda', '1', '2')");
+        ExecutarSql(DM->Con, "insert into pessoas (codempresa, codpessoa, tipo, nome, fisjur, "
+                             "status) values ('1', '6', 'C', 'Bia', '2', '2')");
+        TFCliente f;
+        f.show();
+        const auto dadosVisiveis = [&] {
+            return f.pgclientes->isTabVisible(f.pgclientes->indexOf(f.Pgdados_f));
+        };
+        QTest::keyClick(f.epesquisa, Qt::Key_F4);
+        QCOMPARE(f.Registro->value("CODPESSOA").toString(), QString("5"));
+        QVERIFY(!dadosVisiveis());
+        QTest::keyClick(f.DBEdit2, Qt::Key_F5);
+        f.findChild<QToolButton *>("Proximo")->click();
+        QCOMPARE(f.Registro->value("CODPESSOA").toString(), QString("6"));
+        QVERIFY(dadosVisiveis());
+        f.findChild<QToolButton *>("Anterior")->click();
+        QVERIFY(!dadosVisiveis());
+
+        QTest::keyClick(f.DBEdit2, Qt::Key_F3);
+        QVERIFY(dadosVisiveis());
+        QTest::keyClicks(f.DBEdit2, "Caio");
+        QTest::keyClick(f.DBEdit2, Qt::Key_F4);
+        QVERIFY2(env.messages.isEmpty(), qPrintable(ultimaMensagem(env)));
+        QCOMPARE(f.edit("USUARIO")->text(), QString("MARIA"));
+        QCOMPARE(db.count("PESSOAS", "nome = 'Caio' and codusuario = '3'"), 1);
+    }
+
     void personDeleteRefusedWithPostings()
     {
         TestDatabase db;
@@ -346,6 +383,8 @@ private slots:
 
         TFempresa f;
         f.show();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
         QTest::keyClicks(f.epesquisa, "loj");
         QCOMPARE(f.Dataset->fieldValue("CODEMPRESA").toString(), QString("1"));
         // F5 in browse mode keeps the buttons in browse mode
@@ -354,7 +393,19 @@ private slots:
         QTest::keyClick(f.edit("FANTASIA"), Qt::Key_F5);
         QVERIFY(f.bnovo->isEnabled() && !f.bgravar->isEnabled());
 
-        QImage imagem(8, 8, QImage::Format_RGB32);
+        // The search page's title over the grid and its menu with the keys' names
+        QCOMPARE(f.findChild<QLabel *>("lblFocoItens")->text(), QString("F4 - Foco nos itens"));
+        QStringList itens;
+        for (const QAction *a : f.Popup_pesq->actions())
+            itens << a->text();
+        QCOMPARE(itens,
+                 QStringList({"F3 - Incluir", "F4 - Alterar", "F5 - Foco nos itens", "F7 - Sair"}));
+        f.epesquisa->setFocus();
+        f.findChild<QAction *>("FocoItens")->trigger();
+        QCOMPARE(QApplication::focusWidget(), f.DBGrid1);
+
+        // A wide logo stays wide
+        QImage imagem(80, 20, QImage::Format_RGB32);
         imagem.fill(Qt::red);
         const QString arquivo = db.folder().file("logo.jpg");
         QVERIFY(imagem.save(arquivo, "JPG"));
@@ -362,6 +413,8 @@ private slots:
         f.BitBtn2->click();
         QVERIFY(f.Registro->editing());
         QVERIFY(!f.foto->pixmap().isNull());
+        QVERIFY(qAbs(f.foto->pixmap().width() - 4 * f.foto->pixmap().height()) <= 4);
+        QVERIFY(f.foto->pixmap().width() > 150);
         QTest::keyClicks(f.DBEditCnpj, "11222333000181");
         QTest::keyClick(f.DBEditCnpj, Qt::Key_F4);
         QCOMPARE(db.count("EMPRESA", "logo is not null"), 1);
