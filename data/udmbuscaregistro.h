@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/condicaosql.h"
 #include "platform/dataset/field.h"
 
 #include <QList>
@@ -11,15 +12,6 @@
 #include <QVariant>
 
 class MemoryDataset;
-
-using ParametrosSql = QList<QPair<QString, QVariant>>;
-
-// A condition of a WHERE clause with its values as bound parameters.
-struct CondicaoSql {
-    QString texto;
-    ParametrosSql parametros;
-    bool isEmpty() const { return texto.isEmpty(); }
-};
 
 // Turns a typed text into a WHERE clause over the registered fields and runs it.
 // What the user typed never enters the SQL text: it goes as bound parameters.

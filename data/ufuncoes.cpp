@@ -2,6 +2,8 @@
 
 #include "platform/env/environment.h"
 #include "platform/ini/inifile.h"
+#include "platform/text/datetext.h"
+#include "platform/text/numbermask.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -165,18 +167,7 @@ QString FormataDataSQL(const QDate &data)
 
 QDate TextoParaData(const QString &texto)
 {
-    const QStringList partes = texto.trimmed().split(QLatin1Char('/'));
-    if (partes.size() != 3)
-        return {};
-    bool okDia = false, okMes = false, okAno = false;
-    const int dia = partes[0].toInt(&okDia);
-    const int mes = partes[1].toInt(&okMes);
-    int ano = partes[2].toInt(&okAno);
-    if (!okDia || !okMes || !okAno || partes[2].size() > 4 || partes[2].isEmpty())
-        return {};
-    if (partes[2].size() <= 2)
-        ano += ano < 50 ? 2000 : 1900; // two-digit years, as the old short format read them
-    return QDate(ano, mes, dia);
+    return DateText::parse(texto);
 }
 
 QString DataParaSQL(const QString &texto)
@@ -230,138 +221,25 @@ QString FormataData(const QDate &data)
 
 // ---- Numbers
 
-namespace {
-
-// The decimal digits of |valor| rounded half away from zero to `casas` decimals, taken from
-// its 15 significant digits as the old program did (so 1.005 rounds to 1.01).
-QString DigitosArredondados(double valor, int casas)
-{
-    const QString cientifico = QString::number(std::fabs(valor), 'e', 14);
-    const int e = int(cientifico.indexOf(QLatin1Char('e')));
-    QString digitos = cientifico.left(e).remove(QLatin1Char('.'));
-    int expoente = cientifico.mid(e + 1).toInt();
-    // digitos = d0 d1 ... d14, value = 0.d0d1... * 10^(expoente+1)
-    int inteiros = expoente + 1;
-    if (inteiros < 0) {
-        digitos.prepend(QString(-inteiros, QLatin1Char('0')));
-        inteiros = 0;
-    }
-    const int manter = inteiros + casas;
-    if (manter < 0)
-        return QStringLiteral("0");
-    if (digitos.size() < manter)
-        digitos.append(QString(manter - digitos.size(), QLatin1Char('0')));
-    const bool sobe = digitos.size() > manter && digitos.at(manter) >= QLatin1Char('5');
-    digitos.truncate(manter);
-    if (sobe) {
-        int i = manter - 1;
-        for (; i >= 0; --i) {
-            if (digitos[i] == QLatin1Char('9')) {
-                digitos[i] = QLatin1Char('0');
-            } else {
-                digitos[i] = QChar(digitos[i].unicode() + 1);
-                break;
-            }
-        }
-        if (i < 0) {
-            digitos.prepend(QLatin1Char('1'));
-            ++inteiros;
-        }
-    }
-    if (inteiros == 0)
-        digitos.prepend(QLatin1Char('0')), inteiros = 1;
-    if (casas > 0)
-        digitos.insert(inteiros, QLatin1Char('.'));
-    return digitos;
-}
-
-struct Mascara {
-    QString prefixo, sufixo;
-    int minimoInteiros = 0;
-    int minimoDecimais = 0;
-    int maximoDecimais = 0;
-    bool milhar = false;
-    bool temDigitos = false;
-};
-
-Mascara LerMascara(const QString &texto)
-{
-    Mascara m;
-    bool depoisDosDigitos = false, decimal = false;
-    for (int i = 0; i < texto.size(); ++i) {
-        const QChar c = texto[i];
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const int fim = int(texto.indexOf(c, i + 1));
-            const QString literal = texto.mid(i + 1, (fim < 0 ? texto.size() : fim) - i - 1);
-            (depoisDosDigitos ? m.sufixo : m.prefixo) += literal;
-            i = fim < 0 ? int(texto.size()) : fim;
-        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
-            if (decimal) {
-                ++m.maximoDecimais;
-                if (c == QLatin1Char('0'))
-                    m.minimoDecimais = m.maximoDecimais;
-            } else if (c == QLatin1Char('0')) {
-                ++m.minimoInteiros;
-            }
-            depoisDosDigitos = true;
-            m.temDigitos = true;
-        } else if (c == QLatin1Char(',')) {
-            m.milhar = true;
-        } else if (c == QLatin1Char('.')) {
-            decimal = true;
-        } else {
-            (depoisDosDigitos ? m.sufixo : m.prefixo) += c;
-        }
-    }
-    return m;
-}
-
-} // namespace
-
 double Arredonda(double valor, int casas)
 {
-    const QString digitos = DigitosArredondados(valor, casas);
-    const double v = digitos.toDouble();
-    return valor < 0 ? -v : v;
+    return NumberMask::round(valor, casas, NumberMask::Tie::AwayFromZero);
+}
+
+double ArredondaABNT(double valor, int casas)
+{
+    return NumberMask::round(valor, casas, NumberMask::Tie::ToEven);
+}
+
+double ArredondaMultiplo10(double valor, int potencia)
+{
+    const double unidade = std::pow(10.0, potencia);
+    return ArredondaABNT(valor / unidade, 0) * unidade;
 }
 
 QString FormatFloat(const QString &mascara, double valor)
 {
-    // Sections: positive;negative;zero
-    const QStringList secoes = mascara.split(QLatin1Char(';'));
-    const Mascara m = LerMascara(secoes.value(0));
-    if (!m.temDigitos)
-        return m.prefixo + m.sufixo;
-    QString digitos = DigitosArredondados(valor, m.maximoDecimais);
-    QString inteira = digitos.section(QLatin1Char('.'), 0, 0);
-    QString fracao = digitos.section(QLatin1Char('.'), 1);
-    while (fracao.size() > m.minimoDecimais && fracao.endsWith(QLatin1Char('0')))
-        fracao.chop(1);
-    // Called for every printed amount: plain loops, no regular expressions.
-    int zeros = 0;
-    while (zeros < inteira.size() && inteira.at(zeros) == QLatin1Char('0'))
-        ++zeros;
-    inteira.remove(0, zeros);
-    const bool zero = inteira.isEmpty() &&
-                      std::all_of(fracao.cbegin(), fracao.cend(),
-                                  [](QChar c) { return c == QLatin1Char('0'); });
-    if (inteira.size() < m.minimoInteiros)
-        inteira.prepend(QString(m.minimoInteiros - inteira.size(), QLatin1Char('0')));
-    if (zero && secoes.size() > 2)
-        return FormatFloat(secoes.at(2), 0.0);
-    const bool negativo = valor < 0 && !zero;
-    if (negativo && secoes.size() > 1 && !secoes.at(1).isEmpty())
-        return FormatFloat(secoes.at(1), -valor);
-    if (m.milhar) {
-        for (int i = int(inteira.size()) - 3; i > 0; i -= 3)
-            inteira.insert(i, QLatin1Char('.'));
-    }
-    QString numero = inteira;
-    if (!fracao.isEmpty())
-        numero += QLatin1Char(',') + fracao;
-    if (numero.isEmpty())
-        numero = QStringLiteral("0");
-    return (negativo ? QStringLiteral("-") : QString()) + m.prefixo + numero + m.sufixo;
+    return NumberMask::format(mascara, valor);
 }
 
 QString FormataValor(double valor)
@@ -371,17 +249,80 @@ QString FormataValor(double valor)
 
 double TextoParaNumero(const QString &texto, bool *ok)
 {
-    QString t = texto.trimmed();
-    t.remove(QStringLiteral("R$")).remove(QLatin1Char(' '));
-    if (t.contains(QLatin1Char(','))) {
-        t.remove(QLatin1Char('.'));
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return NumberMask::parse(texto, ok);
+}
+
+// ---- Code lists
+
+namespace {
+
+// The code of one list entry (blanks trimmed, quotes allowed); -1 for an empty entry,
+// -2 for one that is no code.
+int CodigoDaEntrada(QString entrada)
+{
+    entrada = entrada.trimmed();
+    if (entrada.size() >= 2 && entrada.startsWith(QLatin1Char('\'')) &&
+        entrada.endsWith(QLatin1Char('\'')))
+        entrada = entrada.mid(1, entrada.size() - 2).trimmed();
+    if (entrada.isEmpty())
+        return -1;
+    if (entrada.size() > 9 || !std::all_of(entrada.cbegin(), entrada.cend(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        }))
+        return -2;
+    return entrada.toInt();
+}
+
+} // namespace
+
+bool ListaCodigosValida(const QString &texto, QString *entradaInvalida)
+{
+    for (const QString &entrada : texto.split(QLatin1Char(','))) {
+        if (CodigoDaEntrada(entrada) == -2) {
+            if (entradaInvalida)
+                *entradaInvalida = entrada.trimmed();
+            return false;
+        }
     }
-    bool lido = false;
-    const double v = t.toDouble(&lido);
-    if (ok)
-        *ok = lido;
-    return lido ? v : 0.0;
+    return true;
+}
+
+QString MensagemListaCodigosInvalida(const QString &nomeParametro, const QString &entrada)
+{
+    return QStringLiteral("Código inválido \"%1\" no parâmetro %2").arg(entrada, nomeParametro);
+}
+
+QList<int> ListaCodigos(const QString &texto, const QString &nomeParametro)
+{
+    QList<int> codigos;
+    for (const QString &entrada : texto.split(QLatin1Char(','))) {
+        const int codigo = CodigoDaEntrada(entrada);
+        if (codigo == -2)
+            throw std::runtime_error(
+                MensagemListaCodigosInvalida(nomeParametro, entrada.trimmed()).toStdString());
+        if (codigo >= 0)
+            codigos << codigo;
+    }
+    return codigos;
+}
+
+CondicaoSql CondicaoListaCodigos(const QString &campo, const QList<int> &codigos,
+                                 const QString &prefixo, bool negar)
+{
+    CondicaoSql c;
+    if (codigos.isEmpty()) {
+        c.texto = negar ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0");
+        return c;
+    }
+    QStringList marcadores;
+    for (int i = 0; i < codigos.size(); ++i) {
+        const QString nome = QLatin1Char(':') + prefixo + QString::number(i);
+        marcadores << nome;
+        c.parametros << qMakePair(nome, QVariant(codigos.at(i)));
+    }
+    c.texto = campo + (negar ? QStringLiteral(" not in (") : QStringLiteral(" in (")) +
+              marcadores.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return c;
 }
 
 // ---- INI routines

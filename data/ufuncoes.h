@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/condicaosql.h"
+
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -98,6 +101,35 @@ QString FormataValor(double valor); // '#,##0.00'
 double TextoParaNumero(const QString &texto, bool *ok = nullptr);
 // Rounds half away from zero to `casas` decimals, as the old program did.
 double Arredonda(double valor, int casas);
+// Rounds to `casas` decimals by ABNT NBR 5891: an exact half goes to the even digit
+// (2,345 -> 2,34; 2,355 -> 2,36; 2,3451 -> 2,35; -2,345 -> -2,34), tolerance 0.00001.
+double ArredondaABNT(double valor, int casas);
+// Rounds to a multiple of 10^potencia, an exact half to the even multiple:
+// ArredondaMultiplo10(345.67, 2) = 300, 350 -> 400, 250 -> 200, 149.99 -> 100.
+double ArredondaMultiplo10(double valor, int potencia);
+
+// Lists of codes kept in a parameter text (CONTA_CLIENTE_EXCLUIDA, CONTA_REMESSSA_OURO):
+// entries separated by commas; blanks around them and empty entries are ignored; a code
+// may stand in single quotes ("'5','7'", as older rows hold it); null or empty is no code.
+// A reader never drops a bad entry (a dropped code silently changes balances): it throws
+// std::runtime_error naming the parameter and the entry. Readers bind the codes:
+//
+//     const QString nome = "CONTA_REMESSSA_OURO";
+//     const QList<int> contas = ListaCodigos(DM->qrParametros.asString(nome), nome);
+//     const CondicaoSql c = CondicaoListaCodigos("p.CODPESSOA", contas, "remessa", true);
+//     sql += " and " + c.texto;             // "p.CODPESSOA not in (:remessa0, :remessa1)"
+//     parametros += c.parametros;           // {":remessa0", 5}, {":remessa1", 7}
+QList<int> ListaCodigos(const QString &texto, const QString &nomeParametro);
+// For the form that edits such a list, before saving: false when an entry is not a code,
+// with that entry (as typed, trimmed) in *entradaInvalida.
+bool ListaCodigosValida(const QString &texto, QString *entradaInvalida = nullptr);
+// The text of a bad list's error: names the parameter and the entry.
+QString MensagemListaCodigosInvalida(const QString &nomeParametro, const QString &entrada);
+// "campo in (:prefixo0, :prefixo1, ...)" (or "not in") with one bound code per entry. An
+// empty list gives "1 = 0" for in and "1 = 1" for not in, so the text always fits after
+// an "and".
+CondicaoSql CondicaoListaCodigos(const QString &campo, const QList<int> &codigos,
+                                 const QString &prefixo, bool negar = false);
 
 // INI routines on a file of the program folder; each call opens, reads or writes, closes.
 QString PastaExecutavel();

@@ -2,8 +2,11 @@
 #include "data/ufuncoes.h"
 #include "platform/ini/inifile.h"
 #include "support/programfolder.h"
+#include "support/testdatabase.h"
 #include "support/testenvironment.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -159,6 +162,125 @@ private slots:
         QVERIFY(!ok);
         QCOMPARE(Arredonda(2.675, 2), 2.68);
         QCOMPARE(Arredonda(-2.675, 2), -2.68);
+    }
+
+    void roundings_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<double>("expected");
+        // Exact halves go to the even digit; anything past the half goes up.
+        QTest::newRow("half, even kept") << "ABNT" << 2.345 << 2 << 2.34;
+        QTest::newRow("half, odd goes up") << "ABNT" << 2.355 << 2 << 2.36;
+        QTest::newRow("past the half") << "ABNT" << 2.3451 << 2 << 2.35;
+        QTest::newRow("zero is even") << "ABNT" << 1.005 << 2 << 1.00;
+        QTest::newRow("one is odd") << "ABNT" << 1.015 << 2 << 1.02;
+        QTest::newRow("negative half") << "ABNT" << -2.345 << 2 << -2.34;
+        QTest::newRow("tens") << "ABNT" << 12.345 << 2 << 12.34;
+        QTest::newRow("tens odd") << "ABNT" << 12.355 << 2 << 12.36;
+        QTest::newRow("tens past half") << "ABNT" << 12.3451 << 2 << 12.35;
+        QTest::newRow("below half") << "ABNT" << 2.3449 << 2 << 2.34;
+        QTest::newRow("fine weight up") << "ABNT" << 2.3456 << 2 << 2.35;
+        QTest::newRow("within tolerance") << "ABNT" << 2.34500000001 << 2 << 2.34;
+        QTest::newRow("carry over nines") << "ABNT" << 9.995 << 2 << 10.0;
+        QTest::newRow("whole number") << "ABNT" << 2.5 << 0 << 2.0;
+        QTest::newRow("computed sum") << "ABNT" << 0.1 + 0.2 + 2.045 << 2 << 2.34;
+        QTest::newRow("hundreds down") << "M10" << 345.67 << 2 << 300.0;
+        QTest::newRow("hundreds half to even up") << "M10" << 350.0 << 2 << 400.0;
+        QTest::newRow("hundreds half to even down") << "M10" << 250.0 << 2 << 200.0;
+        QTest::newRow("just below half") << "M10" << 149.99 << 2 << 100.0;
+        QTest::newRow("past half") << "M10" << 250.01 << 2 << 300.0;
+        QTest::newRow("tens") << "M10" << 25.0 << 1 << 20.0;
+        QTest::newRow("half away") << "Arredonda" << 2.345 << 2 << 2.35;
+    }
+    void roundings()
+    {
+        QFETCH(QString, routine);
+        QFETCH(double, value);
+        QFETCH(int, places);
+        QFETCH(double, expected);
+        const double got = routine == "ABNT"  ? ArredondaABNT(value, places)
+                           : routine == "M10" ? ArredondaMultiplo10(value, places)
+                                              : Arredonda(value, places);
+        QCOMPARE(got, expected);
+    }
+
+    void codeLists_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::addColumn<QString>("badEntry");
+        QTest::newRow("empty") << "" << QList<int>{} << "";
+        QTest::newRow("null") << QString() << QList<int>{} << "";
+        QTest::newRow("blanks only") << " , " << QList<int>{} << "";
+        QTest::newRow("plain") << "5,7" << QList<int>{5, 7} << "";
+        QTest::newRow("blanks") << " 5 , 7 " << QList<int>{5, 7} << "";
+        QTest::newRow("quoted") << "'5','7'" << QList<int>{5, 7} << "";
+        QTest::newRow("quoted with blanks") << " '5' , ' 7' " << QList<int>{5, 7} << "";
+        QTest::newRow("empty entry") << "5,,7," << QList<int>{5, 7} << "";
+        QTest::newRow("leading zero") << "05" << QList<int>{5} << "";
+        QTest::newRow("semicolon") << "5;7" << QList<int>{} << "5;7";
+        QTest::newRow("letter") << "5,x" << QList<int>{} << "x";
+        QTest::newRow("injection") << "5) or (1=1" << QList<int>{} << "5) or (1=1";
+        QTest::newRow("negative") << "5,-7" << QList<int>{} << "-7";
+        QTest::newRow("decimal") << "5.0" << QList<int>{} << "5.0";
+        QTest::newRow("one quote") << "'5" << QList<int>{} << "'5";
+        QTest::newRow("too long") << "12345678901" << QList<int>{} << "12345678901";
+    }
+    void codeLists()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, codes);
+        QFETCH(QString, badEntry);
+        const QString parametro = QStringLiteral("CONTA_REMESSSA_OURO");
+        QString entrada = QStringLiteral("unchanged");
+        QCOMPARE(ListaCodigosValida(text, &entrada), badEntry.isEmpty());
+        if (badEntry.isEmpty()) {
+            QCOMPARE(ListaCodigos(text, parametro), codes);
+            QCOMPARE(entrada, QStringLiteral("unchanged"));
+            return;
+        }
+        QCOMPARE(entrada, badEntry);
+        try {
+            ListaCodigos(text, parametro);
+            QFAIL("a bad entry must not be dropped");
+        } catch (const std::runtime_error &e) {
+            const QString message = QString::fromUtf8(e.what());
+            QCOMPARE(message, MensagemListaCodigosInvalida(parametro, badEntry));
+            QVERIFY(message.contains(parametro));
+            QVERIFY(message.contains(QLatin1Char('"') + badEntry + QLatin1Char('"')));
+        }
+    }
+
+    void codeListConditionRunsOnTheDatabase()
+    {
+        TestDatabase db;
+        for (const char *codigo : {"5", "7", "9", "10"})
+            ExecutarSql(DM->Con,
+                        "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME) "
+                        "values ('1', ?, 'C', 'X')",
+                        {QString::fromLatin1(codigo)});
+        const auto codigos = [](const CondicaoSql &c) {
+            QSqlQuery q(DM->Con);
+            q.prepare("select CODPESSOA from PESSOAS where CODEMPRESA = '1' and " + c.texto +
+                      " order by CODPESSOA");
+            for (const auto &p : c.parametros)
+                q.bindValue(p.first, p.second);
+            if (!q.exec())
+                return QStringList{q.lastError().text()};
+            QStringList lidos;
+            while (q.next())
+                lidos << q.value(0).toString();
+            return lidos;
+        };
+        const QList<int> lista = ListaCodigos(QStringLiteral("'5', 9"), QStringLiteral("P"));
+        QCOMPARE(codigos(CondicaoListaCodigos("CODPESSOA", lista, "lista")),
+                 (QStringList{"5", "9"}));
+        QCOMPARE(codigos(CondicaoListaCodigos("CODPESSOA", lista, "lista", true)),
+                 (QStringList{"10", "7"}));
+        QCOMPARE(codigos(CondicaoListaCodigos("CODPESSOA", {}, "lista")), QStringList{});
+        QCOMPARE(codigos(CondicaoListaCodigos("CODPESSOA", {}, "lista", true)).size(), 4);
     }
 
     void iniRoutines()

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// Dates as the program shows and reads them (data/ufuncoes's TextoParaData is this one).
+namespace DateText
+{
+
+// dd/MM/yyyy, also d/M/yyyy and two-digit years (below 50 in the 2000s, as the old short
+// format read them); blanks around the parts are ignored. An invalid QDate when the text
+// is no date ("31/02/2020", "12/05", "abc").
+QDate parse(const QString &text);
+
+} // namespace DateText

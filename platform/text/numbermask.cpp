@@ -1,0 +1,167 @@
+#include "platform/text/numbermask.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+namespace NumberMask
+{
+
+namespace
+{
+
+// The decimal digits of |value| rounded to `decimals` places ("1234.57", "0", "12"), taken
+// from its 15 significant digits as the old program printed it.
+QString roundedDigits(double value, int decimals, Tie tie)
+{
+    const QString scientific = QString::number(std::fabs(value), 'e', 14);
+    const int e = int(scientific.indexOf(QLatin1Char('e')));
+    QString digits = scientific.left(e).remove(QLatin1Char('.'));
+    const int exponent = scientific.mid(e + 1).toInt();
+    // digits = d0 d1 ... d14, value = d0.d1d2... * 10^exponent
+    int whole = exponent + 1;
+    if (whole < 0) {
+        digits.prepend(QString(-whole, QLatin1Char('0')));
+        whole = 0;
+    }
+    const int keep = whole + decimals;
+    if (keep < 0)
+        return QStringLiteral("0");
+    if (digits.size() < keep)
+        digits.append(QString(keep - digits.size(), QLatin1Char('0')));
+    const QString rest = digits.mid(keep); // the dropped digits
+    digits.truncate(keep);
+    bool up = !rest.isEmpty() && rest.at(0) >= QLatin1Char('5');
+    if (up && tie == Tie::ToEven && rest.at(0) == QLatin1Char('5')) {
+        // Beyond the 5, in units of the dropped digit.
+        const double beyond = (QStringLiteral("0.") + rest.mid(1)).toDouble();
+        if (beyond <= 0.00001) {
+            const int last = keep > 0 ? digits.at(keep - 1).digitValue() : 0;
+            up = last % 2 == 1;
+        }
+    }
+    if (up) {
+        int i = keep - 1;
+        for (; i >= 0; --i) {
+            if (digits[i] == QLatin1Char('9')) {
+                digits[i] = QLatin1Char('0');
+            } else {
+                digits[i] = QChar(digits[i].unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0) {
+            digits.prepend(QLatin1Char('1'));
+            ++whole;
+        }
+    }
+    if (whole == 0)
+        digits.prepend(QLatin1Char('0')), whole = 1;
+    if (decimals > 0)
+        digits.insert(whole, QLatin1Char('.'));
+    return digits;
+}
+
+struct Section {
+    QString prefix, suffix;
+    int minimumWhole = 0;
+    int minimumDecimals = 0;
+    int maximumDecimals = 0;
+    bool thousands = false;
+    bool hasDigits = false;
+};
+
+Section readSection(const QString &text)
+{
+    Section s;
+    bool afterDigits = false, decimal = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int end = int(text.indexOf(c, i + 1));
+            const QString literal = text.mid(i + 1, (end < 0 ? text.size() : end) - i - 1);
+            (afterDigits ? s.suffix : s.prefix) += literal;
+            i = end < 0 ? int(text.size()) : end;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (decimal) {
+                ++s.maximumDecimals;
+                if (c == QLatin1Char('0'))
+                    s.minimumDecimals = s.maximumDecimals;
+            } else if (c == QLatin1Char('0')) {
+                ++s.minimumWhole;
+            }
+            afterDigits = true;
+            s.hasDigits = true;
+        } else if (c == QLatin1Char(',')) {
+            s.thousands = true;
+        } else if (c == QLatin1Char('.')) {
+            decimal = true;
+        } else {
+            (afterDigits ? s.suffix : s.prefix) += c;
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+double round(double value, int decimals, Tie tie)
+{
+    const double v = roundedDigits(value, std::max(decimals, 0), tie).toDouble();
+    return value < 0 ? -v : v;
+}
+
+QString format(const QString &mask, double value)
+{
+    const QStringList sections = mask.split(QLatin1Char(';'));
+    const Section s = readSection(sections.value(0));
+    if (!s.hasDigits)
+        return s.prefix + s.suffix;
+    const QString digits = roundedDigits(value, s.maximumDecimals, Tie::AwayFromZero);
+    QString whole = digits.section(QLatin1Char('.'), 0, 0);
+    QString fraction = digits.section(QLatin1Char('.'), 1);
+    while (fraction.size() > s.minimumDecimals && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    // Called for every amount shown: plain loops, no regular expressions.
+    int zeros = 0;
+    while (zeros < whole.size() && whole.at(zeros) == QLatin1Char('0'))
+        ++zeros;
+    whole.remove(0, zeros);
+    const bool zero = whole.isEmpty() && std::all_of(fraction.cbegin(), fraction.cend(),
+                                                     [](QChar c) { return c == QLatin1Char('0'); });
+    if (whole.size() < s.minimumWhole)
+        whole.prepend(QString(s.minimumWhole - whole.size(), QLatin1Char('0')));
+    if (zero && sections.size() > 2)
+        return format(sections.at(2), 0.0);
+    const bool negative = value < 0 && !zero;
+    if (negative && sections.size() > 1 && !sections.at(1).isEmpty())
+        return format(sections.at(1), -value);
+    if (s.thousands) {
+        for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+            whole.insert(i, QLatin1Char('.'));
+    }
+    QString number = whole;
+    if (!fraction.isEmpty())
+        number += QLatin1Char(',') + fraction;
+    if (number.isEmpty())
+        number = QStringLiteral("0");
+    return (negative ? QStringLiteral("-") : QString()) + s.prefix + number + s.suffix;
+}
+
+double parse(const QString &text, bool *ok)
+{
+    QString t = text.trimmed();
+    t.remove(QStringLiteral("R$")).remove(QLatin1Char(' '));
+    if (t.contains(QLatin1Char(','))) {
+        t.remove(QLatin1Char('.'));
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    bool read = false;
+    double v = t.toDouble(&read);
+    read = read && std::isfinite(v);
+    if (ok)
+        *ok = read;
+    return read ? v : 0.0;
+}
+
+} // namespace NumberMask
