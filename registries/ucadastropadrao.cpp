@@ -8,6 +8,7 @@
 #include "platform/dataset/recordbuffer.h"
 #include "platform/text/cp1252.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/enternavigation.h"
 #include "platform/widgets/fieldbinder.h"
 
 #include <QAbstractButton>
@@ -62,6 +63,17 @@ TFCadastroPadrao::TFCadastroPadrao(QWidget *parent) : QWidget(parent)
     Registro = new RecordBuffer(Dataset, this);
     Campos = new FieldBinder(Registro, this);
     buildLayout();
+
+    // Enter and Esc step between fields; the search box and the grid have their own uses.
+    auto *navegacao = new EnterNavigation(this);
+    navegacao->onEnter(epesquisa, [this] {
+        enterPesquisa();
+        return EnterNavigation::Stay;
+    });
+    navegacao->onEscape(DBGrid1, [this] {
+        epesquisa->setFocus();
+        return EnterNavigation::Stay;
+    });
 
     connect(Registro, &RecordBuffer::beforeEdit, this, [this] {
         entrarModoEdicao();
@@ -351,7 +363,7 @@ void TFCadastroPadrao::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
-bool TFCadastroPadrao::tratarTecla(QWidget *alvo, QKeyEvent *event)
+bool TFCadastroPadrao::tratarTecla(QWidget *, QKeyEvent *event)
 {
     const bool pesquisa = pesquisaVisivel();
     switch (event->key()) {
@@ -371,30 +383,6 @@ bool TFCadastroPadrao::tratarTecla(QWidget *alvo, QKeyEvent *event)
         return true;
     case Qt::Key_F7:
         pesquisa ? SairPesquisa() : SairCadastro();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (event->modifiers() & ~Qt::KeypadModifier)
-            return false;
-        if (qobject_cast<QPlainTextEdit *>(alvo))
-            return false; // the memo takes its own lines
-        if (alvo == epesquisa) {
-            enterPesquisa();
-            return true;
-        }
-        if (alvo != this) {
-            // Leaving the field: checks that run on focus-out see the text typed.
-            focusNextPrevChild(true);
-            return true;
-        }
-        return false;
-    case Qt::Key_Escape:
-        if (alvo == DBGrid1) {
-            epesquisa->setFocus();
-            return true;
-        }
-        if (alvo != this)
-            focusNextPrevChild(false);
         return true;
     default:
         return false;
