@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QLineEdit>
+
+// An amount or weight field. It keeps the full value (a fine of 2.3456 stays 2.3456 while
+// the mask shows "KG 2,35") and shows it through a display mask when it has not the
+// focus; while the user is in it, it shows the plain number ("2,3456") to type over.
+// Typed numbers are pt_BR ("1.234,56", "1234,56"); with no comma a point is the decimal
+// mark ("3500.50"). Anything else cannot be typed; a text that is still no number when
+// the field is left ("1.2.3") gives way to the value the field had when entered.
+//
+//     auto *ebruto = new AmountEdit;
+//     ebruto->setObjectName("ebruto");
+//     ebruto->setDisplayFormat("KG ,0.00;-KG ,0.00");
+//     connect(ebruto, &AmountEdit::valueChanged, this, [this](double) { ... });
+//     connect(ebruto, &AmountEdit::left, this, [this] { calculalancamento(modo); });
+//     connect(efino, &AmountEdit::entered, this, [this] {
+//         efino->setValue(ArredondaABNT(efino->value(), 2));
+//         efino->selectAll();
+//     });
+//     ebruto->setReadOnly(true);   // the read-only switch is QLineEdit's
+//
+// `entered` and `left` are the field's own focus changes: a message box or a pop-up menu
+// opening over it does not count, so a check run on leaving does not fire twice.
+class AmountEdit : public QLineEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(double value READ value WRITE setValue NOTIFY valueChanged USER true)
+
+public:
+    explicit AmountEdit(QWidget *parent = nullptr);
+
+    double value() const { return m_value; }
+    // Shows the value; valueChanged when it differs from the one held.
+    void setValue(double value);
+
+    // A mask of positive;negative;zero sections ('#,##0.00', "KG ,0.00;-KG ,0.00",
+    // "R$ #,##0.00"); "#,##0.00" unless set.
+    void setDisplayFormat(const QString &mask);
+    QString displayFormat() const { return m_mask; }
+
+    // The value under the mask: what the field shows when it has not the focus.
+    QString maskedText() const;
+
+signals:
+    // Every change of the value, typed (at each keystroke that makes a new number) or
+    // set by code.
+    void valueChanged(double value);
+    void entered();
+    void left();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void typed(const QString &text);
+    void showValue();
+    QString editText() const;
+
+    double m_value = 0.0;
+    double m_valueOnEntry = 0.0;
+    QString m_mask = QStringLiteral("#,##0.00");
+    bool m_editing = false;
+};
