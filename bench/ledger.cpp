@@ -6,15 +6,14 @@
 //
 // Usage: bench_ledger [postings] [accounts] [years]   (default 1000000 10000 3)
 #include "data/udm.h"
+#include "support/plan.h"
 #include "support/testdatabase.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QFile>
 #include <cstdio>
 #include <functional>
-#include <ibase.h>
 
 namespace
 {
@@ -24,37 +23,6 @@ struct Query {
     QString sql;
     QVariantList values;
 };
-
-// The server's plan of a statement, through the client library on its own attachment.
-QString plan(const QString &databasePath, const QString &sql)
-{
-    ISC_STATUS_ARRAY st = {};
-    isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
-    isc_stmt_handle stmt = 0;
-    const QByteArray name = QFile::encodeName(databasePath);
-    const char dpb[] = {isc_dpb_version1};
-    if (isc_attach_database(st, 0, name.constData(), &db, sizeof dpb, dpb))
-        return QStringLiteral("(no plan)");
-    QString result = QStringLiteral("(no plan)");
-    const QByteArray text = sql.toUtf8();
-    const char items[] = {isc_info_sql_get_plan};
-    char buffer[8192];
-    if (!isc_start_transaction(st, &tr, 1, &db, 0, nullptr) &&
-        !isc_dsql_allocate_statement(st, &db, &stmt) &&
-        !isc_dsql_prepare(st, &tr, &stmt, 0, text.constData(), SQL_DIALECT_V6, nullptr) &&
-        !isc_dsql_sql_info(st, &stmt, sizeof items, items, sizeof buffer, buffer) &&
-        buffer[0] == isc_info_sql_get_plan) {
-        const int length = isc_vax_integer(buffer + 1, 2);
-        result = QString::fromUtf8(buffer + 3, length).trimmed();
-    }
-    if (stmt)
-        isc_dsql_free_statement(st, &stmt, DSQL_drop);
-    if (tr)
-        isc_commit_transaction(st, &tr);
-    isc_detach_database(st, &db);
-    return result;
-}
 
 // Best of three runs, in milliseconds, and the rows read.
 std::pair<double, int> timed(const std::function<int()> &run)
