@@ -14,12 +14,15 @@ class Environment
 {
 public:
     enum class Box { Warning, Information, Critical };
+    enum class Answer { Yes, No, Cancel };
 
     virtual ~Environment() = default;
 
     virtual void showMessage(Box box, const QString &title, const QString &text);
     // Yes/No question with the buttons "Sim" and "Não"; true only for "Sim".
     virtual bool askYesNo(const QString &title, const QString &text, bool defaultNo = false);
+    // Yes/No/Cancel question, as before dropping unsaved work; Esc answers Cancel.
+    virtual Answer askYesNoCancel(const QString &title, const QString &text);
     // Runs a modal dialog; tests replace it to fill and accept the dialog.
     virtual int execDialog(QDialog *dialog);
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &path,

@@ -32,6 +32,11 @@ public:
         questions << Message{Box::Information, title, text};
         return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
     }
+    Answer askYesNoCancel(const QString &title, const QString &text) override
+    {
+        questions << Message{Box::Information, title, text};
+        return choices.isEmpty() ? defaultChoice : choices.takeFirst();
+    }
     int execDialog(QDialog *dialog) override
     {
         return dialogHandler ? dialogHandler(dialog) : 0;
@@ -57,6 +62,8 @@ public:
     QList<Message> questions;
     QList<bool> answers;
     bool defaultAnswer = true;
+    QList<Answer> choices; // Yes/No/Cancel questions
+    Answer defaultChoice = Answer::Yes;
     std::function<int(QDialog *)> dialogHandler;
     QString fileAnswer;
     QDateTime clock;
