@@ -20,9 +20,11 @@
 namespace {
 constexpr int pageGap = 16;
 constexpr double screenDpi = 96.0;
+constexpr int keptAround = 2; // pages kept drawn above and below the view
 } // namespace
 
-// Draws only the pages in view, each rendered when first seen at the current zoom.
+// Draws only the pages in view, each rendered when first seen at the current zoom; only
+// the pictures of the pages near the view are kept.
 class PreviewCanvas : public QWidget
 {
 public:
@@ -41,6 +43,7 @@ public:
         update();
     }
     double zoom() const { return m_zoom; }
+    int cachedPages() const { return int(m_cache.size()); }
     int pageTop(int page) const { return m_tops.value(page); }
     int pageAt(int y) const
     {
@@ -57,6 +60,14 @@ protected:
         QPainter p(this);
         p.fillRect(event->rect(), QColor(0x80, 0x80, 0x80));
         const double dpi = screenDpi * m_zoom;
+        const QRect seen = visibleRegion().boundingRect();
+        const int first = pageAt(seen.top()), last = pageAt(seen.bottom());
+        for (auto it = m_cache.begin(); it != m_cache.end();) {
+            if (it.key() < first - keptAround || it.key() > last + keptAround)
+                it = m_cache.erase(it);
+            else
+                ++it;
+        }
         for (int i = 0; i < m_report.pages.size(); ++i) {
             const QRect r = pageRect(i);
             if (!r.intersects(event->rect()))
@@ -164,8 +175,15 @@ void ReportPreview::buildLayout()
             [this] { goToPage(int(m_report.pages.size()) - 1); });
     connect(m_zoom, &QComboBox::currentIndexChanged, this,
             [this](int) { setZoom(m_zoom->currentData().toDouble()); });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { updatePageLabel(); });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_moving)
+            return;
+        // Scrolled by the user: the page at the top of the view, or the last one at the end.
+        const QScrollBar *bar = m_scroll->verticalScrollBar();
+        m_current = value >= bar->maximum() && bar->maximum() > 0 ? int(m_report.pages.size()) - 1
+                                                                  : m_canvas->pageAt(value);
+        updatePageLabel();
+    });
     new QShortcut(QKeySequence(Qt::Key_PageDown), this, [this] { goToPage(currentPage() + 1); });
     new QShortcut(QKeySequence(Qt::Key_PageUp), this, [this] { goToPage(currentPage() - 1); });
     updatePageLabel();
@@ -173,23 +191,33 @@ void ReportPreview::buildLayout()
 
 int ReportPreview::currentPage() const
 {
-    return m_canvas->pageAt(m_scroll->verticalScrollBar()->value());
+    return m_current;
+}
+
+int ReportPreview::cachedPageCount() const
+{
+    return m_canvas->cachedPages();
 }
 
 void ReportPreview::goToPage(int page)
 {
     if (m_report.pages.isEmpty())
         return;
-    page = std::clamp(page, 0, int(m_report.pages.size()) - 1);
-    m_scroll->verticalScrollBar()->setValue(m_canvas->pageTop(page) - pageGap / 2);
+    // The page asked for is the current one even where the view cannot bring it to the
+    // top (the last pages, zoomed out).
+    m_current = std::clamp(page, 0, int(m_report.pages.size()) - 1);
+    m_moving = true;
+    m_scroll->verticalScrollBar()->setValue(m_canvas->pageTop(m_current) - pageGap / 2);
+    m_moving = false;
     updatePageLabel();
 }
 
 void ReportPreview::setZoom(double zoom)
 {
-    const int page = currentPage();
+    m_moving = true;
     m_canvas->setZoom(zoom);
-    goToPage(page);
+    m_moving = false;
+    goToPage(m_current);
 }
 
 void ReportPreview::updatePageLabel()

@@ -21,6 +21,7 @@ public:
     int currentPage() const; // from 0
     void goToPage(int page);
     void setZoom(double zoom); // 1.0 = real size on a 96 dpi screen
+    int cachedPageCount() const; // pages kept drawn
 
 private:
     void buildLayout();
@@ -34,4 +35,6 @@ private:
     PreviewCanvas *m_canvas = nullptr;
     QLabel *m_pageLabel = nullptr;
     QComboBox *m_zoom = nullptr;
+    int m_current = 0;
+    bool m_moving = false; // the view moves to a page: the scroll bar does not choose it
 };
