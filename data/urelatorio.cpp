@@ -46,13 +46,13 @@ void RegistraVariaveisSistema(Report *relatorio)
 
 void ValorVariavelSistema(const QString &nome, QVariant &valor)
 {
-    const QString procurado = nome.toUpper();
+    // Asked for every expression of every printed row: compared without copies.
     for (const auto &v : variaveisSistema) {
-        if (QString::fromLatin1(v.nome).toUpper() != procurado)
+        if (nome.compare(QLatin1String(v.nome), Qt::CaseInsensitive) != 0)
             continue;
         if (v.valor)
             valor = *v.valor;
-        else if (procurado == QLatin1String("TOTALPAGINAS"))
+        else if (nome.compare(QLatin1String("TotalPaginas"), Qt::CaseInsensitive) == 0)
             valor = QString();
     }
 }
