@@ -1,9 +1,10 @@
 #include "platform/report/report.h"
 
+#include "platform/report/textfit.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
-#include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -70,12 +71,49 @@ QString formatNumber(double value, const QString &mask)
 
 } // namespace
 
+PreparedObject PreparedObject::from(const ReportObject &o)
+{
+    PreparedObject p;
+    p.name = o.name;
+    p.kind = o.kind;
+    p.fontFamily = o.fontFamily;
+    p.fontSize = o.fontSize;
+    p.bold = o.bold;
+    p.italic = o.italic;
+    p.underline = o.underline;
+    p.alignment = o.alignment;
+    p.frame = o.frame;
+    p.frameWidth = o.frameWidth;
+    p.color = o.color;
+    p.fill = o.fill;
+    p.keepAspect = o.keepAspect;
+    return p;
+}
+
+void PreparedPage::add(const ReportObject &object, const QImage &image)
+{
+    PreparedItem item;
+    item.text = object.text;
+    item.x = float(object.geometry.x());
+    item.y = float(object.geometry.y());
+    item.width = float(object.geometry.width());
+    item.height = float(object.geometry.height());
+    item.clip = true;
+    item.object = int(objects.size());
+    objects << PreparedObject::from(object);
+    if (!image.isNull()) {
+        item.image = int(images.size());
+        images << image;
+    }
+    items << item;
+}
+
 QStringList PreparedPage::texts() const
 {
     QStringList result;
     for (const PreparedItem &item : items) {
-        if (item.object.kind == ReportObject::Kind::Memo)
-            result << item.object.text;
+        if (objectOf(item).kind == ReportObject::Kind::Memo)
+            result << item.text;
     }
     return result;
 }
@@ -83,8 +121,7 @@ QStringList PreparedPage::texts() const
 const PreparedItem *PreparedPage::item(const QString &objectName, int occurrence) const
 {
     for (const PreparedItem &item : items) {
-        if (item.object.name.compare(objectName, Qt::CaseInsensitive) == 0 &&
-            occurrence-- == 0)
+        if (objectOf(item).name.compare(objectName, Qt::CaseInsensitive) == 0 && occurrence-- == 0)
             return &item;
     }
     return nullptr;
@@ -97,8 +134,8 @@ QString PreparedReport::toText() const
     for (const PreparedPage &page : pages) {
         QList<const PreparedItem *> memos;
         for (const PreparedItem &item : page.items) {
-            if (item.object.kind == ReportObject::Kind::Memo &&
-                !item.object.text.trimmed().isEmpty())
+            if (page.objectOf(item).kind == ReportObject::Kind::Memo &&
+                !item.text.trimmed().isEmpty())
                 memos << &item;
         }
         std::stable_sort(memos.begin(), memos.end(), [](auto a, auto b) {
@@ -116,12 +153,13 @@ QString PreparedReport::toText() const
                 line.clear();
                 lineTop = item->rect().top();
             }
-            QString text = item->text().simplified();
+            QString text = item->text.simplified();
             int column = int(std::lround(item->rect().left() / columnWidth));
             const int width = int(item->rect().width() / columnWidth);
-            if (item->object.alignment & Qt::AlignRight)
+            const Qt::Alignment alignment = page.objectOf(*item).alignment;
+            if (alignment & Qt::AlignRight)
                 column += std::max(0, width - int(text.size()));
-            else if (item->object.alignment & Qt::AlignHCenter)
+            else if (alignment & Qt::AlignHCenter)
                 column += std::max(0, (width - int(text.size())) / 2);
             if (line.size() < column)
                 line += QString(column - line.size(), QLatin1Char(' '));
@@ -138,6 +176,23 @@ QString PreparedReport::toText() const
 
 // ---- Preparation
 
+namespace
+{
+
+// Where [PAGE#] goes until the band's page is known.
+const QString pageNumberMark = QStringLiteral("\uE000PG\uE001");
+
+// A piece of a memo's text, resolved once per preparation.
+struct Part {
+    enum class Kind { Literal, PageNumber, TotalPages, Field, Name };
+    Kind kind = Kind::Literal;
+    QString text;                       // the literal, the field or the expression
+    ReportDataSource *source = nullptr; // fields
+    QString mask;                       // fields: the source's display mask
+};
+
+} // namespace
+
 class Report::Preparation
 {
 public:
@@ -146,30 +201,72 @@ public:
     void run();
 
 private:
+    // What every print of one layout object shares.
+    struct Compiled {
+        QList<Part> parts;
+        bool pageNumber = false;
+        bool totalPages = false;
+        int object = -1; // in `objects`
+        const TextFitter::Metrics *metrics = nullptr;
+        QImage picture; // stored pictures, decoded once
+    };
+    // One object of a band as printed, before the band has its place on the page.
+    struct Print {
+        PreparedItem item; // geometry relative to the band
+        const TextFitter::Metrics *metrics = nullptr;
+        QImage image;
+        bool wrap = false;
+        bool stretch = false;
+        bool pageNumber = false;
+        bool totalPages = false;
+        double designHeight = 0;
+        QString raw; // text with the page number still to be filled in
+    };
+    // A text that shows the total of pages, filled in when every page is done.
+    struct Pending {
+        int page;
+        int item;
+        QString text;
+        const TextFitter::Metrics *metrics;
+        bool wrap;
+    };
+
     Report &r;
     const ReportPage *page = nullptr;
     PreparedPage current;
-    bool pageOpen = false;
     double y = 0;
     const ReportBand *repeatHeader = nullptr;
     ReportDataSource *bandSource = nullptr;
-    QHash<QString, QList<Segment>> parsed;
+    QList<PreparedObject> objects;
+    QHash<const ReportObject *, Compiled> compiled;
+    QHash<QString, QList<Part>> edited; // texts an event gave an object
+    TextFitter fitter;
+    const bool measure = TextFitter::available();
+    QList<Pending> totals;
 
-    double pageBottom() const;
+    double pageBottom() const { return page->paperSize.height() - page->bottomMargin; }
     double footerHeight() const;
     void openPage(bool firstOfLayoutPage);
     void closePage();
+    bool needsBreak(double height) const
+    {
+        return y + height > pageBottom() - footerHeight() + 1e-6 && y > page->topMargin + 1e-6;
+    }
     void printBand(const ReportBand &band, bool mayBreak = true);
-    PreparedItem makeItem(ReportObject object);
-    QString evaluate(const QString &text, const ReportObject &object);
-    QString expression(const QString &expr, const ReportObject &object);
-    QString format(const QVariant &value, const QString &mask) const;
+    bool makePrint(const ReportObject &layoutObject, Print &print);
+    void fit(Print &print, double maxHeight) const;
+    void place(QList<Print> &prints, const QList<double> &shifts);
+    Compiled &compile(const ReportObject &object);
+    QList<Part> parse(const QString &text) const;
+    int objectIndex(const PreparedObject &object);
+    const TextFitter::Metrics *metricsFor(const PreparedObject &object);
+    QString evaluate(const QList<Part> &parts, const ReportObject &object);
+    QString name(const QString &expr, const ReportObject &object);
+    QString format(const QVariant &value, const QString &mask) const
+    {
+        return r.formatter ? r.formatter(value, mask) : Report::defaultFormat(value, mask);
+    }
 };
-
-double Report::Preparation::pageBottom() const
-{
-    return page->paperSize.height() - page->bottomMargin;
-}
 
 double Report::Preparation::footerHeight() const
 {
@@ -185,7 +282,6 @@ void Report::Preparation::openPage(bool firstOfLayoutPage)
 {
     current = PreparedPage();
     current.paperSize = page->paperSize;
-    pageOpen = true;
     r.m_pageNumber = int(r.m_prepared.pages.size()) + 1;
     y = page->topMargin;
     if (firstOfLayoutPage) {
@@ -209,91 +305,114 @@ void Report::Preparation::closePage()
         if (b.type == ReportBand::Type::PageFooter)
             printBand(b, false);
     }
-    r.m_prepared.pages << current;
-    pageOpen = false;
+    current.objects = objects;
+    r.m_prepared.pages << std::move(current);
+    current = PreparedPage();
 }
 
-void Report::Preparation::printBand(const ReportBand &band, bool mayBreak)
+QList<Part> Report::Preparation::parse(const QString &text) const
 {
-    if (!band.visible)
-        return;
-    if (mayBreak && y + band.height > pageBottom() - footerHeight() + 1e-6 &&
-        y > page->topMargin + 1e-6) {
-        closePage();
-        openPage(false);
-    }
-    for (const ReportObject &o : band.objects) {
-        ReportObject object = o;
-        if (r.onEnterObject)
-            r.onEnterObject(object);
-        if (!object.visible)
+    QList<Part> parts;
+    for (const Segment &s : parseText(text)) {
+        Part part;
+        if (!s.expression) {
+            part.text = s.text;
+            parts << part;
             continue;
-        object.geometry.translate(page->leftMargin, y);
-        current.items << makeItem(object);
-    }
-    y += band.height;
-}
-
-PreparedItem Report::Preparation::makeItem(ReportObject object)
-{
-    PreparedItem item;
-    if (object.kind == ReportObject::Kind::Memo) {
-        object.text = evaluate(object.text, object);
-    } else if (object.kind == ReportObject::Kind::Picture) {
-        QByteArray bytes = object.picture;
-        if (!object.pictureField.isEmpty()) {
-            const QString source = object.pictureField.section(QLatin1Char('.'), 0, 0);
-            QString field = object.pictureField.section(QLatin1Char('.'), 1);
-            field.remove(QLatin1Char('"'));
-            ReportDataSource *s = r.dataSource(source);
-            bytes = s ? s->value(field).toByteArray() : QByteArray();
         }
-        item.image = QImage::fromData(bytes);
-        object.picture.clear();
+        const QString e = s.text.trimmed();
+        part.kind = Part::Kind::Name;
+        part.text = e;
+        if (e.compare(QLatin1String("PAGE#"), Qt::CaseInsensitive) == 0) {
+            part.kind = Part::Kind::PageNumber;
+        } else if (e.compare(QLatin1String("TOTALPAGES"), Qt::CaseInsensitive) == 0) {
+            part.kind = Part::Kind::TotalPages;
+        } else {
+            // source."FIELD" or source.FIELD
+            static const QRegularExpression fieldRef(QStringLiteral(
+                "^([A-Za-z_][A-Za-z0-9_]*)\\.\\s*(?:\"([^\"]+)\"|([A-Za-z0-9_]+))$"));
+            const auto m = fieldRef.match(e);
+            if (m.hasMatch()) {
+                if (ReportDataSource *source = r.dataSource(m.captured(1))) {
+                    part.kind = Part::Kind::Field;
+                    part.source = source;
+                    part.text = m.captured(2).isEmpty() ? m.captured(3) : m.captured(2);
+                    part.mask = source->displayFormat(part.text);
+                }
+            }
+        }
+        parts << part;
     }
-    item.object = object;
-    return item;
+    return parts;
 }
 
-QString Report::Preparation::evaluate(const QString &text, const ReportObject &object)
+int Report::Preparation::objectIndex(const PreparedObject &object)
 {
-    if (!text.contains(QLatin1Char('[')))
-        return text;
-    auto it = parsed.find(text);
-    if (it == parsed.end())
-        it = parsed.insert(text, parseText(text));
+    const int at = int(objects.indexOf(object));
+    if (at >= 0)
+        return at;
+    objects << object;
+    return int(objects.size()) - 1;
+}
+
+const TextFitter::Metrics *Report::Preparation::metricsFor(const PreparedObject &object)
+{
+    if (!measure || object.kind != ReportObject::Kind::Memo)
+        return nullptr;
+    return fitter.metrics(object.fontFamily, object.fontSize, object.bold, object.italic);
+}
+
+Report::Preparation::Compiled &Report::Preparation::compile(const ReportObject &object)
+{
+    auto it = compiled.find(&object);
+    if (it != compiled.end())
+        return *it;
+    Compiled c;
+    if (object.kind == ReportObject::Kind::Memo) {
+        c.parts = parse(object.text);
+        for (const Part &p : std::as_const(c.parts)) {
+            c.pageNumber = c.pageNumber || p.kind == Part::Kind::PageNumber;
+            c.totalPages = c.totalPages || p.kind == Part::Kind::TotalPages;
+        }
+    } else if (object.kind == ReportObject::Kind::Picture && object.pictureField.isEmpty()) {
+        c.picture = QImage::fromData(object.picture);
+    }
+    const PreparedObject style = PreparedObject::from(object);
+    c.object = objectIndex(style);
+    c.metrics = metricsFor(style);
+    return *compiled.insert(&object, c);
+}
+
+QString Report::Preparation::evaluate(const QList<Part> &parts, const ReportObject &object)
+{
+    if (parts.size() == 1 && parts.first().kind == Part::Kind::Literal)
+        return parts.first().text;
     QString out;
-    for (const Segment &s : *it)
-        out += s.expression ? expression(s.text, object) : s.text;
+    for (const Part &p : parts) {
+        switch (p.kind) {
+        case Part::Kind::Literal:
+            out += p.text;
+            break;
+        case Part::Kind::PageNumber:
+            out += pageNumberMark;
+            break;
+        case Part::Kind::TotalPages:
+            out += totalPagesMark;
+            break;
+        case Part::Kind::Field:
+            out +=
+                format(p.source->value(p.text), object.format.isEmpty() ? p.mask : object.format);
+            break;
+        case Part::Kind::Name:
+            out += name(p.text, object);
+            break;
+        }
+    }
     return out;
 }
 
-QString Report::Preparation::format(const QVariant &value, const QString &mask) const
+QString Report::Preparation::name(const QString &e, const ReportObject &object)
 {
-    return r.formatter ? r.formatter(value, mask) : Report::defaultFormat(value, mask);
-}
-
-QString Report::Preparation::expression(const QString &expr, const ReportObject &object)
-{
-    const QString e = expr.trimmed();
-    if (e.compare(QLatin1String("PAGE#"), Qt::CaseInsensitive) == 0)
-        return QString::number(r.m_pageNumber);
-    if (e.compare(QLatin1String("TOTALPAGES"), Qt::CaseInsensitive) == 0)
-        return totalPagesMark;
-
-    // source."FIELD" or source.FIELD
-    static const QRegularExpression fieldRef(
-        QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\.\\s*(?:\"([^\"]+)\"|([A-Za-z0-9_]+))$"));
-    const auto m = fieldRef.match(e);
-    if (m.hasMatch()) {
-        if (ReportDataSource *s = r.dataSource(m.captured(1))) {
-            const QString field = m.captured(2).isEmpty() ? m.captured(3) : m.captured(2);
-            const QString mask =
-                object.format.isEmpty() ? s->displayFormat(field) : object.format;
-            return format(s->value(field), mask);
-        }
-    }
-
     QVariant value;
     if (r.onGetValue)
         r.onGetValue(e, value);
@@ -303,17 +422,181 @@ QString Report::Preparation::expression(const QString &expr, const ReportObject 
         return format(value, object.format);
 
     // A bare field name: the band's own rows first, then every source.
-    QList<ReportDataSource *> sources;
-    if (bandSource)
-        sources << bandSource;
-    sources << r.m_sources;
-    for (ReportDataSource *s : sources) {
-        if (s->hasField(e)) {
-            const QString mask = object.format.isEmpty() ? s->displayFormat(e) : object.format;
-            return format(s->value(e), mask);
-        }
+    const auto fromSource = [&](ReportDataSource *s, QString *out) {
+        if (!s->hasField(e))
+            return false;
+        const QString mask = object.format.isEmpty() ? s->displayFormat(e) : object.format;
+        *out = format(s->value(e), mask);
+        return true;
+    };
+    QString out;
+    if (bandSource && fromSource(bandSource, &out))
+        return out;
+    for (ReportDataSource *s : std::as_const(r.m_sources)) {
+        if (fromSource(s, &out))
+            return out;
     }
     return QString();
+}
+
+bool Report::Preparation::makePrint(const ReportObject &layoutObject, Print &print)
+{
+    Compiled &c = compile(layoutObject);
+    const ReportObject *object = &layoutObject;
+    ReportObject changed;
+    int index = c.object;
+    print.metrics = c.metrics;
+    if (r.onEnterObject) {
+        changed = layoutObject;
+        r.onEnterObject(changed);
+        object = &changed;
+        const PreparedObject style = PreparedObject::from(changed);
+        if (!(style == objects.at(c.object))) {
+            index = objectIndex(style);
+            print.metrics = metricsFor(style);
+        }
+    }
+    if (!object->visible)
+        return false;
+    PreparedItem &item = print.item;
+    item.object = index;
+    item.x = float(object->geometry.x());
+    item.y = float(object->geometry.y());
+    item.width = float(object->geometry.width());
+    item.height = float(object->geometry.height());
+    print.designHeight = item.height;
+    if (object->kind == ReportObject::Kind::Memo) {
+        const QList<Part> *parts = &c.parts;
+        print.pageNumber = c.pageNumber;
+        print.totalPages = c.totalPages;
+        if (object->text != layoutObject.text) {
+            auto it = edited.find(object->text);
+            if (it == edited.end())
+                it = edited.insert(object->text, parse(object->text));
+            parts = &*it;
+            print.pageNumber = print.totalPages = true; // looked for when filled in
+        }
+        print.raw = evaluate(*parts, *object);
+        print.wrap = object->wordWrap;
+        print.stretch = object->stretch;
+    } else if (object->kind == ReportObject::Kind::Picture) {
+        if (!object->pictureField.isEmpty()) {
+            const QString source = object->pictureField.section(QLatin1Char('.'), 0, 0);
+            QString field = object->pictureField.section(QLatin1Char('.'), 1);
+            field.remove(QLatin1Char('"'));
+            ReportDataSource *s = r.dataSource(source);
+            print.image = QImage::fromData(s ? s->value(field).toByteArray() : QByteArray());
+        } else {
+            print.image =
+                object == &layoutObject || object->picture.isSharedWith(layoutObject.picture)
+                    ? c.picture
+                    : QImage::fromData(object->picture);
+        }
+    }
+    return true;
+}
+
+// Fills in the page number and fits the text into the box (growing it, when it stretches,
+// up to maxHeight).
+void Report::Preparation::fit(Print &print, double maxHeight) const
+{
+    PreparedItem &item = print.item;
+    if (item.object < 0 || objects.at(item.object).kind != ReportObject::Kind::Memo)
+        return;
+    item.text = print.raw;
+    if (print.pageNumber)
+        item.text.replace(pageNumberMark, QString::number(r.m_pageNumber));
+    if (!print.metrics) {
+        item.clip = true; // unmeasured: kept to its box
+        return;
+    }
+    const auto result = fitter.fit(*print.metrics, item.text, QSizeF(item.width, item.height),
+                                   print.wrap, print.stretch, maxHeight);
+    item.text = result.text;
+    item.height = float(result.height);
+    item.clip = result.clip;
+}
+
+void Report::Preparation::place(QList<Print> &prints, const QList<double> &shifts)
+{
+    for (int i = 0; i < prints.size(); ++i) {
+        Print &p = prints[i];
+        PreparedItem &item = p.item;
+        item.x += float(page->leftMargin);
+        item.y += float(y + shifts.value(i));
+        if (!p.image.isNull()) {
+            item.image = int(current.images.size());
+            current.images << p.image;
+        }
+        if (p.totalPages && p.raw.contains(totalPagesMark)) {
+            QString text = p.raw;
+            text.replace(pageNumberMark, QString::number(r.m_pageNumber));
+            totals << Pending{int(r.m_prepared.pages.size()), int(current.items.size()), text,
+                              p.metrics, p.wrap || p.stretch};
+        }
+        current.items << std::move(item);
+    }
+}
+
+void Report::Preparation::printBand(const ReportBand &band, bool mayBreak)
+{
+    if (!band.visible)
+        return;
+    const bool stretches = std::any_of(band.objects.begin(), band.objects.end(), [](auto &o) {
+        return o.stretch && o.kind == ReportObject::Kind::Memo;
+    });
+    // A band of fixed height moves to the next page before its texts are worked out, so
+    // the events see the page it prints on. A stretching band knows its height only from
+    // its texts.
+    if (!stretches && mayBreak && needsBreak(band.height)) {
+        closePage();
+        openPage(false);
+    }
+    QList<Print> prints;
+    prints.reserve(band.objects.size());
+    for (const ReportObject &o : band.objects) {
+        Print p;
+        if (makePrint(o, p))
+            prints << std::move(p);
+    }
+    // Room a stretching band may take: a whole page below the top margin.
+    const double room = pageBottom() - footerHeight() - page->topMargin;
+    const double maxGrowth = std::max(0.0, room - band.height);
+    for (Print &p : prints)
+        fit(p, p.item.height + maxGrowth);
+    QList<double> shifts;
+    double height = band.height;
+    if (stretches) {
+        // What lies below a grown memo moves down with it; the band grows as far.
+        shifts.fill(0.0, prints.size());
+        for (int i = 0; i < prints.size(); ++i) {
+            const Print &grown = prints.at(i);
+            const double growth = grown.item.height - grown.designHeight;
+            if (growth <= 1e-6)
+                continue;
+            const double bottom = grown.item.y + grown.designHeight;
+            for (int j = 0; j < prints.size(); ++j) {
+                if (j != i && prints.at(j).item.y >= bottom - 1e-3)
+                    shifts[j] = std::max(shifts.at(j), growth);
+            }
+        }
+        double growth = 0;
+        for (int i = 0; i < prints.size(); ++i) {
+            const Print &p = prints.at(i);
+            growth = std::max(growth, shifts.at(i) + p.item.height - p.designHeight);
+        }
+        height += growth;
+        if (mayBreak && needsBreak(height)) {
+            closePage();
+            openPage(false);
+            for (Print &p : prints) {
+                if (p.pageNumber)
+                    fit(p, p.item.height);
+            }
+        }
+    }
+    place(prints, shifts);
+    y += height;
 }
 
 void Report::Preparation::run()
@@ -339,20 +622,17 @@ void Report::Preparation::run()
     for (const ReportPage &p : std::as_const(r.m_layout.pages)) {
         if (!p.visible)
             continue;
-        ReportPage sorted = p;
-        sorted.sortBands();
-        page = &sorted;
+        // The events may change the layout; this page prints as it was when it began.
+        const ReportPage layoutPage = p;
+        page = &layoutPage;
         repeatHeader = nullptr;
         bandSource = nullptr;
         openPage(true);
-        int i = 0;
-        while (i < sorted.bands.size()) {
-            const ReportBand &b = sorted.bands.at(i);
+        for (const ReportBand &b : layoutPage.bands) {
             switch (b.type) {
             case ReportBand::Type::MasterHeader:
                 printBand(b);
-                if (b.visible && b.repeatOnNewPage)
-                    repeatHeader = &b;
+                repeatHeader = b.visible && b.repeatOnNewPage ? &b : nullptr;
                 break;
             case ReportBand::Type::MasterData:
                 if (b.dataSource.trimmed().isEmpty()) {
@@ -372,29 +652,33 @@ void Report::Preparation::run()
                 }
                 break;
             case ReportBand::Type::MasterFooter:
-                repeatHeader = nullptr;
-                printBand(b);
-                break;
             case ReportBand::Type::Summary:
                 repeatHeader = nullptr;
                 printBand(b);
                 break;
-            default:
+            default: // title, page header and footer have their own places
                 break;
             }
-            ++i;
         }
         closePage();
+        compiled.clear(); // keyed by this page's objects
         page = nullptr;
     }
 
     const QString total = QString::number(r.m_prepared.pages.size());
-    for (PreparedPage &pg : r.m_prepared.pages) {
-        for (PreparedItem &item : pg.items) {
-            if (item.object.kind == ReportObject::Kind::Memo)
-                item.object.text.replace(totalPagesMark, total);
+    for (const Pending &t : std::as_const(totals)) {
+        PreparedPage &pg = r.m_prepared.pages[t.page];
+        PreparedItem &item = pg.items[t.item];
+        item.text = QString(t.text).replace(totalPagesMark, total);
+        if (t.metrics) {
+            const auto result =
+                fitter.fit(*t.metrics, item.text, item.rect().size(), t.wrap, false, item.height);
+            item.text = result.text;
+            item.clip = result.clip;
         }
     }
+    for (PreparedPage &pg : r.m_prepared.pages)
+        pg.objects = objects;
 }
 
 // ---- Report

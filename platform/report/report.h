@@ -3,24 +3,56 @@
 #include "platform/report/reportdatasource.h"
 #include "platform/report/reportlayout.h"
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <QVariant>
 #include <functional>
 
-// One positioned item of a prepared page: the object as it printed (style, final text)
-// with its geometry in millimetres from the paper's top-left corner.
+// How the prints of one layout object look: its name, kind and style. The pages of a
+// report share one list of these; an object that an event restyles gets its own entry.
+struct PreparedObject {
+    QString name;
+    ReportObject::Kind kind = ReportObject::Kind::Memo;
+    QString fontFamily;
+    double fontSize = 9.0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int frame = ReportObject::NoFrame;
+    double frameWidth = 0.2;
+    QColor color;
+    QColor fill;
+    bool keepAspect = true;
+
+    static PreparedObject from(const ReportObject &object);
+    bool operator==(const PreparedObject &other) const = default;
+};
+
+// One positioned item of a prepared page, in millimetres from the paper's top-left corner.
 struct PreparedItem {
-    ReportObject object;
-    QImage image; // pictures only
-    QString text() const { return object.text; }
-    QRectF rect() const { return object.geometry; }
+    QString text; // memos: as printed, with a line break wherever the text wraps
+    float x = 0, y = 0, width = 0, height = 0;
+    qint32 object = 0; // in the page's objects
+    qint32 image = -1; // pictures: in the page's images
+    bool clip = false; // the text would run out of its box
+    QRectF rect() const { return QRectF(x, y, width, height); }
 };
 
 struct PreparedPage {
     QSizeF paperSize;
     QList<PreparedItem> items;
+    QList<PreparedObject> objects;
+    QList<QImage> images;
+
+    const PreparedObject &objectOf(const PreparedItem &item) const
+    {
+        return objects.at(item.object);
+    }
+    // Adds an object as it stands, at its geometry (the designer's drawing).
+    void add(const ReportObject &object, const QImage &image = QImage());
     // Items' texts in print order; memos only.
     QStringList texts() const;
     const PreparedItem *item(const QString &objectName, int occurrence = 0) const;

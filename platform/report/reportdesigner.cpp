@@ -5,7 +5,6 @@
 #include "platform/report/reportpreview.h"
 #include "platform/report/reportrenderer.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -106,16 +105,14 @@ protected:
                        p.fontMetrics().elidedText(text, Qt::ElideRight,
                                                   int(captionRect.width())));
             for (int oi = 0; oi < b.objects.size(); ++oi) {
-                PreparedItem item;
-                item.object = b.objects.at(oi);
-                item.object.geometry.translate(captionWidth + page->leftMargin, y);
-                if (item.object.kind == ReportObject::Kind::Picture)
-                    item.image = QImage::fromData(item.object.picture);
-                if (!item.object.visible)
-                    item.object.color = QColor(0xa0, 0xa0, 0xa0);
-                drawn.items << item;
+                ReportObject o = b.objects.at(oi);
+                o.geometry.translate(captionWidth + page->leftMargin, y);
+                if (!o.visible)
+                    o.color = QColor(0xa0, 0xa0, 0xa0);
+                drawn.add(o, o.kind == ReportObject::Kind::Picture ? QImage::fromData(o.picture)
+                                                                   : QImage());
                 if (bi == sel.band && oi == sel.object)
-                    selected = mm(item.object.geometry);
+                    selected = mm(o.geometry);
             }
             y += b.height;
         }
@@ -123,8 +120,9 @@ protected:
         // Outline of every memo, so empty ones can be found and picked.
         p.setPen(QPen(QColor(0xc8, 0xc8, 0xc8), 1, Qt::DotLine));
         for (const PreparedItem &item : std::as_const(drawn.items)) {
-            if (item.object.kind == ReportObject::Kind::Memo && item.object.frame == 0)
-                p.drawRect(mm(item.object.geometry));
+            const PreparedObject &o = drawn.objectOf(item);
+            if (o.kind == ReportObject::Kind::Memo && o.frame == ReportObject::NoFrame)
+                p.drawRect(mm(item.rect()));
         }
         if (!selected.isNull()) {
             p.setPen(QPen(QColor(0x00, 0x66, 0xcc), 2));
@@ -167,21 +165,12 @@ protected:
     {
         if (!m_dragging)
             return;
-        const ReportPage *page = currentPage();
-        const auto s = m_designer->selection();
-        if (!page || s.band < 0 || s.object < 0)
-            return;
         const QPointF at(event->position().x() / pxPerMm(), event->position().y() / pxPerMm());
         QPointF pos = m_dragOrigin + (at - m_dragStart);
         // Half-millimetre grid keeps columns aligned.
         pos = QPointF(std::round(pos.x() * 2) / 2, std::round(pos.y() * 2) / 2);
-        ReportObject &o =
-            m_designer->layout().pages[s.page].bands[s.band].objects[s.object];
-        if (o.geometry.topLeft() != pos) {
-            o.geometry.moveTopLeft(pos);
-            m_moved = true;
-            update();
-        }
+        m_designer->moveSelected(pos);
+        m_moved = true;
     }
 
     void mouseReleaseEvent(QMouseEvent *) override
@@ -226,8 +215,6 @@ ReportDesigner::ReportDesigner(Report *report, const QString &fileName, QWidget 
         m_layout = report->layout();
     // The variables offered are the report's own (system and form), not the file's.
     m_layout.variables = report->variables();
-    for (ReportPage &p : m_layout.pages)
-        p.sortBands();
     if (m_layout.pages.isEmpty()) {
         ReportPage page;
         page.name = QStringLiteral("Page1");
@@ -530,6 +517,9 @@ QList<ReportDesigner::Property> ReportDesigner::properties()
                 horizontal);
             add(QStringLiteral("Quebra de linha"), T::Bool, [o] { return o->wordWrap; },
                 [o](const QVariant &v) { o->wordWrap = v.toBool(); });
+            add(
+                QStringLiteral("Esticar"), T::Bool, [o] { return o->stretch; },
+                [o](const QVariant &v) { o->stretch = v.toBool(); });
             add(QStringLiteral("Formato"), T::Text, [o] { return o->format; },
                 [o](const QVariant &v) { o->format = v.toString(); });
         }
@@ -633,8 +623,6 @@ void ReportDesigner::changed()
 {
     m_modified = true;
     m_status->setText(QStringLiteral("Layout alterado"));
-    if (ReportPage *p = page())
-        p->sortBands();
     m_canvas->relayout();
     if (ReportObject *o = object()) {
         if (QTreeWidgetItem *item = m_tree->currentItem(); item && item->text(0) != o->name)
@@ -693,12 +681,10 @@ void ReportDesigner::addBand(ReportBand::Type type)
         ++n;
     b.name = QStringLiteral("Band%1").arg(n);
     b.height = type == ReportBand::Type::MasterData ? 5 : 12;
-    p->bands << b;
-    p->sortBands();
-    for (int i = 0; i < p->bands.size(); ++i) {
-        if (p->bands.at(i).name == b.name)
-            m_selection.band = i;
-    }
+    // Bands print in the order they stand: the new one goes below the selected one.
+    const int at = band() ? m_selection.band + 1 : int(p->bands.size());
+    p->bands.insert(at, b);
+    m_selection.band = at;
     m_selection.object = -1;
     changed();
     select(m_selection);
@@ -722,8 +708,8 @@ void ReportDesigner::removeSelected()
 
 bool ReportDesigner::save()
 {
-    QString error;
-    if (!m_layout.save(m_fileName, &error)) {
+    QString error = m_layout.geometryError();
+    if (!error.isEmpty() || !m_layout.save(m_fileName, &error)) {
         Environment::instance().showMessage(Environment::Box::Warning, QStringLiteral("Atenção"),
                                             QStringLiteral("Não foi possível salvar o layout: ") +
                                                 error);
@@ -754,15 +740,42 @@ void ReportDesigner::preview()
     Environment::instance().execDialog(&view);
 }
 
-void ReportDesigner::closeEvent(QCloseEvent *event)
+void ReportDesigner::moveSelected(const QPointF &topLeft)
 {
-    if (m_modified &&
-        Environment::instance().askYesNo(QStringLiteral("Atenção"),
-                                         QStringLiteral("Salvar as alterações do layout?")) &&
-        !save()) {
-        event->ignore();
+    ReportObject *o = object();
+    const ReportPage *p = page();
+    if (!o || !p)
         return;
+    // Kept on the paper, where the layout reader will take it back.
+    const QRectF g = o->geometry.normalized();
+    const double left =
+        std::clamp(topLeft.x(), -p->leftMargin,
+                   std::max(-p->leftMargin, p->paperSize.width() - p->leftMargin - g.width()));
+    const double top =
+        std::clamp(topLeft.y(), -p->paperSize.height(),
+                   std::max(-p->paperSize.height(), p->paperSize.height() - g.height()));
+    if (o->geometry.topLeft() == QPointF(left, top))
+        return;
+    o->geometry.moveTopLeft(QPointF(left, top));
+    changed();
+}
+
+void ReportDesigner::reject()
+{
+    // Esc, "Fechar" and the window's close button all come here.
+    if (m_modified) {
+        switch (Environment::instance().askYesNoCancel(
+            QStringLiteral("Atenção"), QStringLiteral("Salvar as alterações do layout?"))) {
+        case Environment::Answer::Yes:
+            if (!save())
+                return;
+            break;
+        case Environment::Answer::No:
+            break;
+        case Environment::Answer::Cancel:
+            return;
+        }
     }
     m_modified = false;
-    QDialog::closeEvent(event);
+    QDialog::reject();
 }

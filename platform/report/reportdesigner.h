@@ -36,12 +36,14 @@ public:
     bool isModified() const { return m_modified; }
     void preview();
 
+    // Moves the selected object (band coordinates, mm), kept on the paper.
+    void moveSelected(const QPointF &topLeft);
     void addObject(ReportObject::Kind kind);
     void addBand(ReportBand::Type type);
     void removeSelected();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    // Asks before dropping changes: save, drop them, or stay.
+    void reject() override;
 
 private:
     struct Property {

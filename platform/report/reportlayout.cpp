@@ -5,6 +5,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -159,6 +160,8 @@ void writeObject(QXmlStreamWriter &w, const ReportObject &o)
         w.writeAttribute(QStringLiteral("valign"), valignName(o.alignment));
         if (o.wordWrap)
             w.writeAttribute(QStringLiteral("wordWrap"), QStringLiteral("1"));
+        if (o.stretch)
+            w.writeAttribute(QStringLiteral("stretch"), QStringLiteral("1"));
         if (!o.format.isEmpty())
             w.writeAttribute(QStringLiteral("format"), o.format);
         w.writeCharacters(o.text);
@@ -223,13 +226,6 @@ bool ReportBand::typeFromName(const QString &name, Type *type)
     return false;
 }
 
-void ReportPage::sortBands()
-{
-    std::stable_sort(bands.begin(), bands.end(), [](const ReportBand &a, const ReportBand &b) {
-        return int(a.type) < int(b.type);
-    });
-}
-
 bool ReportLayout::load(const QString &fileName, QString *error)
 {
     QFile f(fileName);
@@ -260,7 +256,7 @@ QByteArray ReportLayout::toXml() const
     w.setAutoFormattingIndent(1);
     w.writeStartDocument();
     w.writeStartElement(QStringLiteral("report"));
-    w.writeAttribute(QStringLiteral("version"), QString::number(FormatVersion));
+    w.writeAttribute(QStringLiteral("version"), QString::number(requiredVersion()));
     if (!title.isEmpty())
         w.writeAttribute(QStringLiteral("title"), title);
     w.writeStartElement(QStringLiteral("variables"));
@@ -378,6 +374,7 @@ bool ReportLayout::fromXml(const QByteArray &xml, QString *error)
                     o.alignment = alignFrom(oa.value(QLatin1String("align")),
                                             oa.value(QLatin1String("valign")));
                     o.wordWrap = attrBool(oa, "wordWrap", false);
+                    o.stretch = attrBool(oa, "stretch", false);
                     o.format = oa.value(QLatin1String("format")).toString();
                     o.pictureField = oa.value(QLatin1String("field")).toString();
                     o.keepAspect = attrBool(oa, "keepAspect", true);
@@ -390,7 +387,6 @@ bool ReportLayout::fromXml(const QByteArray &xml, QString *error)
                 }
                 page.bands << band;
             }
-            page.sortBands();
             result.pages << page;
         } else {
             r.skipCurrentElement();
@@ -398,8 +394,57 @@ bool ReportLayout::fromXml(const QByteArray &xml, QString *error)
     }
     if (r.hasError())
         return fail(QStringLiteral("Arquivo de layout inválido: %1").arg(r.errorString()));
+    if (const QString geometry = result.geometryError(); !geometry.isEmpty())
+        return fail(geometry);
     *this = result;
     return true;
+}
+
+int ReportLayout::requiredVersion() const
+{
+    for (const ReportPage &p : pages) {
+        for (const ReportBand &b : p.bands) {
+            for (const ReportObject &o : b.objects) {
+                if (o.stretch)
+                    return 2;
+            }
+        }
+    }
+    return 1;
+}
+
+QString ReportLayout::geometryError() const
+{
+    // Larger than any paper a shop prints on; anything beyond is a damaged file.
+    constexpr double maxPaper = 3000.0;
+    constexpr double maxFontSize = 500.0;
+    constexpr double slack = 0.5; // mm an object may overhang the paper's edge
+    const auto within = [](double v, double low, double high) {
+        return std::isfinite(v) && v >= low && v <= high;
+    };
+    for (const ReportPage &p : pages) {
+        const double w = p.paperSize.width(), h = p.paperSize.height();
+        if (!within(w, 1, maxPaper) || !within(h, 1, maxPaper) || !within(p.leftMargin, 0, w) ||
+            !within(p.rightMargin, 0, w - p.leftMargin) || !within(p.topMargin, 0, h) ||
+            !within(p.bottomMargin, 0, h - p.topMargin))
+            return QStringLiteral("Medidas da página %1 fora do papel").arg(p.name);
+        for (const ReportBand &b : p.bands) {
+            if (!within(b.height, 0, h))
+                return QStringLiteral("Altura da banda %1 fora do papel").arg(b.name);
+            for (const ReportObject &o : b.objects) {
+                const QRectF g = o.geometry.normalized();
+                const double left = p.leftMargin + g.left();
+                const bool inside =
+                    within(left, -slack, w + slack) &&
+                    within(left + g.width(), -slack, w + slack) && within(g.top(), -h, h) &&
+                    within(g.bottom(), -h, h) && within(o.frameWidth, 0, 100) &&
+                    (o.kind != ReportObject::Kind::Memo || within(o.fontSize, 0.5, maxFontSize));
+                if (!inside)
+                    return QStringLiteral("Objeto %1 fora do papel").arg(o.name);
+            }
+        }
+    }
+    return QString();
 }
 
 ReportObject *ReportLayout::findObject(const QString &name)

@@ -28,6 +28,9 @@ struct ReportObject {
     bool underline = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap = false;
+    // Memos: the text wraps and the band grows to show all of it. A memo that does not
+    // stretch ends a text too long for its box with an ellipsis.
+    bool stretch = false;
     int frame = NoFrame;
     double frameWidth = 0.2;
     QColor color = Qt::black;
@@ -71,16 +74,19 @@ struct ReportPage {
     QSizeF paperSize{210.0, 297.0};
     double leftMargin = 10.0, topMargin = 10.0, rightMargin = 10.0, bottomMargin = 10.0;
     bool visible = true;
-    QList<ReportBand> bands; // kept in print order by the type of band
+    // In print order: title, page header and page footer go to their places on the page;
+    // the other bands print one after the other as they come here.
+    QList<ReportBand> bands;
 
     double printableWidth() const { return paperSize.width() - leftMargin - rightMargin; }
-    void sortBands();
 };
 
 class ReportLayout
 {
 public:
-    static constexpr int FormatVersion = 1;
+    // Files are written with the lowest version that holds what they use, so older
+    // programs keep reading layouts that need nothing newer. Version 2: memo stretch.
+    static constexpr int FormatVersion = 2;
 
     QString title;
     QList<ReportPage> pages;
@@ -92,6 +98,10 @@ public:
     bool save(const QString &fileName, QString *error = nullptr) const;
     bool fromXml(const QByteArray &xml, QString *error = nullptr);
     QByteArray toXml() const;
+    int requiredVersion() const;
+    // Why the layout's measures cannot print (a page, band or object outside the paper,
+    // sizes that are not numbers); empty when they can.
+    QString geometryError() const;
 
     // Objects and pages by name, without regard to letter case; nullptr when absent.
     ReportObject *findObject(const QString &name);

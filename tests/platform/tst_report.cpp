@@ -2,10 +2,13 @@
 #include "platform/report/datasetsource.h"
 #include "platform/report/report.h"
 #include "platform/report/reportrenderer.h"
+#include "platform/report/textfit.h"
 
 #include <QBuffer>
 #include <QDate>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardItemModel>
@@ -28,6 +31,69 @@ QString pdfText(const QString &file)
         return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+// Words pdftotext finds on each page, with their boxes in points.
+struct PdfWord {
+    int page;
+    QString text;
+    QRectF box;
+};
+QList<PdfWord> pdfWords(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression re(
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    int page = -1;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        words << PdfWord{page, m.captured(5).replace(QStringLiteral("&amp;"), QStringLiteral("&")),
+                         QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
+    }
+    return words;
+}
+
+constexpr double ptPerMm = 72.0 / 25.4;
+
+ReportLayout layoutFrom(const QByteArray &xml)
+{
+    ReportLayout layout;
+    QString error;
+    if (!layout.fromXml(xml, &error))
+        qFatal("layout: %s", qPrintable(error));
+    return layout;
+}
+
+// A statement row whose history stretches, or not, beside an amount; a total below.
+QByteArray historyLayout(bool stretch)
+{
+    return QByteArray(R"(<report version="2">
+ <page name="P" width="150" height="80" left="10" top="10" right="10" bottom="10">
+  <band type="masterData" name="D" height="6" dataSource="qr">
+   <memo name="MHist" x="0" y="0" width="40" height="5" size="9"__STRETCH__>[qr."HISTORICO"]</memo>
+   <memo name="MValor" x="40" y="0" width="30" height="5" size="9" align="right">[qr."VALOR"]</memo>
+   <memo name="MAbaixo" x="0" y="5" width="40" height="1" size="2">.</memo>
+  </band>
+  <band type="summary" name="S" height="6">
+   <memo name="MFim" x="0" y="0" width="60" height="5">Fim do extrato</memo>
+  </band>
+ </page>
+</report>)")
+        .replace("__STRETCH__", stretch ? " stretch=\"1\"" : "");
+}
+
+const QString longHistory = QStringLiteral(
+    "Depósito em conta corrente referente à venda de ouro fino em barras conforme nota");
 
 // Three postings, the third one on a new page of the small fixture layout.
 struct ThreeRows {
@@ -104,7 +170,7 @@ private slots:
     void rejectsBadFiles_data()
     {
         QTest::addColumn<QByteArray>("xml");
-        QTest::newRow("newer version") << QByteArray("<report version=\"2\"/>");
+        QTest::newRow("newer version") << QByteArray("<report version=\"3\"/>");
         QTest::newRow("no version") << QByteArray("<report/>");
         QTest::newRow("other root") << QByteArray("<html version=\"1\"/>");
         QTest::newRow("not xml") << QByteArray("\x01\x02garbage");
@@ -159,7 +225,7 @@ private slots:
         QVERIFY(!t.asked.contains(QStringLiteral("TOTALPAGES")));
         // A second preparation starts the running values again.
         const PreparedReport &again = t.report.prepare();
-        QCOMPARE(again.pages[1].item("MemoTotal")->text(), QStringLiteral("Total: 1.265,00"));
+        QCOMPARE(again.pages[1].item("MemoTotal")->text, QStringLiteral("Total: 1.265,00"));
     }
 
     void beginDocHidesMemosAndShowsPages()
@@ -179,7 +245,7 @@ private slots:
         }
         QCOMPARE(prepared.pages[2].texts().first(),
                  QStringLiteral("Segunda página de Ouro Fino Ltda"));
-        QCOMPARE(prepared.pages[0].item("MemoPagina")->text(), QStringLiteral("Página 1 de 3"));
+        QCOMPARE(prepared.pages[0].item("MemoPagina")->text, QStringLiteral("Página 1 de 3"));
         QVERIFY(t.report.variables().contains(QStringLiteral(" SubTotal")));
 
         // Hiding the first page leaves only the second.
@@ -206,8 +272,8 @@ private slots:
         };
         const PreparedReport &prepared = t.report.prepare();
         QCOMPARE(entered, 3);
-        QCOMPARE(prepared.pages[0].item("MemoTitValor")->text(), QStringLiteral("Preço Fino"));
-        QCOMPARE(prepared.pages[0].item("MemoValor", 1)->text(), QStringLiteral("Venda"));
+        QCOMPARE(prepared.pages[0].item("MemoTitValor")->text, QStringLiteral("Preço Fino"));
+        QCOMPARE(prepared.pages[0].item("MemoValor", 1)->text, QStringLiteral("Venda"));
         QVERIFY(!prepared.pages[1].item("MemoHist"));
         // The layout itself is left as it was.
         QCOMPARE(t.report.findObject(QStringLiteral("MemoValor"))->text,
@@ -261,7 +327,7 @@ private slots:
             if (name == QLatin1String("Historico") && text == QLatin1String("[Historico]"))
                 value = QStringLiteral("da variável");
         };
-        QCOMPARE(report.prepare().pages[0].item("M")->text(), printed);
+        QCOMPARE(report.prepare().pages[0].item("M")->text, printed);
     }
 
     void missingDataSourceIsAnError()
@@ -297,7 +363,7 @@ private slots:
                 const PreparedItem *item = page.item(QStringLiteral("MemoHist"), i);
                 if (!item)
                     break;
-                names << item->text();
+                names << item->text;
             }
         }
         QCOMPARE(names.size(), 60);
@@ -339,8 +405,8 @@ private slots:
         };
         const PreparedReport &prepared = t.report.prepare();
         QCOMPARE(seen, QStringList({"Compra de ouro", "Venda", "Depósito em conta"}));
-        QCOMPARE(prepared.pages[1].item("MemoValor")->text(), QStringLiteral("1.234,500"));
-        QCOMPARE(prepared.pages[0].item("MemoHist", 1)->text(), QStringLiteral("Venda"));
+        QCOMPARE(prepared.pages[1].item("MemoValor")->text, QStringLiteral("1.234,500"));
+        QCOMPARE(prepared.pages[0].item("MemoHist", 1)->text, QStringLiteral("Venda"));
         QCOMPARE(dataset.currentRow(), 1);
         QCOMPARE(moves, 0);
     }
@@ -426,6 +492,269 @@ private slots:
                 dark += qGray(image.pixel(x, y)) < 128;
         }
         QVERIFY(dark > 500);
+    }
+
+    void bandsPrintInTheLayoutsOrder()
+    {
+        TableDataSource a(QStringLiteral("a"), {QStringLiteral("NOME")});
+        a.addRow({QStringLiteral("A1")});
+        a.addRow({QStringLiteral("A2")});
+        TableDataSource b(QStringLiteral("b"), {QStringLiteral("NOME")});
+        for (const char *n : {"B1", "B2", "B3"})
+            b.addRow({QString::fromLatin1(n)});
+        Report report;
+        // Two lists, each with its header and footer; the page footer stands between them
+        // in the file and still prints at the bottom.
+        report.loadFromFile(fixture(QStringLiteral("duas_listas.lrf")));
+        report.addDataSource(&a);
+        report.addDataSource(&b);
+        const PreparedReport &prepared = report.prepare();
+        QCOMPARE(prepared.pages.size(), 2);
+        QCOMPARE(prepared.pages[0].texts(),
+                 QStringList({"Duas listas", "Clientes", "A1", "A2", "Fim clientes", "Fornecedores",
+                              "B1", "B2", "Página 1"}));
+        // The second list's own header comes again above its rows on the next page.
+        QCOMPARE(prepared.pages[1].texts(), QStringList({"Duas listas", "Fornecedores", "B3",
+                                                         "Fim fornecedores", "Página 2"}));
+        QCOMPARE(prepared.pages[0].item("MPag")->rect().top(), 70.0 - 10 - 6);
+
+        // Written again, the file keeps its order.
+        ReportLayout again = layoutFrom(report.layout().toXml());
+        QStringList names;
+        for (const ReportBand &band : again.pages[0].bands)
+            names << band.name;
+        QCOMPARE(names, QStringList({"PH", "H1", "D1", "F1", "PF", "H2", "D2", "F2"}));
+    }
+
+    void stretchingMemoWrapsAndGrowsItsBand()
+    {
+        TableDataSource source(QStringLiteral("qr"),
+                               {QStringLiteral("HISTORICO"), QStringLiteral("VALOR")});
+        source.addRow({longHistory, 1500.0});
+        source.addRow({QStringLiteral("Saque"), 20.0});
+        Report report;
+        report.setLayout(layoutFrom(historyLayout(true)));
+        report.addDataSource(&source);
+        const PreparedPage &page = report.prepare().pages.at(0);
+
+        const PreparedItem *history = page.item("MHist");
+        const QStringList lines = history->text.split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() >= 3, qPrintable(history->text));
+        // Every word is kept, none cut, and no ellipsis.
+        QCOMPARE(lines.join(QLatin1Char(' ')), longHistory);
+        QVERIFY(!history->clip);
+        const double grown = history->rect().height();
+        QVERIFY2(grown > 5 * 2, qPrintable(QString::number(grown)));
+        // What was below the memo moved down with it, and so did the next row.
+        QCOMPARE(page.item("MAbaixo")->rect().top(), 10 + grown);
+        QCOMPARE(page.item("MValor")->rect().top(), 10.0);
+        QCOMPARE(page.item("MHist", 1)->rect().top(), 10 + 6 + (grown - 5));
+        QCOMPARE(page.item("MHist", 1)->text, QStringLiteral("Saque"));
+        QCOMPARE(page.item("MHist", 1)->rect().height(), 5.0);
+        QCOMPARE(page.item("MFim")->rect().top(), 10 + 12 + (grown - 5));
+
+        // Drawn line by line inside its grown box: ink reaches the third line.
+        const QImage image = ReportRenderer::pageImage(page, 300);
+        const double pxPerMm = 300 / 25.4;
+        int inkRows = 0;
+        for (int y = int((10 + 10) * pxPerMm); y < int((10 + grown) * pxPerMm); ++y) {
+            for (int x = int(11 * pxPerMm); x < int(49 * pxPerMm); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    ++inkRows;
+                    break;
+                }
+            }
+        }
+        QVERIFY(inkRows > 10);
+
+        // The PDF's text has the lines in order, beside the amount, words whole.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("esticado.pdf"));
+        ReportRenderer::exportPdf(report.prepared(), file);
+        const QStringList pdfLines = pdfText(file).split(QLatin1Char('\n'));
+        QVERIFY2(pdfLines.value(0).simplified() == lines.at(0) + QStringLiteral(" 1.500,00"),
+                 qPrintable(pdfLines.join(QLatin1Char('\n'))));
+        for (int i = 1; i < lines.size(); ++i)
+            QCOMPARE(pdfLines.value(i).simplified(), lines.at(i));
+    }
+
+    void longTextEndsWithEllipsisInItsBox()
+    {
+        TableDataSource source(QStringLiteral("qr"),
+                               {QStringLiteral("HISTORICO"), QStringLiteral("VALOR")});
+        source.addRow({longHistory + QStringLiteral(" restante"), 1500.0});
+        Report report;
+        report.setLayout(layoutFrom(historyLayout(false)));
+        report.addDataSource(&source);
+        const PreparedReport &prepared = report.prepare();
+        const PreparedItem *history = prepared.pages[0].item("MHist");
+        QVERIFY2(history->text.endsWith(QChar(0x2026)), qPrintable(history->text));
+        QVERIFY(longHistory.startsWith(history->text.chopped(1)));
+        QVERIFY(!history->text.contains(QLatin1Char('\n')));
+        QCOMPARE(history->rect().height(), 5.0);
+
+        // In the PDF the cut text stays inside its column and the amount beside it is whole.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("cortado.pdf"));
+        ReportRenderer::exportPdf(prepared, file);
+        const QString text = pdfText(file);
+        QVERIFY2(text.contains(history->text.chopped(1).trimmed() + QChar(0x2026)),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("restante")));
+        QVERIFY(!text.contains(QStringLiteral("nota")));
+        QRegularExpression row(QStringLiteral("\u2026\\s+1\\.500,00"));
+        QVERIFY2(row.match(text).hasMatch(), qPrintable(text));
+        const QRectF box = history->rect();
+        for (const PdfWord &w : pdfWords(file)) {
+            if (w.text.endsWith(QChar(0x2026)))
+                QVERIFY2(
+                    w.box.right() <= (box.right()) * ptPerMm + 0.1,
+                    qPrintable(QStringLiteral("%1 ends at %2 pt").arg(w.text).arg(w.box.right())));
+        }
+    }
+
+    void stretchIsWrittenAsVersionTwo()
+    {
+        ReportLayout plain = layoutFrom(historyLayout(false));
+        QVERIFY(plain.toXml().contains("version=\"1\""));
+        ReportLayout stretching = layoutFrom(historyLayout(true));
+        QVERIFY(stretching.findObject(QStringLiteral("MHist"))->stretch);
+        const QByteArray xml = stretching.toXml();
+        QVERIFY(xml.contains("version=\"2\""));
+        QVERIFY(xml.contains("stretch=\"1\""));
+        QVERIFY(layoutFrom(xml).findObject(QStringLiteral("MHist"))->stretch);
+    }
+
+    void refusesGeometryBeyondThePaper_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QByteArray>("band");
+        QTest::addColumn<QByteArray>("object");
+        const QByteArray page = R"(width="150" height="60")";
+        const QByteArray band = R"(height="10")";
+        QTest::newRow("far right")
+            << page << band << QByteArray(R"(x="1.6e12" y="0" width="10" height="5")");
+        QTest::newRow("wider than the paper")
+            << page << band << QByteArray(R"(x="0" y="0" width="900" height="5")");
+        QTest::newRow("far left") << page << band
+                                  << QByteArray(R"(x="-50" y="0" width="10" height="5")");
+        QTest::newRow("far below")
+            << page << band << QByteArray(R"(x="0" y="1e9" width="10" height="5")");
+        QTest::newRow("not a number")
+            << page << band << QByteArray(R"(x="nan" y="0" width="10" height="5")");
+        QTest::newRow("infinite") << page << band
+                                  << QByteArray(R"(x="0" y="0" width="inf" height="5")");
+        QTest::newRow("huge font")
+            << page << band << QByteArray(R"(x="0" y="0" width="10" height="5" size="1e9")");
+        QTest::newRow("huge band") << page << QByteArray(R"(height="1e7")")
+                                   << QByteArray(R"(x="0" y="0" width="10" height="5")");
+        QTest::newRow("huge paper") << QByteArray(R"(width="1e12" height="60")") << band
+                                    << QByteArray(R"(x="0" y="0" width="10" height="5")");
+        QTest::newRow("margins past the paper")
+            << QByteArray(R"(width="150" height="60" left="100" right="100")") << band
+            << QByteArray(R"(x="0" y="0" width="10" height="5")");
+    }
+    void refusesGeometryBeyondThePaper()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArray, band);
+        QFETCH(QByteArray, object);
+        const QByteArray xml = "<report version=\"1\"><page name=\"P\" " + page +
+                               "><band type=\"masterData\" name=\"B\" " + band +
+                               "><memo name=\"Longe\" " + object +
+                               ">x</memo></band></page></report>";
+        ReportLayout layout;
+        layout.title = QStringLiteral("kept");
+        QString error;
+        QVERIFY(!layout.fromXml(xml, &error));
+        QVERIFY2(error.contains(QStringLiteral("fora do papel")), qPrintable(error));
+        QCOMPARE(layout.title, QStringLiteral("kept"));
+        // An object at the paper's right edge is fine.
+        QVERIFY(layout.fromXml("<report version=\"1\"><page name=\"P\" width=\"150\" "
+                               "height=\"60\"><band type=\"masterData\" name=\"B\" "
+                               "height=\"10\"><memo name=\"M\" x=\"-10\" y=\"-5\" "
+                               "width=\"150\" height=\"5\">x</memo></band></page></report>",
+                               &error));
+    }
+
+    void sharedFontsDrawTheSameTextAtTheSamePlaces()
+    {
+        // Styles alternate item by item, so a font kept from one item for the next shows.
+        PreparedPage page;
+        page.paperSize = QSizeF(150, 60);
+        const struct {
+            const char *text;
+            double size;
+            bool bold, italic, underline;
+            Qt::Alignment align;
+        } memos[] = {{"Compra de ouro", 9, false, false, false, Qt::AlignLeft},
+                     {"1.234,50", 9, true, false, false, Qt::AlignRight},
+                     {"Venda WAVE", 12, false, true, false, Qt::AlignHCenter},
+                     {"Total geral", 9, false, false, true, Qt::AlignLeft},
+                     {"99.999,99", 9, true, false, false, Qt::AlignRight},
+                     {"Saque AVTA", 7, false, false, false, Qt::AlignRight}};
+        double y = 10;
+        int n = 0;
+        for (const auto &m : memos) {
+            ReportObject o;
+            o.name = QStringLiteral("M%1").arg(n++);
+            o.text = QString::fromUtf8(m.text);
+            o.fontSize = m.size;
+            o.bold = m.bold;
+            o.italic = m.italic;
+            o.underline = m.underline;
+            o.alignment = m.align | Qt::AlignVCenter;
+            o.geometry = QRectF(10 + (n % 2) * 60, y, 55, 6);
+            page.add(o);
+            y += 7;
+        }
+        for (PreparedItem &item : page.items)
+            item.clip = false;
+        PreparedReport report;
+        report.pages << page;
+        QTemporaryDir dir;
+        const QString shared = dir.filePath(QStringLiteral("compartilhadas.pdf"));
+        ReportRenderer::exportPdf(report, shared);
+
+        // The same items, each drawn on its own with a font of its own.
+        const QString alone = dir.filePath(QStringLiteral("isoladas.pdf"));
+        {
+            QPdfWriter writer(alone);
+            writer.setResolution(300);
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            writer.setPageSize(QPageSize(page.paperSize, QPageSize::Millimeter));
+            QPainter p(&writer);
+            const double k = 300 / 25.4;
+            for (const PreparedItem &item : page.items) {
+                const PreparedObject &o = page.objectOf(item);
+                p.save();
+                p.setFont(TextFitter::font(o.fontFamily,
+                                           o.fontSize * 300 / p.device()->logicalDpiY(), o.bold,
+                                           o.italic, o.underline));
+                p.setPen(o.color);
+                const QRectF r(item.x * k, item.y * k, item.width * k, item.height * k);
+                p.drawText(r.adjusted(TextFitter::padding * k, 0, -TextFitter::padding * k, 0),
+                           int(o.alignment), item.text);
+                p.restore();
+            }
+        }
+        const QList<PdfWord> got = pdfWords(shared), expected = pdfWords(alone);
+        QCOMPARE(got.size(), 11);
+        QCOMPARE(got.size(), expected.size());
+        for (int i = 0; i < got.size(); ++i) {
+            QCOMPARE(got[i].text, expected[i].text);
+            QVERIFY2(std::abs(got[i].box.left() - expected[i].box.left()) < 0.05 &&
+                         std::abs(got[i].box.right() - expected[i].box.right()) < 0.05 &&
+                         std::abs(got[i].box.top() - expected[i].box.top()) < 0.05,
+                     qPrintable(got[i].text));
+        }
+        // And where the layout puts them: left text from the box's padding, right text up
+        // to it, on the box's line.
+        QCOMPARE(got[0].text, QStringLiteral("Compra"));
+        QVERIFY(std::abs(got[0].box.left() - (70 + TextFitter::padding) * ptPerMm) < 0.5);
+        QCOMPARE(got[3].text, QStringLiteral("1.234,50"));
+        QVERIFY(std::abs(got[3].box.right() - (65 - TextFitter::padding) * ptPerMm) < 0.5);
+        QVERIFY(got[3].box.top() > 17 * ptPerMm && got[3].box.bottom() < 23 * ptPerMm);
     }
 };
 
