@@ -1,5 +1,8 @@
 // Times a long report: preparation of N rows (default 100000) of the sample layout into
-// pages, then the PDF of those pages and their text. Usage: bench_report_prepare [rows]
+// pages against formatting the same values alone, then the PDF of those pages against the
+// same items drawn bare with QPainter (shared fonts, no clip), and their text. Each figure
+// is the min and median of several runs; PDF and bare alternate which goes first.
+// Usage: bench_report_prepare [rows] [runs]
 #include "data/urelatorio.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/report/datasetsource.h"
