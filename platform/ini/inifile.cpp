@@ -45,8 +45,10 @@ bool IniFile::reload()
         if (i == rows.size() - 1 && raw.isEmpty())
             break; // the final line break
         const QString trimmed = raw.trimmed();
-        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-            m_sections.push_back(Section{trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});
+        // A header may carry a comment after its closing bracket.
+        const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+        if (trimmed.startsWith(QLatin1Char('[')) && close > 0) {
+            m_sections.push_back(Section{trimmed.mid(1, close - 1).trimmed(), raw, {}});
             continue;
         }
         Line line;
@@ -55,7 +57,7 @@ bool IniFile::reload()
         if (eq > 0 && !trimmed.startsWith(QLatin1Char(';')) &&
             !trimmed.startsWith(QLatin1Char('#'))) {
             line.key = raw.left(eq).trimmed();
-            line.value = raw.mid(eq + 1);
+            line.value = raw.mid(eq + 1).trimmed();
         }
         m_sections.back().lines.push_back(line);
     }
@@ -68,10 +70,15 @@ bool IniFile::save(QString *error) const
     QString text;
     for (size_t i = 0; i < m_sections.size(); ++i) {
         const Section &section = m_sections[i];
-        if (i > 0)
-            text += QLatin1Char('[') + section.name + QLatin1Char(']') + eol;
+        if (i > 0) {
+            text += section.header.isEmpty() ? QLatin1Char('[') + section.name + QLatin1Char(']')
+                                             : section.header;
+            text += eol;
+        }
+        // Lines nobody changed are written as they were read, blanks and all.
         for (const Line &line : section.lines) {
-            text += line.key.isEmpty() ? line.raw : line.key + QLatin1Char('=') + line.value;
+            const bool untouched = line.key.isEmpty() || !line.raw.isEmpty();
+            text += untouched ? line.raw : line.key + QLatin1Char('=') + line.value;
             text += eol;
         }
     }
@@ -135,11 +142,14 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
 {
     Section *s = findSection(section);
     if (!s) {
-        m_sections.push_back(Section{section, {}});
+        m_sections.push_back(Section{section, {}, {}});
         s = &m_sections.back();
     }
     if (auto *line = const_cast<Line *>(findLine(*s, key))) {
-        line->value = value;
+        if (line->value != value) {
+            line->value = value;
+            line->raw.clear();
+        }
         return;
     }
     // Keep a trailing blank line after the new key, where the old file had one.

@@ -5,7 +5,8 @@
 #include <vector>
 
 // A plain INI file as the old stations wrote it: names compared without letter case,
-// values kept exactly as written, order of sections and keys kept, comments kept.
+// names and values read without surrounding blanks, order of sections and keys kept,
+// comments kept, lines nobody changed saved byte for byte.
 // Read as UTF-8 when the bytes are valid UTF-8, otherwise as Windows-1252.
 class IniFile
 {
@@ -42,10 +43,11 @@ private:
     struct Line {
         QString key; // empty for a comment or blank line
         QString value;
-        QString raw;
+        QString raw; // as read; empty once the value changed
     };
     struct Section {
         QString name;
+        QString header; // the header line as read
         std::vector<Line> lines;
     };
 

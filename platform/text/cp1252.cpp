@@ -3,7 +3,8 @@
 #include <QList>
 
 namespace {
-// 0x80..0x9F; 0 marks the five undefined positions.
+// 0x80..0x9F; 0 marks the five undefined positions, which map to the control characters
+// of the same number both ways, so a file holding them comes back byte for byte.
 constexpr char16_t kHigh[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
@@ -13,6 +14,8 @@ constexpr char16_t kHigh[32] = {
 int byteFor(uint code)
 {
     if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
+        return int(code);
+    if (code <= 0x9F && kHigh[code - 0x80] == 0)
         return int(code);
     for (int i = 0; i < 32; ++i) {
         if (kHigh[i] != 0 && kHigh[i] == code)

@@ -62,6 +62,60 @@ private slots:
         QVERIFY(f.readAll().contains("OUTRO=\xE9\n"));
     }
 
+    // Windows-1252 leaves five bytes undefined; a save must not turn them into "?".
+    void undefinedCp1252BytesSurviveASave()
+    {
+        const QByteArray before = "; \x81\x8D\x8F\x90\x9D\r\n[Secao]\r\nSENHA=a\x81" "b\x8D\x8F"
+                                  "\x90\x9D\xE9\r\nNOME=Jo\xE3o\r\n";
+        IniFile ini(write(before));
+        QCOMPARE(ini.value(QStringLiteral("Secao"), QStringLiteral("SENHA")),
+                 QStringLiteral("a\u0081b\u008D\u008F\u0090\u009D\u00E9"));
+        ini.setValue(QStringLiteral("Secao"), QStringLiteral("NOME"), QStringLiteral("Jos\u00E9"));
+        ini.setValue(QStringLiteral("Secao"), QStringLiteral("OUTRA"),
+                     QStringLiteral("\u0090x\u009D"));
+        QVERIFY(ini.save());
+        QFile f(ini.path());
+        f.open(QIODevice::ReadOnly);
+        QCOMPARE(f.readAll(), QByteArray("; \x81\x8D\x8F\x90\x9D\r\n[Secao]\r\nSENHA=a\x81" "b\x8D"
+                                         "\x8F\x90\x9D\xE9\r\nNOME=Jos\xE9\r\nOUTRA=\x90x\x9D\r\n"));
+    }
+
+    // Blanks around names and values are not part of them; a header may carry a comment.
+    // Lines nobody changed are saved as they were.
+    void blanksAndHeaderComments_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("trailing blank") << "BASEDADOS" << "SOMENTEANALISE" << "S";
+        QTest::newRow("blanks and tab") << "BASEDADOS" << "IP" << "10.0.0.1";
+        QTest::newRow("inner blanks kept") << "BASEDADOS" << "BASE" << "C:\\Meus Dados\\X.FDB";
+        QTest::newRow("header with comment") << "FTP" << "PASTA" << "/";
+        QTest::newRow("header with blanks") << "Estatistica1" << "taxamenssal" << "1,5";
+    }
+    void blanksAndHeaderComments()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        const QByteArray bytes = "[BASEDADOS]\r\nSOMENTEANALISE=S \r\n  IP =\t10.0.0.1  \r\n"
+                                 "BASE= C:\\Meus Dados\\X.FDB\r\n"
+                                 "[FTP] ; envio de copias\r\nPASTA=/\r\n"
+                                 " [ Estatistica1 ]\r\ntaxamenssal=1,5\r\n";
+        const QString path = write(bytes);
+        IniFile ini(path);
+        QCOMPARE(ini.value(section, key), expected);
+        QCOMPARE(ini.sections(), QStringList({"BASEDADOS", "FTP", "Estatistica1"}));
+        ini.setValue(QStringLiteral("FTP"), QStringLiteral("PASTA"), QStringLiteral("/"));
+        ini.setValue(QStringLiteral("BASEDADOS"), QStringLiteral("IP"), QStringLiteral("10.0.0.2"));
+        QVERIFY(ini.save());
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        QByteArray after = bytes;
+        after.replace("  IP =\t10.0.0.1  ", "IP=10.0.0.2");
+        QCOMPARE(f.readAll(), after);
+    }
+
     void keepsOrderCommentsAndLineEnds()
     {
         const QString path = write("; comentario\r\n[A]\r\nz=1\r\ny=2\r\n\r\n[B]\r\nx=3\r\n");
