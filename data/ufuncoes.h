@@ -94,12 +94,14 @@ QString DataExtenso(const QDate &data);
 QString FormataData(const QDate &data); // dd/mm/yyyy
 
 // Numbers in the pt_BR masks of the system ('#,##0.00', '"KG" #,##0.000', '0.00' ...),
-// rounded half away from zero on the decimal value the old program printed.
+// rounded half away from zero on the decimal value the old program printed. A section of
+// "#" only prints nothing for zero; NaN and infinity print "NAN", "INF" and "-INF".
 QString FormatFloat(const QString &mascara, double valor);
 QString FormataValor(double valor); // '#,##0.00'
 // Reads "1.234,56", "1234,56" or "1234.56"; *ok false when it is no number.
 double TextoParaNumero(const QString &texto, bool *ok = nullptr);
-// Rounds half away from zero to `casas` decimals, as the old program did.
+// Rounds half away from zero to `casas` decimals, as the old program did. NaN and infinity
+// raise std::domain_error here and in the two roundings below.
 double Arredonda(double valor, int casas);
 // Rounds to `casas` decimals by ABNT NBR 5891: an exact half goes to the even digit
 // (2,345 -> 2,34; 2,355 -> 2,36; 2,3451 -> 2,35; -2,345 -> -2,34), tolerance 0.00001.

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace NumberMask
 {
@@ -107,12 +108,20 @@ Section readSection(const QString &text)
 
 double round(double value, int decimals, Tie tie)
 {
+    // Rounding an infinite or undefined result to a number would hide the fault that made it.
+    if (!std::isfinite(value))
+        throw std::domain_error(
+            QStringLiteral("Valor inválido para arredondar: %1").arg(format({}, value)).toStdString());
     const double v = roundedDigits(value, std::max(decimals, 0), tie).toDouble();
     return value < 0 ? -v : v;
 }
 
 QString format(const QString &mask, double value)
 {
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     const QStringList sections = mask.split(QLatin1Char(';'));
     const Section s = readSection(sections.value(0));
     if (!s.hasDigits)
@@ -140,11 +149,10 @@ QString format(const QString &mask, double value)
         for (int i = int(whole.size()) - 3; i > 0; i -= 3)
             whole.insert(i, QLatin1Char('.'));
     }
+    // A section of "#" only prints no digit at all for zero.
     QString number = whole;
     if (!fraction.isEmpty())
         number += QLatin1Char(',') + fraction;
-    if (number.isEmpty())
-        number = QStringLiteral("0");
     return (negative ? QStringLiteral("-") : QString()) + s.prefix + number + s.suffix;
 }
 

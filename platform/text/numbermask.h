@@ -22,13 +22,16 @@ enum class Tie {
     ToEven,
 };
 
-// `value` rounded to `decimals` decimal places (0 or more).
+// `value` rounded to `decimals` decimal places (0 or more). NaN and infinity raise
+// std::domain_error.
 double round(double value, int decimals, Tie tie = Tie::AwayFromZero);
 
 // The value under a mask of up to three sections, positive;negative;zero. In a section:
 // '0' a digit always shown, '#' a digit shown when needed, '.' the decimal point (shown as
 // a comma), ',' anywhere asks for thousands points, text in quotes or any other character
 // is printed as it stands. Rounds half away from zero. No digit in the mask: the text only.
+// A section without '0' prints no digit for zero ("#,##0.00;-#,##0.00;#" blanks zeros).
+// NaN and infinity print "NAN", "INF" and "-INF".
 QString format(const QString &mask, double value);
 
 // A typed number: "1.234,56", "1234,56", or "1234.56" (a point is the decimal mark when

@@ -9,6 +9,9 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QtTest>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
 
 class TestUfuncoes : public QObject
 {
@@ -142,6 +145,17 @@ private slots:
         QTest::newRow("whole") << "#,##0" << 1999.5 << "2.000";
         QTest::newRow("zero section") << "#,##0.00;-#,##0.00;\"\"" << 0.0 << "";
         QTest::newRow("carry") << "#,##0.00" << 999.995 << "1.000,00";
+        QTest::newRow("hash zero section") << "#,##0.00;-#,##0.00;#" << 0.0 << "";
+        QTest::newRow("hash zero section, rounds to zero")
+            << "#,##0.00;-#,##0.00;#" << -0.004 << "";
+        QTest::newRow("hash zero section, amount") << "#,##0.00;-#,##0.00;#" << -2.5 << "-2,50";
+        QTest::newRow("hash only") << "#.##" << 0.0 << "";
+        QTest::newRow("hash only, fraction") << "#.##" << 0.5 << ",5";
+        QTest::newRow("NaN") << "#,##0.00" << std::nan("") << "NAN";
+        QTest::newRow("infinity") << "#,##0.00;-#,##0.00;#"
+                                  << std::numeric_limits<double>::infinity() << "INF";
+        QTest::newRow("minus infinity") << "\"R$\" #,##0.00"
+                                        << -std::numeric_limits<double>::infinity() << "-INF";
     }
     void masks()
     {
@@ -162,6 +176,11 @@ private slots:
         QVERIFY(!ok);
         QCOMPARE(Arredonda(2.675, 2), 2.68);
         QCOMPARE(Arredonda(-2.675, 2), -2.68);
+        QVERIFY_THROWS_EXCEPTION(std::domain_error,
+                                 Arredonda(std::numeric_limits<double>::infinity(), 2));
+        QVERIFY_THROWS_EXCEPTION(std::domain_error, Arredonda(std::nan(""), 2));
+        QVERIFY_THROWS_EXCEPTION(std::domain_error,
+                                 ArredondaABNT(-std::numeric_limits<double>::infinity(), 2));
     }
 
     void roundings_data()
