@@ -2,7 +2,7 @@
 
 #include <QStringList>
 #include <cmath>
-#include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -27,8 +27,7 @@ const Scale kScales[] = {{"", ""},
                          {"mil", "mil"},
                          {"milhão", "milhões"},
                          {"bilhão", "bilhões"},
-                         {"trilhão", "trilhões"},
-                         {"quatrilhão", "quatrilhões"}};
+                         {"trilhão", "trilhões"}};
 constexpr int kScaleCount = int(sizeof(kScales) / sizeof(kScales[0]));
 
 // 1..999
@@ -90,18 +89,47 @@ QString integerInWords(long long n)
     return out;
 }
 
+// |amount| in whole centavos, half up, from its 15 significant digits as the figures beside
+// it are printed (so 1.005, stored as 1.00499..., is 1,01 as it was typed). Below 1e15.
+long long roundedCents(double amount)
+{
+    const QString text = QString::number(std::fabs(amount), 'e', 14); // d.dddddddddddddde+XX
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    const long long mantissa = QString(text.left(e)).remove(QLatin1Char('.')).toLongLong();
+    const int shift = text.mid(e + 1).toInt() - 12; // centavos = mantissa * 10^shift
+    if (shift >= 0) {
+        long long cents = mantissa;
+        for (int i = 0; i < shift; ++i)
+            cents *= 10;
+        return cents;
+    }
+    if (shift < -15)
+        return 0;
+    long long divisor = 1;
+    for (int i = 0; i < -shift; ++i)
+        divisor *= 10;
+    return (mantissa + divisor / 2) / divisor;
+}
+
 } // namespace
 
 QString AmountInWords::reais(double amount, LetterCase letterCase)
 {
-    if (!std::isfinite(amount))
-        return QString();
+    // A thousand trillion has no words here, and a double no longer holds its centavos.
+    constexpr long long kLimit = 1000000000000000LL;
+    const auto refuse = [amount] {
+        throw std::domain_error(QStringLiteral("O valor %1 não pode ser escrito por extenso "
+                                               "(o limite é menor que mil trilhões).")
+                                    .arg(amount, 0, 'f', 2)
+                                    .toStdString());
+    };
+    if (!std::isfinite(amount) || std::fabs(amount) >= double(kLimit))
+        refuse();
     const bool negative = amount < 0;
-    // The nudge keeps 1.005 (stored as 1.00499...) at 1,01, as it was typed.
-    const double scaled = std::fabs(amount) * 100.0;
-    const long long cents =
-        std::llround(scaled + scaled * 4 * std::numeric_limits<double>::epsilon());
+    const long long cents = roundedCents(amount);
     const long long whole = cents / 100;
+    if (whole >= kLimit)
+        refuse();
     const int centavos = int(cents % 100);
 
     QString text;

@@ -1,6 +1,9 @@
 #include "platform/br/amountinwords.h"
 
 #include <QtTest>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
 
 class TestAmountInWords : public QObject
 {
@@ -28,6 +31,11 @@ private slots:
         QTest::newRow("bilhões de reais") << 3e9 << "TRÊS BILHÕES DE REAIS";
         QTest::newRow("mixed groups") << 1200300.0 << "UM MILHÃO DUZENTOS MIL E TREZENTOS REAIS";
         QTest::newRow("zero") << 0.0 << "ZERO REAIS";
+        QTest::newRow("largest")
+            << 999999999999999.0
+            << "NOVECENTOS E NOVENTA E NOVE TRILHÕES NOVECENTOS E NOVENTA E NOVE BILHÕES "
+               "NOVECENTOS E NOVENTA E NOVE MILHÕES NOVECENTOS E NOVENTA E NOVE MIL "
+               "NOVECENTOS E NOVENTA E NOVE REAIS";
     }
     void upperCase()
     {
@@ -53,6 +61,24 @@ private slots:
         QFETCH(double, amount);
         QFETCH(QString, expected);
         QCOMPARE(AmountInWords::reais(amount), expected);
+    }
+
+    // Never "zero reais" or a wrong text for what cannot be spelt.
+    void refusesWhatItCannotSpell_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::newRow("a thousand trillion") << 1e15;
+        QTest::newRow("minus a thousand trillion") << -1e15;
+        QTest::newRow("rounds up to the limit") << 999999999999999.995;
+        QTest::newRow("huge") << 1e300;
+        QTest::newRow("NaN") << std::nan("");
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+    }
+    void refusesWhatItCannotSpell()
+    {
+        QFETCH(double, amount);
+        QVERIFY_THROWS_EXCEPTION(std::domain_error, AmountInWords::reais(amount));
     }
 };
 
