@@ -1,8 +1,10 @@
 #include "platform/escpos/escposencoder.h"
 
 #include "platform/escpos/codepage.h"
+#include "platform/escpos/escposerror.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace
 {
@@ -38,14 +40,14 @@ const QList<EscPosEncoder::Tag> &EscPosEncoder::tags()
         {"<c>", K::Bytes, bytes({ESC, 'M', 1}), "condensado (fonte B)"},
         {"</c>", K::Bytes, bytes({ESC, 'M', 0}), "fim do condensado"},
         {"</fn>", K::Bytes, bytes({ESC, '!', 0, GS, '!', 0}), "fonte normal"},
-        {"</corte_total>", K::Bytes, bytes({GS, 'V', 0}), "corte total do papel"},
-        {"</corte_parcial>", K::Bytes, bytes({GS, 'V', 1}), "corte parcial do papel"},
+        {"</corte_total>", K::Bytes, bytes({GS, 'V', 0}), "corte total do papel", true},
+        {"</corte_parcial>", K::Bytes, bytes({GS, 'V', 1}), "corte parcial do papel", true},
         {"<ae>", K::Bytes, bytes({ESC, 'a', 0}), "alinha à esquerda"},
-        {"</ae>", K::Bytes, bytes({ESC, 'a', 0}), "alinha à esquerda"},
+        {"</ae>", K::Bytes, bytes({ESC, 'a', 0}), "alinha à esquerda", true},
         {"<ce>", K::Bytes, bytes({ESC, 'a', 1}), "centraliza"},
-        {"</ce>", K::Bytes, bytes({ESC, 'a', 0}), "volta a alinhar à esquerda"},
+        {"</ce>", K::Bytes, bytes({ESC, 'a', 0}), "volta a alinhar à esquerda", true},
         {"<ad>", K::Bytes, bytes({ESC, 'a', 2}), "alinha à direita"},
-        {"</ad>", K::Bytes, bytes({ESC, 'a', 0}), "volta a alinhar à esquerda"},
+        {"</ad>", K::Bytes, bytes({ESC, 'a', 0}), "volta a alinhar à esquerda", true},
         {"</logo>", K::Logo, {}, "logotipo gravado na impressora"},
         {"<ean13>", K::Ean13, {}, "código de barras EAN-13"},
         {"<ean8>", K::Ean8, {}, "código de barras EAN-8"},
@@ -90,9 +92,12 @@ QByteArray EscPosEncoder::text(const QString &text) const
 QByteArray EscPosEncoder::line(const QString &line) const
 {
     QByteArray out;
+    QByteArray afterLine; // start-of-line tags that came after text
+    bool printed = false; // the line has left its start
     QString pending;
     const auto flush = [&] {
         out += text(pending);
+        printed = printed || !pending.isEmpty();
         pending.clear();
     };
     qsizetype i = 0;
@@ -121,9 +126,10 @@ QByteArray EscPosEncoder::line(const QString &line) const
                     if (m_mode == TagMode::Ignore || closesData) {
                         // dropped; a lone closing tag carries nothing to print
                     } else if (tag->kind == TagKind::Bytes) {
-                        out += tag->bytes;
+                        (tag->startOfLine && printed ? afterLine : out) += tag->bytes;
                     } else if (tag->kind == TagKind::Logo) {
                         out += logo();
+                        printed = true;
                     } else {
                         const QString end = QStringLiteral("</") + token.mid(1);
                         const qsizetype endAt = line.indexOf(end, close + 1, Qt::CaseInsensitive);
@@ -132,13 +138,9 @@ QByteArray EscPosEncoder::line(const QString &line) const
                             pending = line.mid(i, close - i + 1);
                         } else {
                             const QString data = line.mid(close + 1, endAt - close - 1);
-                            if (tag->kind == TagKind::QrCode)
-                                out += qrCode(data);
-                            else
-                                out += barcode(tag->kind == TagKind::Ean13  ? 67
-                                               : tag->kind == TagKind::Ean8 ? 68
-                                                                            : 73,
-                                               data);
+                            out += tag->kind == TagKind::QrCode ? qrCode(data)
+                                                                : barcode(tag->kind, data);
+                            printed = true;
                             next = endAt + end.size();
                         }
                     }
@@ -152,15 +154,42 @@ QByteArray EscPosEncoder::line(const QString &line) const
     }
     flush();
     out += LF;
+    out += afterLine;
     return out;
 }
 
-QByteArray EscPosEncoder::barcode(char system, const QString &data) const
+QByteArray EscPosEncoder::barcode(TagKind kind, const QString &data) const
 {
-    QByteArray code = text(data);
-    if (system == 73 && !code.startsWith('{'))
-        code.prepend("{B"); // code set B: digits, letters and signs
-    code.truncate(255);
+    QByteArray code;
+    char system = 0;
+    if (kind == TagKind::Code128) {
+        system = 73;
+        // Code set B: digits, letters and signs. "{" starts a code of its own, so a
+        // "{" of the data goes doubled; a pair is never cut apart.
+        code = "{B";
+        for (char c : text(data)) {
+            const int size = c == '{' ? 2 : 1;
+            if (code.size() + size > 255)
+                break;
+            code += QByteArray(size, c);
+        }
+    } else {
+        const bool ean13 = kind == TagKind::Ean13;
+        system = ean13 ? 67 : 68;
+        const int digits = ean13 ? 12 : 7; // and the check digit, which may be left out
+        const bool allDigits = std::all_of(data.cbegin(), data.cend(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+        if (!allDigits || (data.size() != digits && data.size() != digits + 1))
+            throw EscPosError(
+                m_settings.port,
+                QStringLiteral("o código de barras %1 \"%2\" precisa ter %3 ou "
+                               "%4 dígitos")
+                    .arg(ean13 ? QStringLiteral("EAN-13") : QStringLiteral("EAN-8"), data)
+                    .arg(digits)
+                    .arg(digits + 1));
+        code = data.toLatin1();
+    }
     QByteArray out;
     if (m_settings.barcode.height > 0)
         out += bytes({GS, 'h', byteOf(m_settings.barcode.height)});

@@ -20,6 +20,9 @@ public:
         TagKind kind;
         QByteArray bytes; // what TagKind::Bytes sends
         const char *meaning;
+        // The printer applies it only at the start of a line (alignment ends, cuts): after
+        // text on its line it is sent after that line's LF.
+        bool startOfLine = false;
     };
     static const QList<Tag> &tags();
 
@@ -30,7 +33,9 @@ public:
 
     QByteArray jobStart() const;
     QByteArray jobEnd() const;
-    // One line of the text (no line break inside), translated, ending in LF.
+    // One line of the text (no line break inside), translated, ending in LF (followed by
+    // the line's closing alignment and cut tags). Bar code data a printer cannot take
+    // raises EscPosError.
     QByteArray line(const QString &text) const;
     // The whole job as the chunks to send: one chunk, or linesBuffered lines a chunk.
     QList<QByteArray> job(const QString &text) const;
@@ -39,7 +44,7 @@ private:
     enum class TagMode { Translate, Ignore, Text };
 
     QByteArray text(const QString &text) const;
-    QByteArray barcode(char system, const QString &data) const;
+    QByteArray barcode(TagKind kind, const QString &data) const;
     QByteArray qrCode(const QString &data) const;
     QByteArray logo() const;
 

@@ -28,6 +28,8 @@ void EscPosPrinter::print(const QString &text)
         QList<QByteArray> chunks;
         try {
             chunks = encoder.job(text);
+        } catch (const EscPosError &) {
+            throw;
         } catch (const std::runtime_error &e) {
             throw EscPosError(m_settings.port, QString::fromUtf8(e.what()));
         }

@@ -135,6 +135,87 @@ private slots:
         QCOMPARE(hex(EscPosEncoder(EscPosSettings()).line(text)), hex(line));
     }
 
+    // Printers take alignment and cuts only at the start of a line.
+    void startOfLineTags_data()
+    {
+        QTest::addColumn<bool>("ignore");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("cut alone on its line")
+            << false << "</corte_total>" << QByteArray("\x1dV\x00\n", 4);
+        QTest::newRow("only modes before it") << false << "<n></ce>X"
+                                              << QByteArray("\x1b"
+                                                            "E\x01\x1b"
+                                                            "a\x00X\n",
+                                                            8);
+        QTest::newRow("after a bar code, end and cut in order")
+            << false << "<ce><ean8>1234567</ean8></ce></corte_parcial>"
+            << QByteArray("\x1b"
+                          "a\x01\x1dH\x00\x1dkD\x07"
+                          "1234567\n\x1b"
+                          "a\x00\x1dV\x01",
+                          24);
+        QTest::newRow("ignored") << true << "<ce>X</ce>" << QByteArray("X\n");
+    }
+    void startOfLineTags()
+    {
+        QFETCH(bool, ignore);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, line);
+        EscPosSettings s;
+        s.ignoreTags = ignore;
+        QCOMPARE(hex(EscPosEncoder(s).line(text)), hex(line));
+    }
+
+    // "{" selects a code set in Code 128 data, so a "{" of the text goes doubled.
+    void code128DoublesBraces()
+    {
+        const EscPosEncoder encoder{EscPosSettings()};
+        QCOMPARE(encoder.line(QStringLiteral("<code128>a{b</code128>")),
+                 QByteArray("\x1dH\x00\x1dkI\x06{Ba{{b\n", 14));
+        QCOMPARE(encoder.line(QStringLiteral("<code128>{B1</code128>")),
+                 QByteArray("\x1dH\x00\x1dkI\x06{B{{B1\n", 14));
+        // At the 255-byte limit a pair is not cut apart.
+        const QByteArray cut = encoder.line(
+            QStringLiteral("<code128>%1{</code128>").arg(QString(252, QLatin1Char('x'))));
+        QCOMPARE(int(uchar(cut.at(6))), 254);
+        QVERIFY(cut.endsWith(QByteArray(252, 'x') + '\n'));
+    }
+
+    // EAN data of the wrong size or with letters is refused, never printed half right.
+    void eanRefusesBadData_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("EAN-13 too short") << "<ean13>78901234567</ean13>";
+        QTest::newRow("EAN-13 too long") << "<ean13>78901234567890</ean13>";
+        QTest::newRow("EAN-13 letter") << "<ean13>78901234567X</ean13>";
+        QTest::newRow("EAN-13 blank") << "<ean13> 789012345678</ean13>";
+        QTest::newRow("EAN-8 too short") << "<ean8>123456</ean8>";
+        QTest::newRow("EAN-8 too long") << "<ean8>123456789</ean8>";
+        QTest::newRow("EAN-8 empty") << "<ean8></ean8>";
+    }
+    void eanRefusesBadData()
+    {
+        QFETCH(QString, text);
+        const QString path = dir.filePath(QStringLiteral("ean%1.bin").arg(++count));
+        const QString log = path + QStringLiteral(".log");
+        EscPosSettings s;
+        s.port = QStringLiteral("FILE:") + path;
+        s.logFile = log;
+        try {
+            EscPosPrinter(s).print(QStringLiteral("antes\n") + text);
+            QFAIL("printed");
+        } catch (const EscPosError &e) {
+            QVERIFY2(e.cause().contains(QStringLiteral("dígitos")), qPrintable(e.message()));
+            QCOMPARE(e.message().count(QStringLiteral("Impressora")), 1);
+        }
+        QVERIFY(!QFile::exists(path)); // nothing sent
+        QVERIFY(readAll(log).contains("ERRO"));
+        // The right sizes, with and without the check digit, print.
+        for (const char *ok : {"<ean13>7890123456789</ean13>", "<ean8>12345670</ean8>"})
+            QVERIFY(EscPosEncoder(s).line(QString::fromLatin1(ok)).contains("\x1dk"));
+    }
+
     // Transliteration must not depend on the locale the program was started under.
     void codePageIgnoresProcessLocale()
     {
