@@ -1,9 +1,12 @@
 #include "app/uaplicacao.h"
 #include "app/uinicializacao.h"
 #include "app/uprincipal.h"
+#include "data/clientebanco.h"
 #include "data/criarbanco.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "platform/env/environment.h"
+#include "platform/env/terminationsignals.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -30,13 +33,27 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Veltranosis"));
     FixarLocalidade();
 
+    // SIGTERM and SIGINT end the program in order, within a few seconds at most. The database
+    // client library takes both signals over and then keeps the program running: let it do
+    // so now, while nothing is open, and take them back (again after every connection, in
+    // case it ever does it once more).
+    QObject::connect(&TerminationSignals::instance(), &TerminationSignals::received, [](int sinal) {
+        if (!Environment::ending())
+            EndProcessAfter(5, 128 + sinal);
+        EncerrarPorSinal(sinal);
+    });
+    IniciarClienteBanco();
+    TerminationSignals::instance().install();
     TDM dm;
+    QObject::connect(&dm, &TDM::conectado, [] { TerminationSignals::instance().install(); });
     TFprincipal principal;
     Fprincipal = &principal;
     // Every step runs before the event loop: a request to quit made earlier would be lost.
     TInicializacao inicializacao(&principal, QCoreApplication::arguments().mid(1));
     if (!inicializacao.Executar())
-        return inicializacao.codigoSaida();
+        return Environment::ending() ? 0 : inicializacao.codigoSaida();
+    if (Environment::ending())
+        return 0;
     principal.show();
     return app.exec();
 }

@@ -148,6 +148,8 @@ bool ReconectarBanco()
 
 void TratarExcecaoRede(const QString &mensagem, const QString &detalhe, const QStringList &pilha)
 {
+    if (Environment::ending())
+        return;
     if (ConexaoPerdida(mensagem)) {
         if (!ConectadoBanco || freconectarrede)
             return;
@@ -166,7 +168,8 @@ void TratarExcecaoRede(const QString &mensagem, const QString &detalhe, const QS
                 sair = janela->SairSistema;
                 freconectarrede = nullptr;
             }
-            if (sair) {
+            // A termination signal ends the waiting too, without reconnecting.
+            if (sair || Environment::ending()) {
                 QCoreApplication::quit();
                 return;
             }
@@ -178,4 +181,22 @@ void TratarExcecaoRede(const QString &mensagem, const QString &detalhe, const QS
         DM->trans.rollback();
     GravarLogErro(mensagem, detalhe, pilha);
     Aviso(mensagem, QStringLiteral("Erro"));
+}
+
+void EncerrarPorSinal(int)
+{
+    if (Environment::ending())
+        return;
+    Environment::setEnding(true);
+    // From the event loop itself, not from inside the delivery of the signal: the client
+    // library can hang when a connection closes there.
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            if (DM)
+                DM->Desconectar();
+            ConectadoBanco = false;
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
 }

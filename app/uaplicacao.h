@@ -25,6 +25,11 @@ bool ConexaoPerdida(const QString &mensagem);
 void TratarExcecaoRede(const QString &mensagem, const QString &detalhe = {},
                        const QStringList &pilha = {});
 
+// Ends the program on SIGTERM or SIGINT: no dialog shows any more; then, from the event
+// loop, an open save is rolled back, the three connections close and every running event
+// loop ends, so main returns. Errors raised after that are the closed connections' and are
+// dropped.
+void EncerrarPorSinal(int sinal);
 // Closes and opens again Con, ConAuditoria and ConSequencia and reads the company's rows
 // again. False (with ConectadoBanco still false) when the server refused.
 bool ReconectarBanco();

@@ -285,6 +285,7 @@ void TDM::Conectar(const DatabaseLocation &location)
     open(ConSequencia, TransSequencia);
     if (!m_estatisticasAtualizadas)
         m_estatisticasAtualizadas = AtualizarEstatisticasIndices();
+    emit conectado();
 }
 
 void TDM::Desconectar()

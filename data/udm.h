@@ -184,6 +184,10 @@ public:
     bool EnviarMensagemWhatsApp(int contatoId, const QString &mensagem,
                                 const QString &caminhoArquivo);
 
+signals:
+    // Conectar opened the three connections.
+    void conectado();
+
 private:
     void open(QSqlDatabase &db, Transaction &t);
     QString m_prefix;

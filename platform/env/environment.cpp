@@ -12,10 +12,23 @@
 
 namespace {
 Environment *replacement = nullptr;
+bool programEnding = false;
+}
+
+void Environment::setEnding(bool ending)
+{
+    programEnding = ending;
+}
+
+bool Environment::ending()
+{
+    return programEnding;
 }
 
 void Environment::showMessage(Box box, const QString &title, const QString &text)
 {
+    if (programEnding)
+        return;
     switch (box) {
     case Box::Warning:
         QMessageBox::warning(nullptr, title, text);
@@ -31,6 +44,8 @@ void Environment::showMessage(Box box, const QString &title, const QString &text
 
 bool Environment::askYesNo(const QString &title, const QString &text, bool defaultNo)
 {
+    if (programEnding)
+        return false;
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
     // The program's own words, whatever translations the machine has.
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
@@ -73,18 +88,22 @@ Environment::Answer Environment::askYesNoCancel(const QString &title, const QStr
 
 int Environment::execDialog(QDialog *dialog)
 {
-    return dialog->exec();
+    return programEnding ? int(QDialog::Rejected) : dialog->exec();
 }
 
 QString Environment::saveFileName(QWidget *parent, const QString &caption, const QString &path,
                                   const QString &filter)
 {
+    if (programEnding)
+        return {};
     return QFileDialog::getSaveFileName(parent, caption, path, filter);
 }
 
 QString Environment::openFileName(QWidget *parent, const QString &caption, const QString &path,
                                   const QString &filter)
 {
+    if (programEnding)
+        return {};
     return QFileDialog::getOpenFileName(parent, caption, path, filter);
 }
 

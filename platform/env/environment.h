@@ -37,6 +37,11 @@ public:
     virtual bool startDetached(const QString &program, const QStringList &arguments,
                                const QString &workingDirectory);
 
+    // Once the program is ending on a termination signal, the desktop shows nothing more:
+    // messages are dropped, questions answer No, dialogs Rejected, file prompts nothing.
+    static void setEnding(bool ending);
+    static bool ending();
+
     static Environment &instance();
     // Takes no ownership; nullptr restores the desktop environment.
     static void setInstance(Environment *environment);

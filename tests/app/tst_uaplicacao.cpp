@@ -2,6 +2,7 @@
 #include "app/ureconectarrede.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "platform/env/terminationsignals.h"
 #include "support/runasevent.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <csignal>
 #include <functional>
 
 namespace
@@ -163,6 +165,44 @@ private slots:
         QVERIFY(!ConectadoBanco);
         QVERIFY(DM->trans.isActive()); // not disconnected
         DM->trans.rollback();
+    }
+
+    // A termination signal while a save waits on a dialog: the save is undone, the
+    // connections close, the dialog's loop ends, and what the save does next fails quietly.
+    void terminationSignalEndsAnOpenSave()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        ConectadoBanco = true;
+        TerminationSignals::instance().install();
+        const QMetaObject::Connection wired =
+            connect(&TerminationSignals::instance(), &TerminationSignals::received, this,
+                    [](int sinal) { EncerrarPorSinal(sinal); });
+        {
+            SaveTransaction save;
+            ExecutarSql(DM->Con, QStringLiteral("insert into EMPRESA (CODEMPRESA, FANTASIA) "
+                                                "values ('1', 'A')"));
+            QEventLoop dialogo; // a modal dialog inside the save runs one like it
+            QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+            QTimer::singleShot(30000, &dialogo, [&dialogo] { dialogo.exit(1); });
+            QCOMPARE(dialogo.exec(), 0);
+            QVERIFY(Environment::ending());
+            QVERIFY(!DM->trans.isActive());
+            QVERIFY(!DM->Con.isOpen() && !DM->ConAuditoria.isOpen() &&
+                    !DM->ConSequencia.isOpen());
+            QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                     ExecutarSql(DM->Con, QStringLiteral("update EMPRESA set "
+                                                                         "FANTASIA = 'B'")));
+            runAsEvent([] { throw DatabaseError(lost, -902); });
+            runAsEvent([] { throw std::runtime_error("outro erro"); });
+            QVERIFY(!freconectarrede);
+            QVERIFY(env.messages.isEmpty());
+            QVERIFY(!QFile::exists(db.folder().file(QStringLiteral("LogErro.txt"))));
+        }
+        disconnect(wired);
+        Environment::setEnding(false);
+        DM->Conectar(DatabaseLocation::embeddedFile(db.path()));
+        QCOMPARE(db.count(QStringLiteral("EMPRESA")), 0);
     }
 
     void windowClosesOnlyWhenBothAnswer_data()
