@@ -4,7 +4,9 @@
 // path (ExecutarSql) and bare through the driver, first with the index statistics of a new
 // database, then after refreshing them; each line shows the server's plan.
 //
-// Usage: bench_ledger [postings] [accounts] [years]   (default 1000000 10000 3)
+// Usage: bench_ledger [postings] [accounts] [years] [page cache]
+//        (default 1000000 10000 3, and the page cache the program writes in new databases)
+#include "data/criarbanco.h"
 #include "data/udm.h"
 #include "support/plan.h"
 #include "support/testdatabase.h"
@@ -88,6 +90,16 @@ int main(int argc, char **argv)
 
     try {
         TestDatabase db;
+        if (argc > 4) {
+            // The header's value is read when the database is opened.
+            const DatabaseLocation location = DM->location();
+            DM->Desconectar();
+            GravarPaginasCache(location, std::atoi(argv[4]));
+            DM->Conectar(location);
+        }
+        std::printf(
+            "page cache: %d pages\n",
+            ValorSql(DM->Con, QStringLiteral("select mon$page_buffers from mon$database")).toInt());
         QElapsedTimer t;
         t.start();
         // Accounts: clients, plus one cash account ("0" is never a balance's posting).

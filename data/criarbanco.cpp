@@ -23,16 +23,9 @@ QByteArray quoted(const QByteArray &text)
     return '\'' + q + '\'';
 }
 
-// The status vector's lines, as DatabaseError gives them.
 DatabaseError statusError(const ISC_STATUS *status)
 {
-    const int code = isc_sqlcode(status);
-    QStringList lines;
-    char buffer[1024];
-    const ISC_STATUS *p = status;
-    while (fb_interpret(buffer, sizeof buffer, &p))
-        lines << QLatin1Char('-') + QString::fromLocal8Bit(buffer);
-    return DatabaseError(lines.join(QLatin1Char('\n')), code);
+    return DatabaseError::fromStatus(status);
 }
 
 QByteArray target(const DatabaseLocation &location)
@@ -76,19 +69,30 @@ QByteArray credentialsDpb(const DatabaseLocation &location)
     return dpb;
 }
 
-// Whether every write reaches the disk before the server goes on.
-void setForcedWrites(const DatabaseLocation &location, bool forced)
+// An attachment of its own, with the credentials and `extra` items in its parameter block.
+isc_db_handle attach(const DatabaseLocation &location, const QByteArray &extra = {})
 {
-    QByteArray dpb = credentialsDpb(location);
-    dpb += char(isc_dpb_force_write);
-    dpb += char(1);
-    dpb += char(forced ? 1 : 0);
+    const QByteArray dpb = credentialsDpb(location) + extra;
     ISC_STATUS_ARRAY status = {};
     isc_db_handle db = 0;
     const QByteArray name = target(location);
     if (isc_attach_database(status, 0, name.constData(), &db, short(dpb.size()), dpb.constData()))
         throw statusError(status);
+    return db;
+}
+
+void detach(isc_db_handle &db)
+{
+    ISC_STATUS_ARRAY status = {};
     isc_detach_database(status, &db);
+}
+
+// Whether every write reaches the disk before the server goes on.
+void setForcedWrites(const DatabaseLocation &location, bool forced)
+{
+    const char items[] = {char(isc_dpb_force_write), 1, char(forced ? 1 : 0)};
+    isc_db_handle db = attach(location, QByteArray(items, sizeof items));
+    detach(db);
 }
 
 // Drops a database this routine created and could not finish.
@@ -141,6 +145,34 @@ void buildSchema(const DatabaseLocation &location)
 
 } // namespace
 
+int LerPaginasCache(const DatabaseLocation &location)
+{
+    isc_db_handle db = attach(location);
+    const char item[] = {char(isc_info_set_page_buffers)};
+    char buffer[32] = {};
+    ISC_STATUS_ARRAY status = {};
+    const ISC_STATUS falhou =
+        isc_database_info(status, &db, sizeof item, item, sizeof buffer, buffer);
+    detach(db);
+    if (falhou)
+        throw statusError(status);
+    if (buffer[0] != char(isc_info_set_page_buffers))
+        return 0;
+    const short tamanho = short(isc_vax_integer(buffer + 1, 2));
+    return int(isc_vax_integer(buffer + 3, tamanho));
+}
+
+void GravarPaginasCache(const DatabaseLocation &location, int paginas)
+{
+    QByteArray items;
+    items += char(isc_dpb_set_page_buffers);
+    items += char(4);
+    for (int i = 0; i < 4; ++i)
+        items += char((paginas >> (8 * i)) & 0xff);
+    isc_db_handle db = attach(location, items);
+    detach(db);
+}
+
 void CriarBanco(const DatabaseLocation &location, bool gravacaoSincrona)
 {
     if (location.database.trimmed().isEmpty())
@@ -154,6 +186,7 @@ void CriarBanco(const DatabaseLocation &location, bool gravacaoSincrona)
         // The schema goes in without a flush after each statement; the database is
         // dropped if it fails anyway.
         setForcedWrites(location, false);
+        GravarPaginasCache(location, PaginasCacheBanco);
         buildSchema(location);
         if (gravacaoSincrona)
             setForcedWrites(location, true);

@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QStringList>
+#include <ibase.h>
 
 namespace
 {
@@ -43,6 +44,18 @@ DatabaseError DatabaseError::fromSqlError(const QSqlError &error, const QString 
                text;
     }
     DatabaseError e(text, error.nativeErrorCode().toInt());
+    e.m_context = context;
+    return e;
+}
+
+DatabaseError DatabaseError::fromStatus(const intptr_t *status, const QString &context)
+{
+    QStringList lines;
+    char buffer[1024];
+    const ISC_STATUS *p = status;
+    while (fb_interpret(buffer, sizeof buffer, &p))
+        lines << QLatin1Char('-') + QString::fromLocal8Bit(buffer);
+    DatabaseError e(lines.join(QLatin1Char('\n')), int(isc_sqlcode(status)));
     e.m_context = context;
     return e;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <stdexcept>
 
 class QSqlError;
@@ -20,6 +21,8 @@ public:
     static DatabaseError fromSqlError(const QSqlError &error, const QString &context = {});
     // From a connection that could not be opened.
     static DatabaseError connectionFailed(const QSqlError &error);
+    // From the status vector of a failed call of the Firebird client library.
+    static DatabaseError fromStatus(const intptr_t *status, const QString &context = {});
 
     const QString &message() const { return m_message; }
     // Firebird's SQLCODE (-803 duplicate key, -902 connection, ...), 0 when unknown.

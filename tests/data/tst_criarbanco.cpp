@@ -136,6 +136,14 @@ private slots:
         ExecutarSql(DM->Con, "delete from PESSOAS where CODPESSOA = '900'");
     }
 
+    // The program's page cache is in the new database's header, and the engine uses it.
+    void pageCacheInHeader()
+    {
+        QCOMPARE(LerPaginasCache(DatabaseLocation::embeddedFile(m_db->path())), PaginasCacheBanco);
+        QCOMPARE(ValorSql(DM->Con, "select MON$PAGE_BUFFERS from MON$DATABASE").toInt(),
+                 PaginasCacheBanco);
+    }
+
     // Each row runs its statements on a fresh database, then its check answers one value.
     void databaseRules_data()
     {
