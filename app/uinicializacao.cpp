@@ -1,5 +1,6 @@
 #include "app/uinicializacao.h"
 
+#include "app/uaplicacao.h"
 #include "app/uprincipal.h"
 #include "app/uprogramasexternos.h"
 #include "app/uvalidadatas.h"
@@ -116,7 +117,6 @@ TInicializacao::Etapa TInicializacao::etapasGuardadas()
         AtualizarBanco();
     }
 
-    SenhaAdminDia = SenhaDoDiaBanco(Environment::instance().today());
     Confirmou = false;
     m_principal->setWindowTitle(Titulo + VersaoPrograma());
     {
@@ -265,7 +265,11 @@ void TInicializacao::garantirParametros()
 
 void TInicializacao::AtualizarBanco()
 {
-    ::AtualizarBanco();
+    // What the upgrade could not mend does not stop the shop; it goes to the error log.
+    const QStringList pendencias = ::AtualizarBanco();
+    if (!pendencias.isEmpty())
+        GravarLogErro(QStringLiteral("Diferenças do banco de dados que a atualização não corrigiu"),
+                      pendencias.join(QLatin1Char('\n')), {});
 }
 
 bool TInicializacao::PreparaPastaLayouts()

@@ -1,5 +1,7 @@
 #include "data/schema.h"
 
+#include <QRegularExpression>
+
 namespace
 {
 
@@ -545,6 +547,14 @@ QString SchemaColumn::definition() const
     return d;
 }
 
+int SchemaColumn::textLength() const
+{
+    static const QRegularExpression texto(QStringLiteral("^(?:VAR)?CHAR\\((\\d+)\\)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = texto.match(type.trimmed());
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
 const SchemaColumn *SchemaTable::column(const QString &columnName) const
 {
     for (const auto &c : columns)
@@ -562,6 +572,13 @@ QString SchemaTable::createStatement() const
         parts << QStringLiteral("  CONSTRAINT %1 PRIMARY KEY (%2)")
                      .arg(primaryKeyName(), primaryKey.join(QLatin1Char(',')));
     return QStringLiteral("CREATE TABLE %1 (\n%2)").arg(name, parts.join(QStringLiteral(",\n")));
+}
+
+QString SchemaTable::foreignKeyStatement(const SchemaForeignKey &key) const
+{
+    return QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY (%3) REFERENCES %4 (%5)")
+        .arg(name, key.name, key.columns.join(QLatin1Char(',')), key.referencedTable,
+             key.referencedColumns.join(QLatin1Char(',')));
 }
 
 QString SchemaIndex::createStatement() const
@@ -593,10 +610,7 @@ QStringList Schema::creationStatements() const
         list << t.createStatement();
     for (const auto &t : tables)
         for (const auto &fk : t.foreignKeys)
-            list << QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY (%3) "
-                                   "REFERENCES %4 (%5)")
-                        .arg(t.name, fk.name, fk.columns.join(QLatin1Char(',')), fk.referencedTable,
-                             fk.referencedColumns.join(QLatin1Char(',')));
+            list << t.foreignKeyStatement(fk);
     for (const auto &i : indexes)
         list << i.createStatement();
     for (const auto &tr : triggers)

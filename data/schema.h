@@ -20,6 +20,8 @@ struct SchemaColumn {
 
     // "NAME TYPE [DEFAULT x] [NOT NULL]", as CREATE TABLE and ALTER TABLE ADD take it.
     QString definition() const;
+    // The characters a CHAR or VARCHAR column holds; 0 for other types.
+    int textLength() const;
 };
 
 struct SchemaForeignKey {
@@ -38,6 +40,7 @@ struct SchemaTable {
     QString primaryKeyName() const { return QStringLiteral("PK_") + name; }
     const SchemaColumn *column(const QString &columnName) const; // nullptr when absent
     QString createStatement() const;                             // without the foreign keys
+    QString foreignKeyStatement(const SchemaForeignKey &key) const;
 };
 
 struct SchemaIndex {

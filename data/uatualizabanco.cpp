@@ -1,13 +1,43 @@
 #include "data/uatualizabanco.h"
 
+#include "data/catalogue.h"
+#include "data/criarbanco.h"
 #include "data/schema.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace
 {
+
+struct Tipo {
+    QString base;
+    int tamanho = -1; // length or precision
+    int escala = -1;
+};
+
+Tipo lerTipo(const QString &texto)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*([A-Za-z_ ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?\\s*$"));
+    const QRegularExpressionMatch m = re.match(texto);
+    if (!m.hasMatch())
+        return Tipo{texto.trimmed().toUpper()};
+    Tipo t{m.captured(1).toUpper().simplified()};
+    if (m.capturedLength(2))
+        t.tamanho = m.captured(2).toInt();
+    if (m.capturedLength(3))
+        t.escala = m.captured(3).toInt();
+    return t;
+}
+
+// The temporary column that carries a column's values while its type changes.
+QString colunaTemporaria(const QString &campo)
+{
+    return campo + QStringLiteral("NEW");
+}
 
 const SchemaColumn &declaredColumn(const QString &tabela, const QString &campo)
 {
@@ -19,6 +49,42 @@ const SchemaColumn &declaredColumn(const QString &tabela, const QString &campo)
 }
 
 } // namespace
+
+ConversaoTipo ComoConverterTipo(const QString &atual, const QString &declarado)
+{
+    const Tipo de = lerTipo(atual), para = lerTipo(declarado);
+    if (de.base == para.base && de.tamanho == para.tamanho && de.escala == para.escala)
+        return ConversaoTipo::Nenhuma;
+    auto eh = [](const Tipo &t, std::initializer_list<const char *> bases) {
+        for (const char *b : bases)
+            if (t.base == QLatin1String(b))
+                return true;
+        return false;
+    };
+    const bool deTexto = eh(de, {"CHAR", "VARCHAR"});
+    if (deTexto && para.base == QLatin1String("VARCHAR"))
+        return para.tamanho >= de.tamanho ? ConversaoTipo::NoLugar : ConversaoTipo::Impossivel;
+    if (deTexto && para.base == QLatin1String("BLOB SUB_TYPE TEXT"))
+        return ConversaoTipo::PorCopia;
+
+    static const QStringList inteiros = {QStringLiteral("SMALLINT"), QStringLiteral("INTEGER"),
+                                         QStringLiteral("BIGINT")};
+    if (inteiros.contains(de.base) && inteiros.contains(para.base))
+        return inteiros.indexOf(para.base) >= inteiros.indexOf(de.base) ? ConversaoTipo::NoLugar
+                                                                        : ConversaoTipo::Impossivel;
+    const bool deExato = eh(de, {"NUMERIC", "DECIMAL"});
+    if (para.base == QLatin1String("DOUBLE PRECISION")) {
+        if (eh(de, {"FLOAT", "SMALLINT", "INTEGER"}))
+            return ConversaoTipo::NoLugar;
+        // The server refuses these in place; amounts are doubles everywhere else.
+        if (deExato || de.base == QLatin1String("BIGINT"))
+            return ConversaoTipo::PorCopia;
+    }
+    if (deExato && eh(para, {"NUMERIC", "DECIMAL"}) && para.escala >= de.escala &&
+        para.tamanho - para.escala >= de.tamanho - de.escala)
+        return ConversaoTipo::NoLugar;
+    return ConversaoTipo::Impossivel;
+}
 
 bool TAtualizaBanco::TabelaExiste(const QString &tabela) const
 {
@@ -189,10 +255,35 @@ void TAtualizaBanco::CriarGatilhoDeclarado(const QString &gatilho)
     throw DatabaseError(QStringLiteral("Gatilho %1 não declarado.").arg(gatilho));
 }
 
+QString TAtualizaBanco::TipoCampo(const QString &tabela, const QString &campo) const
+{
+    QSqlQuery q = ExecutarSql(
+        m_db,
+        QStringLiteral("select f.rdb$field_type, coalesce(f.rdb$field_sub_type, 0), "
+                       "coalesce(f.rdb$field_precision, 0), coalesce(f.rdb$field_scale, 0), "
+                       "coalesce(f.rdb$character_length, 0) "
+                       "from rdb$relation_fields rf "
+                       "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                       "where rf.rdb$relation_name = ? and rf.rdb$field_name = ?"),
+        {tabela.toUpper(), campo.toUpper()});
+    if (!q.next())
+        return {};
+    return TipoCatalogo(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
+                        q.value(3).toInt(), q.value(4).toInt());
+}
+
 void TAtualizaBanco::TrocarTipoCampo(const QString &tabela, const QString &campo,
                                      const QString &temporario, int posicao)
 {
     const SchemaColumn &c = declaredColumn(tabela, campo);
+    if (!CampoExiste(tabela, temporario) &&
+        ComoConverterTipo(TipoCampo(tabela, campo), c.type) == ConversaoTipo::Nenhuma) {
+        if (posicao > 0 && PosicaoCampo(tabela, campo) != posicao - 1)
+            ExecutarComando(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3;")
+                                .arg(tabela, campo)
+                                .arg(posicao));
+        return;
+    }
     auto copiar = [&](const QString &para, const QString &de) {
         ExecutarComando(QStringLiteral("update %1 SET %2 = %3").arg(tabela, para, de));
     };
@@ -348,17 +439,19 @@ void TAtualizaBanco::AtualizarBanco()
     if (v < 10)
         gravar(10);
     if (v < 11) {
-        for (const char *c : {"DOCUMENTO", "TICKET", "CODBANCO"})
+        // The documents change type keeping their values, at the declared size so that none
+        // is cut.
+        TrocarTipoCampo(ops, QStringLiteral("DOCUMENTO"), QStringLiteral("DOCNEW"), 0);
+        for (const char *c : {"TICKET", "CODBANCO"})
             ApagarCampo(ops, QString::fromLatin1(c));
-        CriarCampo(ops, QStringLiteral("DOCUMENTO"), QStringLiteral("varchar(20)"));
         adicionar(ops, {"ENDERECO", "SITUACAO", "TIPOPAGAMENTO"});
         gravar(11);
     }
     if (v < 12) {
         adicionar(apagados, {"TAXA", "DEBITO_CODIGO", "CREDITO_CODIGO"});
-        for (const char *c : {"DOCUMENTO", "TICKET", "CODBANCO"})
+        TrocarTipoCampo(apagados, QStringLiteral("DOCUMENTO"), QStringLiteral("DOCNEW"), 0);
+        for (const char *c : {"TICKET", "CODBANCO"})
             ApagarCampo(apagados, QString::fromLatin1(c));
-        CriarCampo(apagados, QStringLiteral("DOCUMENTO"), QStringLiteral("varchar(20)"));
         adicionar(apagados, {"SITUACAO", "TIPOPAGAMENTO", "ENDERECO"});
         gravar(12);
     }
@@ -441,9 +534,192 @@ void TAtualizaBanco::AtualizarBanco()
     }
     // Runs at every start and stores nothing.
     adicionar(conta, {"SUBTOTALR", "SUBTOTALO"});
+
+    m_pendencias.clear();
+    AjustarCachePaginas();
+    ConciliarEsquema();
 }
 
-void AtualizarBanco()
+// ---- Every start: the catalogue against the declared layout
+
+void TAtualizaBanco::ConciliarEsquema()
 {
-    TAtualizaBanco(DM->Con).AtualizarBanco();
+    const Schema &declarado = CurrentSchema();
+    Schema catalogo = LerCatalogo(m_db);
+
+    for (const QString &sequencia : declarado.sequences)
+        if (!catalogo.sequences.contains(sequencia, Qt::CaseInsensitive))
+            ExecutarComando(QStringLiteral("CREATE SEQUENCE ") + sequencia);
+
+    // A type change that a failure interrupted is finished first: its values are only in
+    // the temporary column, which the comparison below would not see.
+    bool retomou = false;
+    for (const SchemaTable &t : declarado.tables) {
+        const SchemaTable *atual = catalogo.table(t.name);
+        for (int i = 0; atual && i < t.columns.size(); ++i) {
+            const QString temporario = colunaTemporaria(t.columns[i].name);
+            if (atual->column(temporario) && !t.column(temporario)) {
+                TrocarTipoCampo(t.name, t.columns[i].name, temporario, i + 1);
+                retomou = true;
+            }
+        }
+    }
+    if (retomou)
+        catalogo = LerCatalogo(m_db);
+
+    QList<const SchemaTable *> criadas;
+    for (const SchemaTable &t : declarado.tables) {
+        if (const SchemaTable *atual = catalogo.table(t.name)) {
+            ConciliarTabela(t, *atual);
+        } else {
+            ExecutarComando(t.createStatement());
+            criadas << &t;
+        }
+    }
+    // Keys of tables made now; an existing table's missing key could fail on its rows.
+    for (const SchemaTable *t : criadas)
+        for (const SchemaForeignKey &fk : t->foreignKeys)
+            if (TabelaExiste(fk.referencedTable))
+                ExecutarComando(t->foreignKeyStatement(fk));
+
+    for (const SchemaIndex &i : declarado.indexes) {
+        bool completo = TabelaExiste(i.table);
+        for (const QString &coluna : i.columns)
+            completo = completo && CampoExiste(i.table, coluna);
+        if (completo && !IndiceExiste(i.name))
+            ExecutarComando(i.createStatement());
+    }
+    for (const SchemaTrigger &t : declarado.triggers)
+        if (TabelaExiste(t.table))
+            CriarGatilhoDeclarado(t.name);
+}
+
+void TAtualizaBanco::ConciliarTabela(const SchemaTable &declarada, const SchemaTable &atual)
+{
+    if (atual.primaryKey.isEmpty() && !declarada.primaryKey.isEmpty())
+        m_pendencias << QStringLiteral("%1: sem chave primária").arg(declarada.name);
+    for (int i = 0; i < declarada.columns.size(); ++i)
+        ConciliarColuna(declarada, atual, i);
+    ConciliarPosicoes(declarada);
+}
+
+void TAtualizaBanco::ConciliarColuna(const SchemaTable &declarada, const SchemaTable &atual,
+                                     int indice)
+{
+    const SchemaColumn &c = declarada.columns[indice];
+    const QString &t = declarada.name;
+    const SchemaColumn *f = atual.column(c.name);
+    if (!f) {
+        ExecutarComando(QStringLiteral("ALTER TABLE %1 ADD %2 %3;").arg(t, c.name, c.type));
+        if (!c.defaultValue.isEmpty())
+            DefinirPadraoCampo(t, c.name, c.defaultValue);
+        if (c.notNull) {
+            if (c.defaultValue.isEmpty() &&
+                ValorSql(m_db, QStringLiteral("select first 1 1 from ") + t).isValid())
+                m_pendencias << QStringLiteral("%1.%2: obrigatória, sem padrão, tabela com linhas")
+                                    .arg(t, c.name);
+            else
+                DefinirCampoObrigatorio(t, c.name);
+        }
+        return;
+    }
+
+    bool chave = atual.primaryKey.contains(c.name, Qt::CaseInsensitive);
+    for (const SchemaForeignKey &fk : atual.foreignKeys)
+        chave = chave || fk.columns.contains(c.name, Qt::CaseInsensitive);
+    switch (ComoConverterTipo(f->type, c.type)) {
+    case ConversaoTipo::Nenhuma:
+        break;
+    case ConversaoTipo::NoLugar:
+        if (chave) {
+            m_pendencias << QStringLiteral("%1.%2: %3 em vez de %4 (coluna de chave)")
+                                .arg(t, c.name, f->type, c.type);
+            break;
+        }
+        ExecutarComando(
+            QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(t, c.name, c.type));
+        break;
+    case ConversaoTipo::PorCopia:
+        if (chave) {
+            m_pendencias << QStringLiteral("%1.%2: %3 em vez de %4 (coluna de chave)")
+                                .arg(t, c.name, f->type, c.type);
+            break;
+        }
+        // The column comes back with its declared default and NOT NULL.
+        TrocarTipoCampo(t, c.name, colunaTemporaria(c.name), indice + 1);
+        return;
+    case ConversaoTipo::Impossivel:
+        m_pendencias << QStringLiteral("%1.%2: %3 em vez de %4").arg(t, c.name, f->type, c.type);
+        break;
+    }
+
+    if (f->defaultValue.trimmed() != c.defaultValue.trimmed()) {
+        if (c.defaultValue.isEmpty())
+            ExecutarComando(
+                QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP DEFAULT").arg(t, c.name));
+        else
+            ExecutarComando(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT %3")
+                                .arg(t, c.name, c.defaultValue));
+    }
+    if (c.notNull && !f->notNull) {
+        // Only the rows without a value get the default.
+        if (!c.defaultValue.isEmpty())
+            ExecutarComando(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL")
+                                .arg(t, c.name, c.defaultValue));
+        if (ValorSql(m_db,
+                     QStringLiteral("select first 1 1 from %1 where %2 is null").arg(t, c.name))
+                .isValid())
+            m_pendencias
+                << QStringLiteral("%1.%2: obrigatória, com linhas sem valor").arg(t, c.name);
+        else
+            DefinirCampoObrigatorio(t, c.name);
+    } else if (!c.notNull && f->notNull && !chave) {
+        ExecutarComando(QStringLiteral("ALTER TABLE %1 ALTER %2 DROP NOT NULL").arg(t, c.name));
+    }
+}
+
+void TAtualizaBanco::ConciliarPosicoes(const SchemaTable &declarada)
+{
+    // The declared columns in the order the database holds them; others go after them.
+    QStringList ordem;
+    QSqlQuery q = ExecutarSql(m_db,
+                              QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields "
+                                             "where rdb$relation_name = ? "
+                                             "order by rdb$field_position"),
+                              {declarada.name.toUpper()});
+    while (q.next())
+        if (declarada.column(q.value(0).toString()))
+            ordem << q.value(0).toString().toUpper();
+    QStringList esperada;
+    for (const SchemaColumn &c : declarada.columns)
+        esperada << c.name.toUpper();
+    if (ordem == esperada)
+        return;
+    for (int i = 0; i < declarada.columns.size(); ++i)
+        ExecutarComando(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3")
+                            .arg(declarada.name, declarada.columns[i].name)
+                            .arg(i + 1));
+}
+
+void TAtualizaBanco::AjustarCachePaginas()
+{
+    DatabaseLocation local;
+    local.host = m_db.hostName();
+    local.port = m_db.port() > 0 ? m_db.port() : local.port;
+    local.database = m_db.databaseName();
+    local.user = m_db.userName();
+    local.password = m_db.password();
+    try {
+        if (LerPaginasCache(local) == 0)
+            GravarPaginasCache(local, PaginasCacheBanco);
+    } catch (const DatabaseError &e) {
+        m_pendencias << QStringLiteral("Cache de páginas não gravado: ") + e.message();
+    }
+}
+
+QStringList AtualizarBanco()
+{
+    TAtualizaBanco atualizacao(DM->Con);
+    atualizacao.AtualizarBanco();
+    return atualizacao.Pendencias();
 }

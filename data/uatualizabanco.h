@@ -1,25 +1,55 @@
 #pragma once
 
+#include "data/schema.h"
+
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // Brings an existing database to the layout this program expects (data/schema.h), one
 // numbered level at a time; the level reached is kept in CONFIGURACOES.VERSAODB of the row
 // "000001". Every statement commits on its own, so the levels already done stay done when a
 // later one fails, and every level can run again after a failure at any of its steps.
 //
+// After the levels, at every start, the catalogue is brought in line with the declared layout
+// (ConciliarEsquema) and the database's page cache is set when the header has none.
+//
 // Start-up runs it once, after the connections are open and before the log-in:
 //
-//     AtualizarBanco(); // on DM->Con; throws DatabaseError
+//     const QStringList pendencias = AtualizarBanco(); // on DM->Con; throws DatabaseError
 //
 // Table and column names are the program's own constants, never outside input.
+// How a column of the catalogue's type `atual` reaches the declared type `declarado`
+// (both as data/catalogue.h writes them) without losing a value: already there, by the
+// server's own ALTER COLUMN TYPE, through a temporary column, or not at all (narrower text,
+// another kind of value).
+enum class ConversaoTipo { Nenhuma, NoLugar, PorCopia, Impossivel };
+ConversaoTipo ComoConverterTipo(const QString &atual, const QString &declarado);
+
 class TAtualizaBanco
 {
 public:
     explicit TAtualizaBanco(const QSqlDatabase &db) : m_db(db) {}
 
-    // Runs the ladder. Throws DatabaseError (the levels done so far stay done).
+    // Runs the ladder, then the every-start steps. Throws DatabaseError (the levels done so
+    // far stay done).
     void AtualizarBanco();
+
+    // The last every-start step: compares the catalogue with the declared layout and mends
+    // it. Missing sequences, tables (with their foreign keys), columns, indexes and triggers
+    // are created; columns get the declared type, default, NOT NULL and position, keeping
+    // every value. Changes nothing on a database that matches. Nothing is ever dropped. What
+    // it cannot mend without losing data (a narrower declared text, a key column's type, nulls
+    // in a column declared mandatory without a default) is left as it is and listed in
+    // Pendencias(). Throws DatabaseError when a statement fails.
+    void ConciliarEsquema();
+
+    // Writes the program's page cache in the header when the header holds none (a shop's own
+    // setting is kept). A failure (a server user without the right) is listed in Pendencias().
+    void AjustarCachePaginas();
+
+    // What the every-start steps left different from the declared layout, one line each.
+    const QStringList &Pendencias() const { return m_pendencias; }
 
     bool TabelaExiste(const QString &tabela) const;
     bool CampoExiste(const QString &tabela, const QString &campo) const;
@@ -54,13 +84,21 @@ private:
     void TrocarTipoCampo(const QString &tabela, const QString &campo, const QString &temporario,
                          int posicao);
     int PosicaoCampo(const QString &tabela, const QString &campo) const;
+    // The column's type as data/catalogue.h writes it; empty when there is no such column.
+    QString TipoCampo(const QString &tabela, const QString &campo) const;
+
+    void ConciliarTabela(const SchemaTable &declarada, const SchemaTable &atual);
+    void ConciliarColuna(const SchemaTable &declarada, const SchemaTable &atual, int indice);
+    void ConciliarPosicoes(const SchemaTable &declarada);
 
     void Nivel27();
     void Nivel29();
     void Nivel30();
 
     QSqlDatabase m_db;
+    QStringList m_pendencias;
 };
 
-// Runs the ladder on the main connection DM->Con. Throws DatabaseError.
-void AtualizarBanco();
+// Runs the ladder on the main connection DM->Con and answers what it left different from the
+// declared layout (for the error log). Throws DatabaseError.
+QStringList AtualizarBanco();
