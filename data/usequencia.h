@@ -16,9 +16,11 @@ QString CodigoSeguinte(const QString &proximo);
 
 // The next code of `tabela` for the current company (CodEmpresa), committed at once on the
 // sequence connection, whatever the caller's transaction does afterwards. A table without a
-// counter starts from its highest key + 1. Requests of several workstations at the same
-// moment never get the same code. Raises DatabaseError when no code can be had; then no
-// counter has moved.
+// counter starts from its highest key + 1 (CONTA: the highest of CONTA and its archive
+// CONTA_APAGADOS). Requests of several workstations at the same moment never get the same
+// code; a counter row that another workstation holds is waited for a few seconds at most.
+// Raises DatabaseError when no code can be had (then in words for the user when the row
+// stayed held); then no counter has moved.
 QString ProximoCodigo(const QString &tabela);
 
 // The same on a given connection and company (ProximoCodigo passes the sequence connection).

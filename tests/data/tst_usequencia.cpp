@@ -3,11 +3,13 @@
 #include "data/usequencia.h"
 #include "support/testdatabase.h"
 
+#include <QSemaphore>
 #include <QSet>
 #include <QSqlError>
 #include <QThread>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 class TestUsequencia : public QObject
 {
@@ -105,6 +107,104 @@ private slots:
         QVERIFY(row.next());
         QCOMPARE(row.value(0).toString(), QString("CODPESSOA"));
         QCOMPARE(row.value(1).toString(), codigo);
+    }
+
+    // A posting code seeded without a counter never repeats an archived posting's id, which
+    // would make that posting impossible to delete later.
+    void postingCodeSeededFromLedgerAndArchive_data()
+    {
+        QTest::addColumn<QStringList>("conta");
+        QTest::addColumn<QStringList>("apagados");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("archive higher") << QStringList{"7"} << QStringList{"12", "9"} << "13";
+        QTest::newRow("ledger higher") << QStringList{"15", "3"} << QStringList{"12"} << "16";
+        QTest::newRow("only archive") << QStringList() << QStringList{"4"} << "5";
+    }
+    void postingCodeSeededFromLedgerAndArchive()
+    {
+        QFETCH(QStringList, conta);
+        QFETCH(QStringList, apagados);
+        QFETCH(QString, codigo);
+        TestDatabase db;
+        CodEmpresa = "1";
+        for (const QString &id : conta)
+            ExecutarSql(DM->Con, "insert into conta (codempresa, idconta) values ('1', ?)", {id});
+        for (const QString &id : apagados)
+            ExecutarSql(DM->Con, "insert into conta_apagados (codempresa, idconta) values ('1', ?)",
+                        {id});
+        ExecutarSql(DM->Con, "insert into conta_apagados (codempresa, idconta) values ('2', '90')");
+
+        QCOMPARE(ProximoCodigo("CONTA"), codigo);
+        QCOMPARE(
+            ValorSql(DM->Con, "select proximo from sequencias where tabela = 'CONTA'").toString(),
+            codigo);
+    }
+
+    // A counter row that another workstation holds: the request gives up after a short wait
+    // with a message for the user, moves nothing, and works once the row is free.
+    void heldCounterFailsInWordsAfterShortWait()
+    {
+        TestDatabase db;
+        CodEmpresa = "1";
+        QCOMPARE(ProximoCodigo("CONTA"), QString("1"));
+        const QString nome = QStringLiteral("outraestacao");
+        {
+            QSqlDatabase outra = QSqlDatabase::cloneDatabase(DM->ConSequencia, nome);
+            QVERIFY(outra.open());
+            QVERIFY(outra.transaction());
+            QSqlQuery trava(outra);
+            QVERIFY(trava.exec("update sequencias set proximo = '50' where tabela = 'CONTA'"));
+
+            QString mensagem;
+            try {
+                ProximoCodigo("CONTA");
+            } catch (const DatabaseError &e) {
+                mensagem = e.message();
+            }
+            QCOMPARE(mensagem, QString("Não foi possível gerar o código de CONTA: a sequência "
+                                       "está bloqueada por outro terminal.\n"
+                                       "Tente gravar novamente."));
+            outra.rollback();
+            outra.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+        QCOMPARE(ProximoCodigo("CONTA"), QString("2"));
+    }
+
+    // A workstation that holds the row for a moment and commits: the request waits for it
+    // and continues from its value.
+    void briefHoldIsWaitedFor()
+    {
+        TestDatabase db;
+        CodEmpresa = "1";
+        QCOMPARE(ProximoCodigo("CONTA"), QString("1"));
+        const QSqlDatabase modelo = DM->ConSequencia;
+        QSemaphore travada;
+        QString erro;
+        std::unique_ptr<QThread> estacao(QThread::create([&] {
+            const QString nome = QStringLiteral("outraestacao");
+            {
+                QSqlDatabase outra = QSqlDatabase::cloneDatabase(modelo, nome);
+                if (!outra.open() || !outra.transaction())
+                    erro = outra.lastError().text();
+                QSqlQuery trava(outra);
+                if (erro.isEmpty() &&
+                    !trava.exec("update sequencias set proximo = '50' where tabela = 'CONTA'"))
+                    erro = trava.lastError().text();
+                trava.finish();
+                travada.release();
+                QThread::msleep(300);
+                outra.commit();
+                outra.close();
+            }
+            QSqlDatabase::removeDatabase(nome);
+        }));
+        estacao->start();
+        travada.acquire();
+        const QString codigo = ProximoCodigo("CONTA");
+        estacao->wait();
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(codigo, QString("51"));
     }
 
     void codeFromStoredRow_data()
