@@ -1,6 +1,7 @@
 #include "data/uauditoria.h"
 
 #include "data/databaseerror.h"
+#include "data/schema.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/usequencia.h"
@@ -45,6 +46,11 @@ void GravarAuditoria(const QString &conteudo, const QString &tabela, const QStri
     const QString codigo = ProximoCodigo(QStringLiteral("AUDITORIA"));
     const QDateTime agora = Environment::instance().now();
 
+    // A computer name longer than the column is cut rather than losing the row.
+    static const int tamanhoTerminal =
+        CurrentSchema().table(QStringLiteral("AUDITORIA"))->column("TERMINAL")->textLength();
+    const QString terminal = NomeTerminal.left(tamanhoTerminal);
+
     const QVariant textoNulo{QMetaType(QMetaType::QString)};
     SaveTransaction save(DM->TransAuditoria);
     ExecutarSql(DM->ConAuditoria,
@@ -52,7 +58,7 @@ void GravarAuditoria(const QString &conteudo, const QString &tabela, const QStri
                                "  terminal, tabela, conteudo, operacao, codempresa, idconta,\n"
                                "  codops)\n"
                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {codigo, CodUsuario, agora.date(), agora.time(), NomeTerminal, tabela, conteudo,
+                {codigo, CodUsuario, agora.date(), agora.time(), terminal, tabela, conteudo,
                  operacao, CodEmpresa, EstaVazio(idConta) ? textoNulo : QVariant(idConta),
                  EstaVazio(codOps) ? textoNulo : QVariant(codOps)});
     save.commit();

@@ -78,6 +78,29 @@ private slots:
                  QString("1"));
     }
 
+    // A computer name longer than AUDITORIA.TERMINAL is cut to it; the row is written.
+    void longComputerNameIsCut_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("gravado");
+        const QString sessenta = QString("ESTAÇÃO-DO-CAIXA-").repeated(4).left(60);
+        QTest::newRow("60") << sessenta << sessenta;
+        QTest::newRow("61") << sessenta + "X" << sessenta;
+        QTest::newRow("64") << sessenta + "WXYZ" << sessenta;
+    }
+    void longComputerNameIsCut()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, gravado);
+        TestDatabase db;
+        TestEnvironment env;
+        NomeTerminal = nome;
+
+        GravarAuditoria("Acessou o cadastro de Clientes", "CLIENTE", "ACESSO");
+
+        QCOMPARE(ValorSql(DM->Con, "select terminal from auditoria").toString(), gravado);
+    }
+
     // The row is committed on its own connection: the user's save rolling back keeps it.
     void survivesRollbackOfUserWork()
     {
