@@ -19,7 +19,6 @@ inline QString AuditoriaUsuario;
 inline QString NomeTerminal;
 inline QDate DataSistema;
 inline QDate DataLancamento;
-inline QString SenhaAdminDia;
 inline QString HostBanco;
 inline bool ConectadoBanco = false;
 inline QString FormatoDataSql;

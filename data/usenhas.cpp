@@ -4,6 +4,7 @@
 #include "data/udm.h"
 #include "data/uauditoria.h"
 #include "data/usequencia.h"
+#include "platform/env/environment.h"
 #include "platform/text/cp1252.h"
 
 #include <QMessageAuthenticationCode>
@@ -233,4 +234,11 @@ QByteArray SegredoSenhaDia()
 QString SenhaDoDiaBanco(const QDate &data)
 {
     return SenhaDoDia(SegredoSenhaDia(), data);
+}
+
+bool ConfereSenhaDoDia(const QString &digitada)
+{
+    if (digitada.trimmed().isEmpty())
+        return false;
+    return TextosIguais(digitada, SenhaDoDiaBanco(Environment::instance().today()));
 }

@@ -61,5 +61,8 @@ void GravarSenhaUsuario(const QString &codEmpresa, const QString &codUsuario, co
 
 // The database's secret of the password of the day; made and stored at its first use.
 QByteArray SegredoSenhaDia();
-// Today's password of the day of the open database.
+// The password of the day of the open database for a date.
 QString SenhaDoDiaBanco(const QDate &data);
+// Whether `digitada` is the built-in user's password of the day of the moment it is checked
+// (a program left open past midnight takes the new day's code, not yesterday's).
+bool ConfereSenhaDoDia(const QString &digitada);

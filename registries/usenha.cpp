@@ -1,5 +1,7 @@
 #include "registries/usenha.h"
 
+#include "app/uaplicacao.h"
+#include "data/databaseerror.h"
 #include "data/ufuncoes.h"
 #include "data/usenhas.h"
 #include "platform/env/environment.h"
@@ -175,7 +177,7 @@ void TFsenha::btacessarClick()
         return;
     const QString nome = cbusuario->currentText();
     if (nome == QLatin1String("ADMIN")) {
-        if (!EstaVazio(SenhaAdminDia) && TextosIguais(esenha->text(), SenhaAdminDia))
+        if (ConfereSenhaDoDia(esenha->text()))
             entrarComoAdmin();
         else
             tentativaFalhou();
@@ -190,8 +192,19 @@ void TFsenha::btacessarClick()
         tentativaFalhou();
         return;
     case ConferenciaSenha::ValidaAntiga:
-        // The old scrambled value is read this once and replaced by the hash.
-        GravarSenhaUsuario(usuario.codEmpresa, usuario.codigo, esenha->text());
+        // The old scrambled value is replaced by the hash. A hash that cannot be stored does
+        // not lock the user out: it is logged and tried again at the next log-in.
+        try {
+            GravarSenhaUsuario(usuario.codEmpresa, usuario.codigo, esenha->text());
+        } catch (const DatabaseError &e) {
+            if (ConexaoPerdida(e.message()))
+                throw;
+            GravarLogErro(QStringLiteral("Senha do usuário %1 não convertida").arg(usuario.usuario),
+                          e.message(), {});
+        } catch (const std::exception &e) {
+            GravarLogErro(QStringLiteral("Senha do usuário %1 não convertida").arg(usuario.usuario),
+                          QString::fromLocal8Bit(e.what()), {});
+        }
         break;
     case ConferenciaSenha::Valida:
         break;
@@ -284,7 +297,7 @@ bool TFSenhaAdmin::eventFilter(QObject *watched, QEvent *event)
 
 void TFSenhaAdmin::conferir()
 {
-    if (!EstaVazio(SenhaAdminDia) && TextosIguais(esenha->text(), SenhaAdminDia)) {
+    if (ConfereSenhaDoDia(esenha->text())) {
         Confirmou = true;
         accept();
         return;

@@ -77,7 +77,8 @@ struct Respostas {
                     return login->result();
                 }
                 login->cbusuario->setEditText(usuario);
-                login->esenha->setText(senha.isEmpty() ? SenhaAdminDia : senha);
+                login->esenha->setText(
+                    senha.isEmpty() ? SenhaDoDiaBanco(Environment::instance().today()) : senha);
                 login->btAcessar->click();
                 return login->result();
             }

@@ -1,6 +1,7 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/usenhas.h"
+#include "platform/env/environment.h"
 #include "registries/usenha.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
@@ -36,6 +37,14 @@ void Acessar(TFsenha &dialogo, const QString &usuario, const QString &senha)
     if (dialogo.btAcessar->hasFocus())
         QTest::keyClick(dialogo.btAcessar, Qt::Key_Return);
 }
+
+// "<dia>" in a typed text stands for the password of the day at the test's clock.
+QString Digitado(QString texto)
+{
+    if (texto.contains(QStringLiteral("<dia>")))
+        texto.replace(QStringLiteral("<dia>"), SenhaDoDiaBanco(Environment::instance().today()));
+    return texto;
+}
 } // namespace
 
 class TestUsenha : public QObject
@@ -48,7 +57,6 @@ private slots:
         Confirmou = false;
         NomeUsuario.clear();
         CodUsuario.clear();
-        SenhaAdminDia = QStringLiteral("482913");
     }
 
     void emptyTableGetsAdminWithNextCode()
@@ -104,10 +112,10 @@ private slots:
         QTest::newRow("right at the third")
             << QStringList{"ADMIN:1", "MARIA:2", "MARIA:maria01"} << true << "MARIA" << 2;
         QTest::newRow("admin right at the second")
-            << QStringList{"MARIA:2", "ADMIN:482913"} << true << "ADMIN" << 1;
+            << QStringList{"MARIA:2", "ADMIN:<dia>"} << true << "ADMIN" << 1;
         // An unknown name neither logs in nor counts.
         QTest::newRow("unknown names do not count")
-            << QStringList{"MARIA:1", "PEDRO:1", "admin:482913", "MARIA:2", "PEDRO:1",
+            << QStringList{"MARIA:1", "PEDRO:1", "admin:<dia>", "MARIA:2", "PEDRO:1",
                            "MARIA:maria01"}
             << true << "MARIA" << 2;
     }
@@ -127,7 +135,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&dialogo));
         for (const QString &tentativa : tries) {
             QVERIFY2(dialogo.isVisible(), qPrintable(tentativa));
-            Acessar(dialogo, tentativa.section(':', 0, 0), tentativa.section(':', 1));
+            Acessar(dialogo, tentativa.section(':', 0, 0), Digitado(tentativa.section(':', 1)));
         }
         QVERIFY(!dialogo.isVisible());
         QCOMPARE(Confirmou, loggedIn);
@@ -157,7 +165,7 @@ private slots:
         InserirUsuario(QStringLiteral("1"), QStringLiteral("MARIA"), QString());
         InserirUsuario(QStringLiteral("5"), QStringLiteral("ADMIN"), QString());
         TFsenha dialogo;
-        Acessar(dialogo, QStringLiteral("ADMIN"), QStringLiteral("482913"));
+        Acessar(dialogo, QStringLiteral("ADMIN"), Digitado(QStringLiteral("<dia>")));
         QVERIFY(Confirmou);
         QCOMPARE(NomeUsuario, QStringLiteral("ADMIN"));
         QCOMPARE(CodUsuario, QStringLiteral("5"));
@@ -238,8 +246,8 @@ private slots:
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<bool>("confirmed");
         QTest::addColumn<bool>("open");
-        QTest::newRow("right") << QStringList{"482913"} << true << false;
-        QTest::newRow("wrong then right") << QStringList{"1", "482913"} << true << false;
+        QTest::newRow("right") << QStringList{"<dia>"} << true << false;
+        QTest::newRow("wrong then right") << QStringList{"1", "<dia>"} << true << false;
         QTest::newRow("two wrong") << QStringList{"1", "2"} << false << true;
         QTest::newRow("three wrong") << QStringList{"1", "2", "3"} << false << false;
         QTest::newRow("blank") << QStringList{""} << false << true;
@@ -249,12 +257,13 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(bool, confirmed);
         QFETCH(bool, open);
+        TestDatabase db;
         TestEnvironment env;
         TFSenhaAdmin prompt;
         prompt.show();
         QVERIFY(QTest::qWaitForWindowExposed(&prompt));
         for (const QString &senha : typed) {
-            prompt.esenha->setText(senha);
+            prompt.esenha->setText(Digitado(senha));
             QTest::keyClick(prompt.esenha, Qt::Key_Return);
         }
         QCOMPARE(Confirmou, confirmed);
@@ -268,6 +277,67 @@ private slots:
             QVERIFY(!prompt.isVisible());
             QVERIFY(!Confirmou);
         }
+    }
+
+    // A program left open past midnight: the code is that of the moment it is typed.
+    void passwordOfTheDayFollowsTheClock()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        env.clock = QDateTime(QDate(2026, 12, 13), QTime(23, 59, 30));
+        const QString ontem = SenhaDoDiaBanco(QDate(2026, 12, 13));
+        const QString hoje = SenhaDoDiaBanco(QDate(2026, 12, 14));
+        QVERIFY(ontem != hoje);
+        TFSenhaAdmin prompt;
+        prompt.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&prompt));
+        TFsenha dialogo;
+        Acessar(dialogo, QStringLiteral("ADMIN"), QStringLiteral("000000"));
+
+        env.clock = QDateTime(QDate(2026, 12, 14), QTime(0, 0, 30));
+        prompt.esenha->setText(ontem);
+        QTest::keyClick(prompt.esenha, Qt::Key_Return);
+        QVERIFY(!Confirmou);
+        Acessar(dialogo, QStringLiteral("ADMIN"), ontem);
+        QVERIFY(!Confirmou);
+        QCOMPARE(env.messages.size(), 3);
+
+        prompt.esenha->setText(hoje);
+        QTest::keyClick(prompt.esenha, Qt::Key_Return);
+        QVERIFY(Confirmou);
+        Confirmou = false;
+        Acessar(dialogo, QStringLiteral("ADMIN"), hoje);
+        QVERIFY(Confirmou);
+    }
+
+    // The hash of an old password that cannot be stored does not lock the user out: the
+    // failure goes to the error log and the old value stays for the next log-in.
+    void hashThatCannotBeStoredStillLogsIn()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        const QString antiga = CriptografaSenha(QStringLiteral("joão#1"), ChaveSenha);
+        InserirUsuario(QStringLiteral("2"), QStringLiteral("JOÃO"), antiga);
+        ExecutarSql(DM->Con, QStringLiteral("create exception E_SENHA 'gravação recusada'"));
+        ExecutarSql(DM->Con, QStringLiteral("create trigger USUARIO_BU_TESTE for USUARIO "
+                                            "before update as begin "
+                                            "if (new.SENHA is distinct from old.SENHA) then "
+                                            "exception E_SENHA; end"));
+        for (int vez = 0; vez < 2; ++vez) {
+            Confirmou = false;
+            TFsenha dialogo;
+            Acessar(dialogo, QStringLiteral("JOÃO"), QStringLiteral("joão#1"));
+            QVERIFY(Confirmou);
+            QCOMPARE(CodUsuario, QStringLiteral("2"));
+            QCOMPARE(LerSenhaUsuario(QStringLiteral("1"), QStringLiteral("2")), antiga);
+        }
+        QVERIFY(env.messages.isEmpty());
+        QFile log(db.folder().file(QStringLiteral("LogErro.txt")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromUtf8(log.readAll());
+        QCOMPARE(texto.count(QStringLiteral("Senha do usuário JOÃO não convertida")), 2);
+        QVERIFY(texto.contains(QStringLiteral("gravação recusada")));
+        QVERIFY(!texto.contains(QStringLiteral("joão#1")));
     }
 };
 
