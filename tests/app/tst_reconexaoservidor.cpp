@@ -1,6 +1,8 @@
 // The networked mode against a real Firebird server started on 127.0.0.1 for this test:
 // the server stops under live connections, the reconnect screen waits, the server comes back,
-// the three connections are reopened and a posting goes through.
+// the three connections are reopened and a posting goes through. The server has a
+// configuration, security database and lock folder of its own, so a Firebird service of the
+// machine (which holds its security database) does not get in the way.
 #include "app/uaplicacao.h"
 #include "app/ureconectarrede.h"
 #include "data/criarbanco.h"
@@ -10,14 +12,18 @@
 #include "support/runasevent.h"
 #include "support/testenvironment.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUuid>
 #include <functional>
 #include <grp.h>
+#include <ibase.h>
 #include <memory>
 #include <pwd.h>
 #include <signal.h>
@@ -28,31 +34,85 @@ namespace
 {
 
 const QString ServerBinary = QStringLiteral("/usr/sbin/firebird");
-// The package keeps the SYSDBA password here; the client library takes it from ISC_USER and
-// ISC_PASSWORD.
-const QString PasswordFile = QStringLiteral("/etc/firebird/3.0/SYSDBA.password");
 
-bool loadCredentials()
+void check(const ISC_STATUS *status, const char *what)
 {
-    QFile f(PasswordFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    // Shell assignments, the value possibly in double quotes.
-    auto value = [](QByteArray v) {
-        v = v.trimmed();
-        if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"'))
-            v = v.mid(1, v.size() - 2);
-        return v;
-    };
-    bool user = false, password = false;
-    for (const QByteArray &raw : f.readAll().split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.startsWith("ISC_USER="))
-            user = qputenv("ISC_USER", value(line.mid(9)));
-        else if (line.startsWith("ISC_PASSWORD="))
-            password = qputenv("ISC_PASSWORD", value(line.mid(13)));
+    if (status[0] == 1 && status[1])
+        throw DatabaseError(QString::fromLatin1(what) + QLatin1Char('\n') +
+                            DatabaseError::fromStatus(status).message());
+}
+
+// A Firebird root of this test's own: firebird.conf naming a security database in the same
+// folder, which gets the user SYSDBA with a random password, and a lock folder. Every
+// Firebird client and engine of this process and of the server it starts reads it
+// (FIREBIRD and FIREBIRD_LOCK), so it is made before the first database call.
+// The package's own root, whose modules and messages the test's root links to.
+QString packageRoot()
+{
+    const QStringList candidates =
+        QDir(QStringLiteral("/usr/lib")).entryList({QStringLiteral("*")}, QDir::Dirs);
+    for (const QString &c : candidates) {
+        const QString root = QStringLiteral("/usr/lib/%1/firebird/3.0").arg(c);
+        if (QFile::exists(root + QStringLiteral("/intl")))
+            return root;
     }
-    return user && password;
+    return QStringLiteral("/usr/lib/firebird/3.0");
+}
+
+void makeOwnFirebirdRoot(const QString &root, const QByteArray &password)
+{
+    const QString package = packageRoot();
+    for (const char *entry : {"plugins", "lib", "UDF", "firebird.msg", "plugins.conf"})
+        if (QFile::exists(package + QLatin1Char('/') + QLatin1String(entry)))
+            QFile::link(package + QLatin1Char('/') + QLatin1String(entry),
+                        root + QLatin1Char('/') + QLatin1String(entry));
+    // The engine refuses a character set module reached through a link: a copy it is.
+    QDir(root).mkpath(QStringLiteral("intl"));
+    QFile::copy(package + QStringLiteral("/intl/libfbintl.so"),
+                root + QStringLiteral("/intl/libfbintl.so"));
+    QFile(root + QStringLiteral("/databases.conf")).open(QIODevice::WriteOnly);
+    const QString security = root + QStringLiteral("/security3.fdb");
+    QFile conf(root + QStringLiteral("/firebird.conf"));
+    if (!conf.open(QIODevice::WriteOnly))
+        throw DatabaseError(QStringLiteral("cannot write ") + conf.fileName());
+    conf.write("SecurityDatabase = " + QFile::encodeName(security) +
+               "\nRemoteBindAddress = 127.0.0.1\nUdfAccess = None\n");
+    conf.close();
+    QDir(root).mkpath(QStringLiteral("lock"));
+    qputenv("FIREBIRD", QFile::encodeName(root));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(root + QStringLiteral("/lock")));
+
+    // The security database is made through the embedded engine, which lets its creator
+    // add the first user.
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    const QByteArray create = "CREATE DATABASE '" + QFile::encodeName(security) + "' USER 'SYSDBA'";
+    isc_dsql_execute_immediate(status, &db, &tr, 0, create.constData(), SQL_DIALECT_V6, nullptr);
+    check(status, "create security database");
+    isc_start_transaction(status, &tr, 1, &db, 0, nullptr);
+    check(status, "start transaction");
+    const QByteArray user = "CREATE USER SYSDBA PASSWORD '" + password + "'";
+    isc_dsql_execute_immediate(status, &db, &tr, 0, user.constData(), SQL_DIALECT_V6, nullptr);
+    check(status, "create user");
+    isc_commit_transaction(status, &tr);
+    check(status, "commit");
+    isc_detach_database(status, &db);
+}
+
+// Gives the server's user the folder and what is in it; links stay as they are, and so do
+// the package's files they point at.
+bool handOver(const QString &folder, uid_t uid, gid_t gid)
+{
+    bool ok = ::lchown(QFile::encodeName(folder).constData(), uid, gid) == 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        if (!it.fileInfo().isSymLink())
+            ok = ::lchown(QFile::encodeName(entry).constData(), uid, gid) == 0 && ok;
+    }
+    return ok;
 }
 
 int freePort()
@@ -77,6 +137,9 @@ public:
                 return false;
             const uid_t uid = fb->pw_uid;
             const gid_t gid = fb->pw_gid;
+            // Its own root and security database, written by this process, go to the server.
+            if (!handOver(qEnvironmentVariable("FIREBIRD"), uid, gid))
+                return false;
             // As the user firebird; and the server ends with this test even when it crashes.
             m_process.setChildProcessModifier([uid, gid] {
                 if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
@@ -130,8 +193,16 @@ private slots:
             QSKIP("the Firebird server is not installed");
         if (geteuid() != 0)
             QSKIP("starting the server as the user firebird needs root");
-        QVERIFY2(loadCredentials(), "cannot read the SYSDBA password of the server package");
         QVERIFY(m_dataDir.isValid());
+        QVERIFY(m_rootDir.isValid());
+        const QByteArray password = QUuid::createUuid().toByteArray(QUuid::Id128).left(20);
+        try {
+            makeOwnFirebirdRoot(m_rootDir.path(), password);
+        } catch (const DatabaseError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        qputenv("ISC_USER", "SYSDBA");
+        qputenv("ISC_PASSWORD", password);
         // The server runs as firebird and writes the database file here.
         QFile::setPermissions(m_dataDir.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                     QFile::ExeOwner | QFile::ReadOther |
@@ -141,7 +212,7 @@ private slots:
         QVERIFY2(m_server->start(), m_server->output().constData());
         m_location.host = QStringLiteral("127.0.0.1");
         m_location.port = m_port;
-        // Connections over the network name their user; the package's SYSDBA it is.
+        // Connections over the network name their user: the SYSDBA of the test's own server.
         m_location.user = qEnvironmentVariable("ISC_USER");
         m_location.password = qEnvironmentVariable("ISC_PASSWORD");
         m_location.database = m_dataDir.path() + QStringLiteral("/Dados.FDB");
@@ -233,6 +304,7 @@ private slots:
 
 private:
     QTemporaryDir m_dataDir;
+    QTemporaryDir m_rootDir;
     std::unique_ptr<FirebirdServer> m_server;
     DatabaseLocation m_location;
     int m_port = 0;
