@@ -23,6 +23,18 @@ QString templateDatabase()
     return file;
 }
 
+// The engines of this test program keep their lock files in a folder of its own, which
+// the programs it starts inherit: a test killed or stopped inside the engine's shared
+// memory cannot then block the engines of every other test on the machine.
+void ownLockFolder()
+{
+    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
+        return;
+    static QTemporaryDir folder;
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder.path()));
+}
+Q_CONSTRUCTOR_FUNCTION(ownLockFolder)
+
 } // namespace
 
 TestDatabase::TestDatabase()
