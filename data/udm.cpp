@@ -1,6 +1,7 @@
 #include "data/udm.h"
 
 #include "data/ufuncoes.h"
+#include "platform/dataset/firebirdcursor.h"
 #include "platform/ini/inifile.h"
 #include "platform/text/cp1252.h"
 
@@ -264,6 +265,7 @@ TDM::~TDM()
 void TDM::open(QSqlDatabase &db, Transaction &t)
 {
     t.rollback();
+    FirebirdCursor::releaseAll(db); // an open grid cursor would keep the attachment alive
     db.close();
     db.setHostName(m_location.embedded() ? QString() : m_location.host);
     db.setPort(m_location.embedded() ? -1 : m_location.port);
@@ -293,6 +295,7 @@ void TDM::Desconectar()
     trans.rollback();
     TransAuditoria.rollback();
     TransSequencia.rollback();
+    FirebirdCursor::releaseAll(Con);
     Con.close();
     ConAuditoria.close();
     ConSequencia.close();

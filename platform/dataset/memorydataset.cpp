@@ -1,5 +1,8 @@
 #include "platform/dataset/memorydataset.h"
 
+#include "platform/dataset/firebirdcursor.h"
+#include "platform/dataset/serverorder.h"
+
 #include <QCollator>
 #include <QDate>
 #include <QDateTime>
@@ -11,6 +14,7 @@
 #include <QSqlRecord>
 #include <QTime>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -32,20 +36,45 @@ bool isNull(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-// Codes are texts holding integers: such texts compare as numbers.
-bool integerText(const QString &text, qlonglong *number)
+// Codes are texts holding integers (spaces around, a minus, 1 to 18 digits): such texts
+// compare by their value and come before the other texts. The server orders the same way
+// (platform/dataset/serverorder.h).
+bool integerText(QStringView text, qlonglong *number)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 18)
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first] == QLatin1Char(' '))
+        ++first;
+    while (last > first && text[last - 1] == QLatin1Char(' '))
+        --last;
+    const QStringView t = text.mid(first, last - first);
+    const qsizetype digits = t.startsWith(QLatin1Char('-')) ? t.size() - 1 : t.size();
+    if (digits < 1 || digits > 18)
         return false;
-    for (int i = 0; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (!c.isDigit() && !(i == 0 && c == QLatin1Char('-') && t.size() > 1))
+    for (qsizetype i = t.size() - digits; i < t.size(); ++i) {
+        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9'))
             return false;
     }
     bool ok = false;
     *number = t.toLongLong(&ok);
     return ok;
+}
+
+// Texts order without their accents, as the database's collation does ("JOSE" and "JOSÉ"
+// are equal keys and keep their order of arrival); case is ignored by the collator.
+QString withoutAccents(const QString &text)
+{
+    bool plain = true;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
+    QString folded = text.normalized(QString::NormalizationForm_D);
+    folded.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return folded;
 }
 
 template <typename T> int threeWay(const T &a, const T &b)
@@ -124,8 +153,7 @@ void MemoryDataset::addField(const Field &field)
     m_fields.push_back(field);
     m_calc.emplace_back();
     m_defaultFields = false; // a field of its own: the structure is the dataset's now
-    for (Record &record : m_records)
-        record.emplace_back();
+    addStoreColumn(field);
     m_cursorColumn.push_back(-1);
     endInsertColumns();
     resolveNames();
@@ -148,8 +176,14 @@ void MemoryDataset::clearFields()
     m_fields.clear();
     m_calc.clear();
     m_cursorColumn.clear();
+    m_store.clearColumns();
     resolveNames();
     endResetModel();
+}
+
+void MemoryDataset::addStoreColumn(const Field &field)
+{
+    m_store.addColumn(field.type, field.kind == FieldKind::Data);
 }
 
 void MemoryDataset::setCalcFunction(const QString &field, CalcFunction function)
@@ -181,7 +215,11 @@ void MemoryDataset::setFieldReadOnly(int field, bool readOnly)
 
 void MemoryDataset::setFieldKind(int field, FieldKind kind)
 {
-    m_fields.at(size_t(field)).kind = kind;
+    Field &f = m_fields.at(size_t(field));
+    f.kind = kind;
+    m_store.setColumnType(field, f.type, kind == FieldKind::Data);
+    if (kind != FieldKind::Data && field < int(m_cursorColumn.size()))
+        m_cursorColumn[size_t(field)] = -1;
     if (!m_view.empty())
         emit dataChanged(index(0, field), index(int(m_view.size()) - 1, field));
 }
@@ -193,9 +231,12 @@ void MemoryDataset::open()
     if (m_open)
         return;
     beginResetModel();
-    m_records.clear();
+    m_store.clearRows();
     m_view.clear();
-    m_cursor.reset();
+    endCursor();
+    m_sql.clear();
+    m_serverOrdered = false;
+    m_changed = false;
     m_open = true;
     m_current = -1;
     endResetModel();
@@ -218,6 +259,7 @@ void MemoryDataset::open(QSqlQuery &&query)
             f.precision = std::max(0, sqlField.length());
             m_fields.push_back(f);
             m_calc.emplace_back();
+            addStoreColumn(f);
         }
         m_defaultFields = true;
     }
@@ -227,16 +269,18 @@ void MemoryDataset::open(QSqlQuery &&query)
             m_cursorColumn[i] = columns.indexOf(m_fields[i].name);
     }
     resolveNames();
-    m_cursor = std::make_unique<QSqlQuery>(std::move(query));
+    m_query = std::make_unique<QSqlQuery>(std::move(query));
     m_open = true;
+    m_changed = false;
+    m_serverOrdered = false;
     if (orderActive()) {
-        while (m_cursor)
+        while (cursorOpen())
             fetchRows(1 << 20);
     } else {
         fetchRows(m_fetchChunk);
     }
     m_view.clear();
-    for (int r = 0; r < int(m_records.size()); ++r) {
+    for (int r = 0; r < m_store.rowCount(); ++r) {
         if (accepts(r))
             m_view.push_back(r);
     }
@@ -253,6 +297,79 @@ bool MemoryDataset::open(const QSqlDatabase &db, const QString &sql,
     close();
     m_lastError.clear();
     m_lastSql = sql;
+    if (std::unique_ptr<FirebirdCursor> plain = FirebirdCursor::prepare(db, sql, bindings)) {
+        beginResetModel();
+        const std::vector<FirebirdCursor::Column> &columns = plain->columns();
+        if (m_fields.empty()) {
+            for (const FirebirdCursor::Column &c : columns) {
+                Field f;
+                f.name = c.name;
+                f.type = c.type;
+                f.size = c.size;
+                f.precision = c.precision;
+                m_fields.push_back(f);
+                m_calc.emplace_back();
+                addStoreColumn(f);
+            }
+            m_defaultFields = true;
+        }
+        m_cursorColumn.assign(m_fields.size(), -1);
+        m_db = db;
+        m_sql = sql;
+        m_bindings = bindings;
+        m_queryColumns.clear();
+        m_querySources.clear();
+        m_queryTypes.clear();
+        m_querySizes.clear();
+        for (const FirebirdCursor::Column &c : columns) {
+            m_queryColumns << c.name;
+            m_querySources << c.source;
+            m_queryTypes.push_back(c.type);
+            m_querySizes.push_back(c.size);
+        }
+        resolveNames();
+        m_changed = false;
+        m_serverOrdered = false;
+        // An order chosen before: the server gives the rows in it, still lazily.
+        if (orderActive()) {
+            m_native = orderedCursor();
+            m_serverOrdered = m_native != nullptr;
+        }
+        if (!m_native && plain->execute())
+            m_native = std::move(plain);
+        if (m_native) {
+            mapNativeColumns();
+            m_open = true;
+            if (orderActive() && !m_serverOrdered) {
+                while (cursorOpen())
+                    fetchRows(1 << 20);
+            } else {
+                fetchRows(m_fetchChunk);
+            }
+            for (int r = 0; r < m_store.rowCount(); ++r) {
+                if (accepts(r))
+                    m_view.push_back(r);
+            }
+            if (!m_serverOrdered)
+                sortView();
+            m_current = m_view.empty() ? -1 : 0;
+            endResetModel();
+            emit opened();
+            emit currentRowChanged(m_current);
+            return true;
+        }
+        // The server refused to run it: Qt's driver tries and reports in its own words.
+        m_sql.clear();
+        if (m_defaultFields) {
+            m_fields.clear();
+            m_calc.clear();
+            m_store.clearColumns();
+            m_defaultFields = false;
+        }
+        m_cursorColumn.assign(m_fields.size(), -1);
+        resolveNames();
+        endResetModel();
+    }
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
@@ -271,18 +388,22 @@ bool MemoryDataset::open(const QSqlDatabase &db, const QString &sql,
 
 void MemoryDataset::close()
 {
-    if (!m_open && !m_cursor && m_records.empty() && !m_defaultFields)
+    if (!m_open && !cursorOpen() && m_store.rowCount() == 0 && !m_defaultFields)
         return;
     beginResetModel();
-    m_records.clear();
+    m_store.clearRows();
     m_view.clear();
-    m_cursor.reset();
+    endCursor();
+    m_sql.clear();
+    m_db = QSqlDatabase(); // holds no connection a module is about to remove
+    m_serverOrdered = false;
     m_open = false;
     m_current = -1;
     if (m_defaultFields) {
         m_fields.clear();
         m_calc.clear();
         m_cursorColumn.clear();
+        m_store.clearColumns();
         m_defaultFields = false;
         resolveNames();
     }
@@ -290,29 +411,85 @@ void MemoryDataset::close()
     emit closed();
 }
 
+void MemoryDataset::endCursor()
+{
+    m_query.reset();
+    m_native.reset(); // commits its transaction
+    m_nativeTarget.clear();
+}
+
+void MemoryDataset::mapNativeColumns()
+{
+    const std::vector<FirebirdCursor::Column> &columns = m_native->columns();
+    m_nativeTarget.assign(columns.size(), -1);
+    for (size_t f = 0; f < m_fields.size(); ++f) {
+        if (m_fields[f].kind != FieldKind::Data)
+            continue;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c].name.compare(m_fields[f].name, Qt::CaseInsensitive) == 0) {
+                if (m_nativeTarget[c] < 0)
+                    m_nativeTarget[c] = int(f);
+                break;
+            }
+        }
+    }
+}
+
 int MemoryDataset::fetchRows(int limit)
 {
     int fetched = 0;
-    while (m_cursor && fetched < limit) {
-        if (!m_cursor->next()) {
-            m_cursor.reset(); // end of the result: release the cursor
+    while (m_native && fetched < limit) {
+        if (!m_native->next()) {
+            endCursor(); // end of the result: release the cursor and its transaction
             break;
         }
-        Record record(m_fields.size());
+        const int record = m_store.appendRow();
+        m_native->read(m_store, record, m_nativeTarget);
+        ++fetched;
+    }
+    while (m_query && fetched < limit) {
+        if (!m_query->next()) {
+            endCursor();
+            break;
+        }
+        const int record = m_store.appendRow();
         for (size_t f = 0; f < m_fields.size(); ++f) {
             if (m_cursorColumn[f] >= 0)
-                record[f] = m_cursor->value(m_cursorColumn[f]);
+                m_store.setValue(record, int(f), m_query->value(m_cursorColumn[f]));
         }
-        m_records.push_back(std::move(record));
         ++fetched;
     }
     return fetched;
 }
 
+int MemoryDataset::appendFetched(int limit)
+{
+    if (!cursorOpen())
+        return 0;
+    const int first = m_store.rowCount();
+    fetchRows(limit);
+    std::vector<int> added;
+    for (int r = first; r < m_store.rowCount(); ++r) {
+        if (accepts(r))
+            added.push_back(r);
+    }
+    if (added.empty())
+        return 0;
+    const int row = int(m_view.size());
+    beginInsertRows({}, row, row + int(added.size()) - 1);
+    m_view.insert(m_view.end(), added.begin(), added.end());
+    endInsertRows();
+    if (m_current < 0) {
+        m_current = 0;
+        emit currentRowChanged(m_current);
+    }
+    return int(added.size());
+}
+
 void MemoryDataset::fetchAll()
 {
-    while (m_cursor)
-        fetchMore({});
+    while (cursorOpen())
+        appendFetched(INT_MAX);
 }
 
 void MemoryDataset::ensureComplete()
@@ -322,30 +499,18 @@ void MemoryDataset::ensureComplete()
 
 bool MemoryDataset::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_cursor != nullptr;
+    return !parent.isValid() && cursorOpen();
 }
 
 void MemoryDataset::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || !m_cursor)
-        return;
-    const int first = int(m_records.size());
-    fetchRows(m_fetchChunk);
-    std::vector<int> added;
-    for (int r = first; r < int(m_records.size()); ++r) {
-        if (accepts(r))
-            added.push_back(r);
-    }
-    if (added.empty())
-        return;
-    const int row = int(m_view.size());
-    beginInsertRows({}, row, row + int(added.size()) - 1);
-    m_view.insert(m_view.end(), added.begin(), added.end());
-    endInsertRows();
-    if (m_current < 0) {
-        m_current = 0;
-        emit currentRowChanged(m_current);
-    }
+    if (!parent.isValid())
+        appendFetched(m_fetchChunk);
+}
+
+qint64 MemoryDataset::memoryBytes() const
+{
+    return m_store.memoryBytes() + qint64(m_view.capacity() * sizeof(int));
 }
 
 // ---- Rows
@@ -363,14 +528,14 @@ bool MemoryDataset::isEmpty()
 
 bool MemoryDataset::hasAtLeast(int rows)
 {
-    while (int(m_view.size()) < rows && m_cursor)
+    while (int(m_view.size()) < rows && cursorOpen())
         fetchMore({});
     return int(m_view.size()) >= rows;
 }
 
 QVariant MemoryDataset::recordValue(int record, int field) const
 {
-    if (record < 0 || record >= int(m_records.size()) || field < 0 || field >= int(m_fields.size()))
+    if (record < 0 || record >= m_store.rowCount() || field < 0 || field >= int(m_fields.size()))
         return {};
     if (m_fields[size_t(field)].kind != FieldKind::Data) {
         const CalcFunction &calc = m_calc[size_t(field)];
@@ -378,12 +543,11 @@ QVariant MemoryDataset::recordValue(int record, int field) const
             return {};
         return calc([this, record](const QString &name) {
             const int f = fieldIndex(name);
-            return f >= 0 && m_fields[size_t(f)].kind == FieldKind::Data
-                       ? m_records[size_t(record)][size_t(f)]
-                       : QVariant();
+            return f >= 0 && m_fields[size_t(f)].kind == FieldKind::Data ? m_store.value(record, f)
+                                                                         : QVariant();
         });
     }
-    return m_records[size_t(record)][size_t(field)];
+    return m_store.value(record, field);
 }
 
 QVariant MemoryDataset::value(int row, int field) const
@@ -405,13 +569,8 @@ void MemoryDataset::setValue(int row, int field, const QVariant &value)
     const Field &f = m_fields[size_t(field)];
     if (f.kind != FieldKind::Data)
         return;
-    QVariant stored = value;
-    if (!isNull(value) && f.type != FieldType::Unknown) {
-        QVariant converted = value;
-        if (converted.convert(FieldTypes::metaType(f.type)))
-            stored = converted;
-    }
-    m_records[size_t(m_view[size_t(row)])][size_t(field)] = stored;
+    m_store.setValue(m_view[size_t(row)], field, value);
+    m_changed = true;
     if (fieldAffectsView(field)) {
         rebuildView();
         return;
@@ -429,15 +588,10 @@ int MemoryDataset::appendRecord(const QVariantList &values)
     if (!m_open)
         open();
     ensureComplete();
-    Record record(m_fields.size());
-    for (size_t f = 0; f < m_fields.size() && f < size_t(values.size()); ++f) {
-        QVariant v = values[qsizetype(f)];
-        if (!isNull(v) && m_fields[f].type != FieldType::Unknown)
-            v.convert(FieldTypes::metaType(m_fields[f].type));
-        record[f] = v;
-    }
-    m_records.push_back(std::move(record));
-    const int r = int(m_records.size()) - 1;
+    const int r = m_store.appendRow();
+    for (size_t f = 0; f < m_fields.size() && f < size_t(values.size()); ++f)
+        m_store.setValue(r, int(f), values[qsizetype(f)]);
+    m_changed = true;
     if (!accepts(r))
         return -1;
     auto at = m_view.end();
@@ -459,7 +613,8 @@ void MemoryDataset::removeRecord(int row)
     const int record = m_view[size_t(row)];
     beginRemoveRows({}, row, row);
     m_view.erase(m_view.begin() + row);
-    m_records.erase(m_records.begin() + record);
+    m_store.removeRow(record);
+    m_changed = true;
     for (int &r : m_view) {
         if (r > record)
             --r;
@@ -473,9 +628,9 @@ void MemoryDataset::removeRecord(int row)
 void MemoryDataset::clearRecords()
 {
     beginResetModel();
-    m_records.clear();
+    m_store.clearRows();
     m_view.clear();
-    m_cursor.reset();
+    endCursor();
     m_current = -1;
     endResetModel();
     emit currentRowChanged(m_current);
@@ -587,9 +742,76 @@ void MemoryDataset::setOrder(const QStringList &fields, const std::vector<bool> 
     m_sortNames = fields;
     m_sortDescending = descending;
     resolveNames();
+    // Rows still pending (or rows the server ordered): the server orders them again, and
+    // they keep arriving as the view scrolls.
+    if (canReopen() && (orderActive() ? cursorOpen() : m_serverOrdered) && reopen(orderActive()))
+        return;
     if (orderActive())
         ensureComplete();
     rebuildView();
+}
+
+bool MemoryDataset::canReopen() const
+{
+    return m_open && !m_sql.isEmpty() && !m_changed;
+}
+
+std::unique_ptr<FirebirdCursor> MemoryDataset::orderedCursor()
+{
+    QList<ServerOrder::Key> keys;
+    for (size_t i = 0; i < m_sortFields.size(); ++i) {
+        const int f = m_sortFields[i];
+        if (f < 0)
+            continue;
+        if (m_fields[size_t(f)].kind != FieldKind::Data)
+            return nullptr;
+        int column = -1;
+        for (int c = 0; c < m_queryColumns.size() && column < 0; ++c) {
+            if (m_queryColumns[c].compare(m_fields[size_t(f)].name, Qt::CaseInsensitive) == 0)
+                column = c;
+        }
+        if (column < 0 || !ServerOrder::sortable(m_queryTypes[size_t(column)]))
+            return nullptr;
+        keys << ServerOrder::Key{m_queryColumns[column], m_queryTypes[size_t(column)],
+                                 m_querySizes[size_t(column)], bool(m_sortDescending[i])};
+    }
+    const QString sql = ServerOrder::orderedSelect(m_sql, m_queryColumns, m_querySources, keys);
+    if (keys.isEmpty() || sql.isEmpty())
+        return nullptr;
+    std::unique_ptr<FirebirdCursor> cursor = FirebirdCursor::prepare(m_db, sql, m_bindings);
+    if (!cursor || !cursor->execute())
+        return nullptr;
+    return cursor;
+}
+
+bool MemoryDataset::reopen(bool ordered)
+{
+    std::unique_ptr<FirebirdCursor> cursor;
+    if (ordered) {
+        cursor = orderedCursor();
+    } else {
+        cursor = FirebirdCursor::prepare(m_db, m_sql, m_bindings);
+        if (cursor && !cursor->execute())
+            cursor.reset();
+    }
+    if (!cursor)
+        return false;
+    beginResetModel();
+    m_store.clearRows();
+    m_view.clear();
+    endCursor();
+    m_native = std::move(cursor);
+    m_serverOrdered = ordered;
+    mapNativeColumns();
+    fetchRows(m_fetchChunk);
+    for (int r = 0; r < m_store.rowCount(); ++r) {
+        if (accepts(r))
+            m_view.push_back(r);
+    }
+    m_current = m_view.empty() ? -1 : 0;
+    endResetModel();
+    emit currentRowChanged(m_current);
+    return true;
 }
 
 void MemoryDataset::resolveNames()
@@ -624,9 +846,14 @@ int MemoryDataset::compareValues(const QVariant &a, const QVariant &b, FieldType
     }
     const QString sa = a.toString(), sb = b.toString();
     qlonglong na = 0, nb = 0;
-    if (integerText(sa, &na) && integerText(sb, &nb))
-        return threeWay(na, nb);
-    return m_collator->compare(sa, sb);
+    const bool ia = integerText(sa, &na), ib = integerText(sb, &nb);
+    if (ia != ib)
+        return ia ? -1 : 1;
+    if (ia) {
+        if (const int c = threeWay(na, nb))
+            return c;
+    }
+    return m_collator->compare(withoutAccents(sa), withoutAccents(sb));
 }
 
 bool MemoryDataset::lessThan(int a, int b) const
@@ -666,8 +893,12 @@ int compareKeys(const SortKey &a, const SortKey &b, const std::vector<QCollatorS
             return threeWay(a.whole, b.whole);
         return threeWay(a.real, b.real);
     }
-    if (a.integer && b.integer) // codes: texts holding integers
-        return threeWay(a.whole, b.whole);
+    if (a.integer != b.integer) // codes: texts holding integers, before the other texts
+        return a.integer ? -1 : 1;
+    if (a.integer) {
+        if (const int c = threeWay(a.whole, b.whole))
+            return c;
+    }
     return texts[size_t(a.text)].compare(texts[size_t(b.text)]);
 }
 
@@ -685,7 +916,21 @@ void MemoryDataset::sortView()
             continue;
         const FieldType type = m_fields[size_t(f)].type;
         std::vector<SortKey> &column = keys[i];
-        column.resize(m_records.size());
+        column.resize(size_t(m_store.rowCount()));
+        const bool stored = m_fields[size_t(f)].kind == FieldKind::Data;
+        const bool whole =
+            FieldTypes::isInteger(type) || type == FieldType::Boolean || FieldTypes::isDate(type);
+        if (stored && (whole || FieldTypes::isDecimal(type))) {
+            // Numbers, dates and times straight from the store.
+            for (const int record : m_view) {
+                if (m_store.isNull(record, f))
+                    continue;
+                column[size_t(record)] =
+                    whole ? SortKey{SortKey::Number, true, m_store.integer(record, f), 0, -1}
+                          : SortKey{SortKey::Number, false, 0, m_store.real(record, f), -1};
+            }
+            continue;
+        }
         for (const int record : m_view) {
             const QVariant v = recordValue(record, f);
             SortKey &key = column[size_t(record)];
@@ -706,7 +951,7 @@ void MemoryDataset::sortView()
                 key.kind = SortKey::Text;
                 key.integer = integerText(text, &key.whole);
                 key.text = int(texts.size());
-                texts.push_back(m_collator->sortKey(text));
+                texts.push_back(m_collator->sortKey(withoutAccents(text)));
             }
         }
     }
@@ -730,7 +975,7 @@ void MemoryDataset::rebuildView()
         m_current >= 0 && m_current < int(m_view.size()) ? m_view[size_t(m_current)] : -1;
     beginResetModel();
     m_view.clear();
-    for (int r = 0; r < int(m_records.size()); ++r) {
+    for (int r = 0; r < m_store.rowCount(); ++r) {
         if (accepts(r))
             m_view.push_back(r);
     }

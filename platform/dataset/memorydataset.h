@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dataset/field.h"
+#include "platform/dataset/recordstore.h"
 
 #include <QAbstractTableModel>
 #include <QSqlQuery>
@@ -10,11 +11,16 @@
 #include <memory>
 #include <vector>
 
+class FirebirdCursor;
 class QCollator;
 
 // A dataset kept in memory and shown through Qt's model/view: fields, rows, calculated
 // fields, sort indexes, a filter and locate. Opened over a query it fetches its rows in
-// chunks as a view scrolls; sorting, filtering and counting fetch the rest first.
+// chunks as a view scrolls; filtering, counting and locating fetch the rest first. An order
+// chosen while rows are pending is asked of the server (the select is run again, ordered),
+// so the rows keep arriving lazily; once every row is in memory, orders are made in memory.
+// On a Firebird connection the rows are read in a transaction that holds back no garbage
+// collection (platform/dataset/firebirdcursor.h).
 // Rows are addressed in the current (sorted, filtered) order; columns are the fields.
 class MemoryDataset : public QAbstractTableModel
 {
@@ -65,7 +71,7 @@ public:
     // dataset already has fields, which are then matched to its columns by name. Fields
     // that came from a query go when the dataset closes.
     void open(QSqlQuery &&query);
-    // Prepares `sql` forward-only on `db`, binds `bindings` by name and opens it.
+    // Prepares `sql` on `db`, binds `bindings` by name (":NAME") and opens it.
     // False with lastError() when the database refuses it; the dataset stays closed.
     bool open(const QSqlDatabase &db, const QString &sql,
               const QList<QPair<QString, QVariant>> &bindings = {});
@@ -74,8 +80,14 @@ public:
     // Drops the rows and the cursor; fields, indexes and the filter stay.
     void close();
     void setFetchChunk(int rows) { m_fetchChunk = rows > 0 ? rows : 1; }
-    bool hasPendingRows() const { return m_cursor != nullptr; }
+    bool hasPendingRows() const { return cursorOpen(); }
+    // Reads every pending row; views learn of them at once.
     void fetchAll();
+    // Whether the rows in memory came ordered by the server (an order chosen while rows
+    // were pending).
+    bool serverOrdered() const { return m_serverOrdered; }
+    // Bytes that hold the rows (the values and the current order).
+    qint64 memoryBytes() const;
 
     // Rows of the current order (sorted and filtered).
     int recordCount(); // fetches every row
@@ -144,11 +156,16 @@ private:
         QString field;
         QString pattern;
     };
-    using Record = std::vector<QVariant>;
-
     QVariant recordValue(int record, int field) const;
-    int fetchRows(int limit); // returns rows appended
-    void appendFetched(Record &&record);
+    bool cursorOpen() const { return m_query || m_native; }
+    void endCursor();
+    int fetchRows(int limit);     // returns rows appended
+    int appendFetched(int limit); // fetches and shows the rows in one insertion
+    void addStoreColumn(const Field &field);
+    void mapNativeColumns();
+    std::unique_ptr<FirebirdCursor> orderedCursor();
+    bool reopen(bool ordered);
+    bool canReopen() const;
     bool accepts(int record) const;
     bool lessThan(int a, int b) const;
     int compareValues(const QVariant &a, const QVariant &b, FieldType type) const;
@@ -163,10 +180,22 @@ private:
 
     std::vector<Field> m_fields;
     std::vector<CalcFunction> m_calc;
-    std::vector<Record> m_records;
-    std::vector<int> m_view; // record numbers in the current order
-    std::unique_ptr<QSqlQuery> m_cursor;
-    std::vector<int> m_cursorColumn; // query column of each field, -1 none
+    RecordStore m_store;                      // one row per record, one column per field
+    std::vector<int> m_view;                  // record numbers in the current order
+    std::unique_ptr<QSqlQuery> m_query;       // rows read through Qt's driver
+    std::unique_ptr<FirebirdCursor> m_native; // or through Firebird's client library
+    std::vector<int> m_cursorColumn;          // query column of each field, -1 none
+    std::vector<int> m_nativeTarget;          // field of each column of the native cursor, -1 none
+    // What running the select again takes (native opens only).
+    QSqlDatabase m_db;
+    QString m_sql;
+    QList<QPair<QString, QVariant>> m_bindings;
+    QStringList m_queryColumns;
+    QStringList m_querySources;
+    std::vector<FieldType> m_queryTypes;
+    std::vector<int> m_querySizes;
+    bool m_serverOrdered = false;
+    bool m_changed = false; // rows edited, added or removed since the select ran
     bool m_open = false;
     bool m_defaultFields = false; // the fields came from the open query
     int m_current = -1;

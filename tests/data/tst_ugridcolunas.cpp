@@ -315,10 +315,12 @@ private slots:
         grid.scrollToBottom();
         QTRY_VERIFY(grid.model()->rowCount() > 100);
 
-        // Sorting needs every row; codes sort as numbers.
+        // The server sorts the pending rows, which keep arriving lazily; codes sort as numbers.
         QVERIFY(grid.sortBy(QStringLiteral("CODPESSOA"), QStringLiteral("DESC")));
-        QCOMPARE(grid.model()->rowCount(), 1000);
+        QCOMPARE(grid.model()->rowCount(), 100);
         QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("1000"));
+        ds.fetchAll();
+        QCOMPARE(grid.model()->rowCount(), 1000);
         QCOMPARE(grid.model()->index(999, 0).data().toString(), QStringLiteral("1"));
         FormataCamposValor(&ds);
         QCOMPARE(grid.model()->index(0, 2).data().toString(), QStringLiteral("10.500,00"));

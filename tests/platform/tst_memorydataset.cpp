@@ -1,8 +1,11 @@
 #include "platform/dataset/memorydataset.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QSignalSpy>
+#include <QTime>
 #include <QtTest>
+#include <climits>
 
 // Rows are given as texts; the field types convert them.
 static void fill(MemoryDataset &ds, const QList<QVariantList> &rows)
@@ -262,6 +265,82 @@ private slots:
         ds.setDisplayFormat(0, format, format);
         fill(ds, {{value}});
         QCOMPARE(ds.data(ds.index(0, 0), Qt::DisplayRole).toString(), shown);
+    }
+
+    void compactRowsKeepEveryValue_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariantList>("values");
+
+        const QVariant none;
+        QTest::newRow("texts") << int(FieldType::String)
+                               << QVariantList{"Ação É ç", none, "", QString(70000, u'ã'),
+                                               QString::fromUtf8("\xf0\x9f\x98\x80 ok")};
+        QTest::newRow("integers") << int(FieldType::Integer)
+                                  << QVariantList{INT_MIN, 0, none, INT_MAX, -1};
+        QTest::newRow("large integers")
+            << int(FieldType::LargeInt)
+            << QVariantList{Q_INT64_C(-9007199254740993), none, Q_INT64_C(9223372036854775807)};
+        QTest::newRow("doubles") << int(FieldType::Float)
+                                 << QVariantList{0.1, -1234.56, none, 1e300, -0.0};
+        QTest::newRow("dates") << int(FieldType::Date)
+                               << QVariantList{QDate(1, 1, 1), none, QDate(2024, 2, 29),
+                                               QDate(9999, 12, 31)};
+        QTest::newRow("times") << int(FieldType::Time)
+                               << QVariantList{QTime(0, 0), QTime(23, 59, 59, 999), none};
+        QTest::newRow("date-times")
+            << int(FieldType::DateTime)
+            << QVariantList{QDateTime(QDate(1899, 12, 30), QTime(13, 14, 15, 678)), none,
+                            QDateTime(QDate(2026, 3, 1), QTime(0, 0))};
+        QTest::newRow("blobs") << int(FieldType::Blob)
+                               << QVariantList{QByteArray("\0\xff\x01", 3), none,
+                                               QByteArray((1 << 24) + 5, 'x')};
+        QTest::newRow("booleans") << int(FieldType::Boolean) << QVariantList{true, none, false};
+    }
+    void compactRowsKeepEveryValue()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariantList, values);
+
+        MemoryDataset ds;
+        ds.addField(QStringLiteral("V"), FieldType(type));
+        ds.addField(QStringLiteral("ID"), FieldType::Integer);
+        ds.open();
+        for (int i = 0; i < values.size(); ++i)
+            ds.appendRecord({values[i], i});
+        auto check = [&](const QList<int> &order) {
+            QCOMPARE(ds.rowCount(), order.size());
+            for (int row = 0; row < order.size(); ++row) {
+                const QVariant expected = values[order[row]];
+                const QVariant actual = ds.value(row, 0);
+                QCOMPARE(ds.value(row, 1).toInt(), order[row]);
+                QCOMPARE(actual.isNull(), expected.isNull());
+                if (!expected.isNull()) {
+                    QCOMPARE(actual.metaType(), FieldTypes::metaType(FieldType(type)));
+                    QCOMPARE(actual, expected);
+                }
+            }
+        };
+        QList<int> all;
+        for (int i = 0; i < values.size(); ++i)
+            all << i;
+        check(all);
+        if (QTest::currentTestFailed())
+            return;
+
+        // Edits many times over (old values are dropped from the buffers), then a removal.
+        for (int round = 0; round < 20; ++round) {
+            for (int row = 0; row < values.size(); ++row)
+                ds.setValue(row, 0, values[(row + round) % values.size()]);
+        }
+        for (int row = 0; row < values.size(); ++row)
+            ds.setValue(row, 0, values[row]);
+        ds.removeRecord(1);
+        QList<int> rest;
+        for (int i = 0; i < values.size(); ++i)
+            if (i != 1)
+                rest << i;
+        check(rest);
     }
 
     void closingKeepsFieldsIndexesAndFilter()

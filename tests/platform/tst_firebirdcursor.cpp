@@ -1,0 +1,309 @@
+#include "platform/dataset/firebirdcursor.h"
+#include "platform/dataset/memorydataset.h"
+#include "platform/widgets/datagrid.h"
+#include "support/testdatabase.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+namespace
+{
+
+qint64 scalar(const QString &sql)
+{
+    QSqlQuery q = ExecutarSql(DM->Con, sql);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+qint64 oldestActive()
+{
+    return scalar(QStringLiteral("select MON$OLDEST_ACTIVE from MON$DATABASE"));
+}
+
+// Read-only read-committed transactions of this connection: the datasets' cursors.
+qint64 cursorTransactions()
+{
+    return scalar(QStringLiteral(
+        "select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = current_connection "
+        "and MON$READ_ONLY = 1 and MON$ISOLATION_MODE in (2, 3)"));
+}
+
+void commitSomeWork()
+{
+    for (int i = 0; i < 5; ++i)
+        ExecutarSql(DM->Con, QStringLiteral("update VEZES set N = N + 1"));
+}
+
+QList<int> ids(MemoryDataset &ds)
+{
+    QList<int> list;
+    for (int row = 0; row < ds.recordCount(); ++row)
+        list << ds.value(row, QStringLiteral("ID")).toInt();
+    return list;
+}
+
+} // namespace
+
+class TestFirebirdCursor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsEveryTypeAsQtsDriverDoes()
+    {
+        TestDatabase db;
+        ExecutarSql(DM->Con,
+                    QStringLiteral("create table TIPOS (ID integer, A smallint, B integer, "
+                                   "C bigint, D numeric(15,2), E numeric(4,1), F numeric(18,4), "
+                                   "G double precision, H float, I date, J time, K timestamp, "
+                                   "L char(3), M varchar(20), N blob sub_type 1, "
+                                   "O blob sub_type 0, P boolean)"));
+        ExecutarSql(DM->Con,
+                    QStringLiteral("insert into TIPOS values (1, -7, 2147483647, "
+                                   "9007199254740993, -1234.56, 12.5, 1.2345, 2.5e-3, 1.5, "
+                                   "'2024-02-29', '23:59:59.999', '1899-12-30 13:14:15.678', "
+                                   "'aé', 'Ação: ''x''', ?, ?, true)"),
+                    {QStringLiteral("memo é ç\nlinha 2"), QByteArray("\x00\xff\x01 bin", 8)});
+        ExecutarSql(DM->Con, QStringLiteral("insert into TIPOS (ID) values (2)"));
+        ExecutarSql(DM->Con,
+                    QStringLiteral("insert into TIPOS values (3, 0, 0, 0, 0, 0, 0, 0, "
+                                   "0, '0001-01-01', '00:00', '9999-12-31 23:59:59', "
+                                   "'', '', '', ?, false)"),
+                    {QByteArray()});
+        // Placeholders, and colons that are none: in a text, a quoted name and comments.
+        const QString sql = QStringLiteral(
+            "select * from TIPOS where coalesce(M, '') <> ':NADA' and ID >= :DE -- :NADA\n"
+            "/* :NADA */ and ID <= :ATE order by ID");
+
+        QSqlQuery qt(DM->Con);
+        qt.setForwardOnly(true);
+        QString plain = sql; // Qt's driver reads the colons in comments as placeholders
+        plain.remove(QRegularExpression(QStringLiteral("--[^\n]*|/\\*.*\\*/")));
+        QVERIFY(qt.prepare(plain));
+        qt.bindValue(QStringLiteral(":DE"), 1);
+        qt.bindValue(QStringLiteral(":ATE"), 3);
+        QVERIFY(qt.exec());
+        const QSqlRecord record = qt.record();
+
+        MemoryDataset ds;
+        ds.setFetchChunk(1);
+        QVERIFY2(ds.open(DM->Con, sql, {{"de", 1}, {":ATE", 3}}), qPrintable(ds.lastError()));
+        // Read through the client library, in a transaction of its own until the end.
+        QCOMPARE(cursorTransactions(), 1);
+        QCOMPARE(ds.recordCount(), 3);
+        QCOMPARE(cursorTransactions(), 0);
+
+        QCOMPARE(ds.fieldCount(), record.count());
+        for (int f = 0; f < record.count(); ++f) {
+            const QSqlField field = record.field(f);
+            QCOMPARE(ds.field(f).name, field.name());
+            QCOMPARE(ds.field(f).type, FieldTypes::fromSqlField(field));
+            QCOMPARE(ds.field(f).size,
+                     FieldTypes::isText(ds.field(f).type) ? field.length() / 4 : 0);
+        }
+        for (int row = 0; qt.next(); ++row) {
+            for (int f = 0; f < record.count(); ++f) {
+                const QVariant expected = qt.value(f);
+                const QVariant actual = ds.value(row, f);
+                const QByteArray where =
+                    record.fieldName(f).toLatin1() + " row " + QByteArray::number(row);
+                if (expected.isNull()) {
+                    QVERIFY2(actual.isNull(), where);
+                    continue;
+                }
+                QVERIFY2(actual.metaType() == expected.metaType(), where);
+                if (expected.userType() == QMetaType::Double)
+                    QVERIFY2(qFuzzyCompare(actual.toDouble() + 1, expected.toDouble() + 1), where);
+                else
+                    QVERIFY2(actual == expected, where + " " + actual.toString().toUtf8());
+            }
+        }
+    }
+
+    void anOpenGridLetsTheOldestActiveTransactionMoveOn()
+    {
+        TestDatabase db;
+        ExecutarSql(DM->Con, QStringLiteral("create table VEZES (N integer)"));
+        ExecutarSql(DM->Con, QStringLiteral("insert into VEZES values (0)"));
+        ExecutarSql(DM->Con,
+                    QStringLiteral("execute block as declare i integer = 0; begin "
+                                   "while (i < 1000) do begin insert into PESSOAS (CODEMPRESA, "
+                                   "CODPESSOA, NOME) values ('1', :i + 1, 'PESSOA ' || :i); "
+                                   "i = i + 1; end end"));
+
+        // What holds garbage collection back shows: a cursor of Qt's driver left half read.
+        {
+            QSqlQuery held(DM->Con);
+            held.setForwardOnly(true);
+            QVERIFY(held.exec(QStringLiteral("select * from PESSOAS")));
+            QVERIFY(held.next());
+            const qint64 before = oldestActive();
+            commitSomeWork();
+            QCOMPARE(oldestActive(), before);
+        }
+
+        MemoryDataset ds;
+        DataGrid grid;
+        QVERIFY(ds.open(DM->Con,
+                        QStringLiteral("select CODPESSOA, NOME from PESSOAS where CODEMPRESA = "
+                                       ":EMPRESA order by NOME"),
+                        {{QStringLiteral(":EMPRESA"), QStringLiteral("1")}}));
+        grid.setDataset(&ds);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(ds.hasPendingRows());
+        QVERIFY(grid.model()->rowCount() < 1000);
+        const qint64 before = oldestActive();
+        commitSomeWork();
+        const qint64 after = oldestActive();
+        QVERIFY2(after > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+
+        // The grid reads on to the end and its transaction ends with it.
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(grid.model()->rowCount(), 1000);
+        QCOMPARE(grid.currentIndex().row(), 999);
+        QCOMPARE(cursorTransactions(), 0);
+    }
+
+    void reconnectingEndsTheOpenCursors()
+    {
+        TestDatabase db;
+        for (int i = 1; i <= 20; ++i)
+            ExecutarSql(DM->Con,
+                        QStringLiteral("insert into PESSOAS (CODEMPRESA, CODPESSOA, "
+                                       "NOME) values ('1', ?, 'P')"),
+                        {i});
+        const QString users =
+            QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0");
+        const qint64 attachments = scalar(users);
+        MemoryDataset ds;
+        ds.setFetchChunk(5);
+        QVERIFY(ds.open(DM->Con, QStringLiteral("select CODPESSOA from PESSOAS")));
+        QVERIFY(ds.hasPendingRows());
+
+        DM->Reconectar();
+        // The old attachment went away: no transaction of the grid kept it.
+        QCOMPARE(scalar(users), attachments);
+        ds.fetchAll();
+        QVERIFY(!ds.hasPendingRows());
+        QCOMPARE(ds.rowCount(), 5);
+        QVERIFY(ds.open(DM->Con, QStringLiteral("select CODPESSOA from PESSOAS")));
+        QCOMPARE(ds.recordCount(), 20);
+    }
+
+    void serverOrderIsTheMemoryOrder_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("direction");
+
+        const QString byId = QStringLiteral("select ID, CODIGO, NOME, VALOR, DATA from ORDEM a "
+                                            "order by a.ID");
+        QTest::newRow("codes ascending") << byId << "CODIGO"
+                                         << "ASC";
+        QTest::newRow("codes descending") << byId << "CODIGO"
+                                          << "DESC";
+        QTest::newRow("names ascending") << byId << "NOME"
+                                         << "ASC";
+        QTest::newRow("names descending") << byId << "NOME"
+                                          << "DESC";
+        QTest::newRow("values descending") << byId << "VALOR"
+                                           << "DESC";
+        QTest::newRow("dates ascending") << byId << "DATA"
+                                         << "ASC";
+        // Ties keep the select's own order, whatever it is.
+        QTest::newRow("ties by the select's order")
+            << QStringLiteral("select a.ID, a.CODIGO, a.NOME, a.VALOR, a.DATA from ORDEM a "
+                              "order by a.DATA desc nulls first, 1")
+            << "VALOR"
+            << "ASC";
+        QTest::newRow("renamed columns")
+            << QStringLiteral("select ID, CODIGO as COD, upper(NOME) as NOME from ORDEM "
+                              "order by CODIGO, ID")
+            << "NOME"
+            << "ASC";
+        // The select's order picks the rows: the server orders those rows only.
+        QTest::newRow("first rows only")
+            << QStringLiteral("select ID, CODIGO from ORDEM where NOME <> 'order by' "
+                              "order by ID desc rows 12")
+            << "CODIGO"
+            << "ASC";
+    }
+    void serverOrderIsTheMemoryOrder()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, field);
+        QFETCH(QString, direction);
+
+        TestDatabase db;
+        ExecutarSql(DM->Con, QStringLiteral("create table ORDEM (ID integer, CODIGO varchar(12), "
+                                            "NOME varchar(30), VALOR double precision, "
+                                            "DATA date)"));
+        const QList<QVariantList> rows = {
+            {"10", "José", 2.5, QDate(2026, 1, 2)},
+            {"9", "JOSE", QVariant(), QDate()},
+            {"011", "jose", 2.5, QDate(2026, 1, 2)},
+            {QVariant(), "Ana", -1.0, QDate(2025, 5, 1)},
+            {"11", "ana maria", 0.0, QDate()},
+            {" 30", "ANA-MARIA", 2.5, QDate(2026, 1, 1)},
+            {"-5", "Ânia", QVariant(), QDate(2026, 1, 2)},
+            {"ABC", "Çarlos", 7.0, QDate(2025, 5, 1)},
+            {"abc", "CARLOS", 7.0, QDate(2026, 1, 1)},
+            {"Ábaco", "carla", 1.0, QDate()},
+            {"abaco", QVariant(), 1.0, QDate(2024, 1, 1)},
+            {"B-2", "(Z)", 0.5, QDate(2026, 1, 2)},
+            {"B 2", " Z", 2.5, QDate(2026, 1, 1)},
+            {"12A", "Z", -1.0, QDate(2024, 1, 1)},
+            {"9", "z.a", 3.0, QDate(2025, 5, 1)},
+            {"0", "Zé", 3.0, QDate()},
+            {"-0", "ZE", 0.0, QDate(2026, 1, 2)},
+            {"", "", 2.5, QDate(2026, 1, 1)},
+            {"b2", "Ábaco", QVariant(), QDate(2024, 1, 1)},
+            {"Z", "abaco", 1.0, QDate()},
+        };
+        for (int i = 0; i < rows.size(); ++i)
+            ExecutarSql(DM->Con, QStringLiteral("insert into ORDEM values (?, ?, ?, ?, ?)"),
+                        QVariantList{i + 1} + rows[i]);
+
+        // Sorted in memory once every row is in.
+        MemoryDataset memory;
+        DataGrid memoryGrid;
+        QVERIFY2(memory.open(DM->Con, sql), qPrintable(memory.lastError()));
+        memoryGrid.setDataset(&memory);
+        memory.fetchAll();
+        const QList<int> natural = ids(memory);
+        QVERIFY(memoryGrid.sortBy(field, direction));
+        QVERIFY(!memory.serverOrdered());
+
+        // Sorted by the server while rows are pending; they keep arriving lazily.
+        MemoryDataset server;
+        DataGrid serverGrid;
+        server.setFetchChunk(3);
+        QVERIFY(server.open(DM->Con, sql));
+        serverGrid.setDataset(&server);
+        QVERIFY(serverGrid.sortBy(field, direction));
+        QVERIFY(server.serverOrdered());
+        QCOMPARE(server.rowCount(), 3);
+        if (ids(server) != ids(memory)) {
+            QStringList a, b;
+            for (int r = 0; r < server.recordCount(); ++r)
+                a << server.value(r, field).toString();
+            for (int r = 0; r < memory.recordCount(); ++r)
+                b << memory.value(r, field).toString();
+            qDebug() << "server" << a << "\nmemory" << b;
+        }
+        QCOMPARE(ids(server), ids(memory));
+        QCOMPARE(serverGrid.titleFontColor(serverGrid.positionOfField(field)),
+                 memoryGrid.titleFontColor(memoryGrid.positionOfField(field)));
+
+        // Back to the select's own order.
+        QVERIFY(server.setIndexName(QString()));
+        QCOMPARE(ids(server), natural);
+    }
+};
+
+QTEST_MAIN(TestFirebirdCursor)
+#include "tst_firebirdcursor.moc"
