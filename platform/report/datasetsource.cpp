@@ -38,6 +38,8 @@ void DatasetSource::beginPrint()
     if (!m_dataset)
         return;
     m_savedRow = m_dataset->currentRow();
+    // The report reads every row: views learn of them now, since they hear nothing below.
+    m_dataset->fetchAll();
     // Grids follow the current record; they need not scroll through every printed row.
     m_savedBlocked = m_dataset->blockSignals(true);
 }

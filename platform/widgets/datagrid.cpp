@@ -5,8 +5,10 @@
 #include "platform/widgets/columndialog.h"
 #include "platform/widgets/gridmodel.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 
 namespace
 {
@@ -92,6 +94,30 @@ void DataGrid::followDatasetRow(int row)
         return;
     const int column = current.isValid() ? current.column() : 0;
     setCurrentIndex(m_model->index(row, std::max(0, column)));
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (action == MoveEnd && modifiers.testFlag(Qt::ControlModifier))
+        fetchEverything();
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void DataGrid::verticalScrollbarValueChanged(int value)
+{
+    if (verticalScrollBar()->isSliderDown() && value == verticalScrollBar()->maximum())
+        fetchEverything();
+    QTableView::verticalScrollbarValueChanged(value);
+}
+
+void DataGrid::fetchEverything()
+{
+    MemoryDataset *ds = dataset();
+    if (!ds || !ds->hasPendingRows())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    ds->fetchAll(); // one insertion: the view lays itself out once
+    QGuiApplication::restoreOverrideCursor();
 }
 
 int DataGrid::logical(int position) const

@@ -67,7 +67,14 @@ signals:
     void sortChanged(const QString &field, const QString &direction);
     void columnsConfigured();
 
+protected:
+    // Ctrl+End goes to the last row of the result, reading every pending row in one go.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // Dragging the scroll bar to its end does the same.
+    void verticalScrollbarValueChanged(int value) override;
+
 private:
+    void fetchEverything();
     int logical(int position) const;
     void onTitleClicked(int logicalIndex);
     void followDatasetRow(int row);

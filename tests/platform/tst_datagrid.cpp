@@ -1,6 +1,9 @@
 #include "platform/dataset/memorydataset.h"
+#include "platform/report/datasetsource.h"
+#include "platform/report/report.h"
 #include "platform/widgets/columndialog.h"
 #include "platform/widgets/datagrid.h"
+#include "support/testdatabase.h"
 #include "support/testenvironment.h"
 
 #include <QHeaderView>
@@ -8,8 +11,33 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QtTest>
+
+namespace
+{
+
+// A grid over a select of 1000 rows, showing its first rows only.
+struct LargeGrid {
+    TestDatabase db;
+    MemoryDataset ds;
+    DataGrid grid;
+    LargeGrid()
+    {
+        ExecutarSql(DM->Con, QStringLiteral("execute block as declare i integer = 0; begin "
+                                            "while (i < 1000) do begin insert into PESSOAS "
+                                            "(CODEMPRESA, CODPESSOA, NOME, LIMITE) values ('1', "
+                                            ":i + 1, 'PESSOA ' || :i, :i); i = i + 1; end end"));
+        ds.open(DM->Con, QStringLiteral("select current_date as DATA, NOME as HISTORICO, "
+                                        "LIMITE as VALOR from PESSOAS order by LIMITE"));
+        grid.setDataset(&ds);
+        grid.resize(500, 300);
+        grid.show();
+    }
+};
+
+} // namespace
 
 class TestDataGrid : public QObject
 {
@@ -209,6 +237,48 @@ private slots:
         QCOMPARE(ds->fieldValue(QStringLiteral("CODIGO")).toString(), QStringLiteral("9"));
         QCOMPARE(grid.currentIndex().row(), ds->currentRow());
         QVERIFY(!grid.sortBy(QStringLiteral("NADA"), QStringLiteral("ASC")));
+    }
+
+    void aGridSeesEveryRowItsPrintedDatasetRead()
+    {
+        LargeGrid large;
+        QVERIFY(QTest::qWaitForWindowExposed(&large.grid));
+        QVERIFY(large.grid.model()->rowCount() < 1000);
+        large.ds.setCurrentRow(3);
+
+        Report report;
+        report.loadFromFile(QStringLiteral(TEST_FIXTURES_DIR "/report/tres_linhas.lrf"));
+        DatasetSource source(QStringLiteral("qrdados"), &large.ds);
+        report.addDataSource(&source);
+        const PreparedReport &prepared = report.prepare();
+        QVERIFY(prepared.pages.size() > 1);
+
+        QCOMPARE(large.grid.model()->rowCount(), 1000);
+        QCOMPARE(large.grid.currentIndex().row(), 3);
+        large.grid.scrollToBottom();
+        QCOMPARE(large.grid.rowAt(large.grid.viewport()->height() - 2), 999);
+    }
+
+    void jumpingToTheEndReadsEveryRow()
+    {
+        LargeGrid large;
+        QVERIFY(QTest::qWaitForWindowExposed(&large.grid));
+        QScrollBar *bar = large.grid.verticalScrollBar();
+        // Dragging the scroll bar to its end.
+        bar->setSliderDown(true);
+        bar->setValue(bar->maximum());
+        bar->setSliderDown(false);
+        QVERIFY(!large.ds.hasPendingRows());
+        QCOMPARE(large.grid.model()->rowCount(), 1000);
+
+        // Ctrl+End on a grid opened again.
+        QVERIFY(large.ds.open(DM->Con, large.ds.lastSql()));
+        QVERIFY(large.ds.hasPendingRows());
+        large.grid.setFocus();
+        QTest::keyClick(&large.grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(large.grid.currentIndex().row(), 999);
+        QCOMPARE(large.ds.currentRow(), 999);
+        QCOMPARE(large.ds.value(999, QStringLiteral("VALOR")).toInt(), 999);
     }
 };
 
