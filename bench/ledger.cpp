@@ -1,8 +1,10 @@
 // Fills a throwaway database with a synthetic ledger and times the queries the statements
 // run on it: one account's postings in a period with its previous balance, the balances of
 // all clients at a date, and one day's money cash. Each query runs through the program's
-// path (ExecutarSql) and bare through the driver, first with the index statistics of a new
-// database, then after refreshing them; each line shows the server's plan.
+// path (ExecutarSql) and bare through the driver, five times each in turns (either way goes
+// first every other time), first with the index statistics of a new database, then after
+// refreshing them; each line shows the minimum and median times, the ratio of the medians,
+// and the server's plan.
 //
 // Usage: bench_ledger [postings] [accounts] [years] [page cache]
 //        (default 1000000 10000 3, and the page cache the program writes in new databases)
@@ -14,8 +16,10 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -26,18 +30,42 @@ struct Query {
     QVariantList values;
 };
 
-// Best of three runs, in milliseconds, and the rows read.
-std::pair<double, int> timed(const std::function<int()> &run)
-{
-    double best = 1e18;
+// Times of several runs, in milliseconds.
+struct Times {
+    std::vector<double> runs;
     int rows = 0;
-    for (int i = 0; i < 3; ++i) {
+    double min() const { return *std::min_element(runs.begin(), runs.end()); }
+    double median() const
+    {
+        std::vector<double> sorted = runs;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+};
+
+// Runs the two ways in turns, each going first every other time, so neither gains from
+// the cache the other warmed.
+std::pair<Times, Times> timedInTurns(const std::function<int()> &a, const std::function<int()> &b,
+                                     int runs = 5)
+{
+    Times ta, tb;
+    auto once = [](const std::function<int()> &run, Times &times) {
         QElapsedTimer t;
         t.start();
-        rows = run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+        times.rows = run();
+        times.runs.push_back(t.nsecsElapsed() / 1e6);
+    };
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2 == 0) {
+            once(a, ta);
+            once(b, tb);
+        } else {
+            once(b, tb);
+            once(a, ta);
+        }
     }
-    return {best, rows};
+    return {ta, tb};
 }
 
 int readAll(QSqlQuery &q)
@@ -54,24 +82,27 @@ int readAll(QSqlQuery &q)
 
 void runQueries(const QString &path, const QList<Query> &queries)
 {
-    std::printf("%-34s %9s %11s %11s %7s\n", "query", "rows", "program ms", "bare ms", "ratio");
+    std::printf("%-34s %9s %21s %21s %7s\n", "query", "rows", "program ms min/median",
+                "bare ms min/median", "ratio");
     for (const Query &query : queries) {
-        const auto program = timed([&] {
-            QSqlQuery q = ExecutarSql(DM->Con, query.sql, query.values);
-            return readAll(q);
-        });
-        const auto bare = timed([&] {
-            QSqlQuery q(DM->Con);
-            q.setForwardOnly(true);
-            q.prepare(query.sql);
-            for (const QVariant &v : query.values)
-                q.addBindValue(v);
-            if (!q.exec())
-                return -1;
-            return readAll(q);
-        });
-        std::printf("%-34s %9d %11.2f %11.2f %7.2f\n", query.name, program.second, program.first,
-                    bare.first, bare.first > 0 ? program.first / bare.first : 0.0);
+        const auto [program, bare] = timedInTurns(
+            [&] {
+                QSqlQuery q = ExecutarSql(DM->Con, query.sql, query.values);
+                return readAll(q);
+            },
+            [&] {
+                QSqlQuery q(DM->Con);
+                q.setForwardOnly(true);
+                q.prepare(query.sql);
+                for (const QVariant &v : query.values)
+                    q.addBindValue(v);
+                if (!q.exec())
+                    return -1;
+                return readAll(q);
+            });
+        std::printf("%-34s %9d %10.2f/%10.2f %10.2f/%10.2f %7.2f\n", query.name, program.rows,
+                    program.min(), program.median(), bare.min(), bare.median(),
+                    bare.median() > 0 ? program.median() / bare.median() : 0.0);
         std::printf("    %s\n",
                     qPrintable(plan(path, query.sql).replace('\n', QStringLiteral("\n    "))));
     }
