@@ -93,6 +93,8 @@ struct FirebirdCursor::Private {
     QStringEncoder encoder;
     bool atEnd = false;
     bool released = false;
+    bool held = false; // a row read ahead by fetchFirst(), given by the next next()
+    QString error;     // what ended the result early
     std::vector<char> blob;
 
     ~Private() { close(); }
@@ -524,14 +526,42 @@ qint64 FirebirdCursor::integer(int column) const
 
 bool FirebirdCursor::next()
 {
+    if (d->held) {
+        d->held = false;
+        return true;
+    }
     if (d->atEnd || d->released)
         return false;
     const ISC_STATUS result = isc_dsql_fetch(d->status, &d->stmt, SQL_DIALECT_V6, d->out);
     if (result == 0)
         return true;
+    if (result != 100) {
+        char text[512];
+        const ISC_STATUS *vector = d->status;
+        QStringList parts;
+        while (fb_interpret(text, sizeof text, &vector) > 0)
+            parts << QString::fromLocal8Bit(text);
+        d->error = parts.isEmpty() ? QStringLiteral("Firebird error %1").arg(result)
+                                   : parts.join(QLatin1Char(' '));
+    }
     d->atEnd = true;
-    d->close(); // the end of the result (100) or an error: nothing more to read
+    d->close(); // the end of the result or an error: nothing more to read
     return false;
+}
+
+bool FirebirdCursor::fetchFirst()
+{
+    if (d->held)
+        return true;
+    if (!next())
+        return d->error.isEmpty(); // an empty result
+    d->held = true;
+    return true;
+}
+
+QString FirebirdCursor::error() const
+{
+    return d->error;
 }
 
 void FirebirdCursor::read(RecordStore &store, int row, const std::vector<int> &target)

@@ -43,6 +43,12 @@ public:
     const std::vector<Column> &columns() const { return m_columns; }
     // Moves to the next row; false at the end, on an error or once released.
     bool next();
+    // Reads the first row now, so that what the server does only while fetching (a sort, a
+    // conversion) fails here rather than looking like an empty result; next() gives that row.
+    // False on an error (see error()).
+    bool fetchFirst();
+    // The server's message when an error ended the result; empty at a plain end.
+    QString error() const;
     // Copies the row into `row` of `store`: column c goes to store column target[c] (-1 none).
     void read(RecordStore &store, int row, const std::vector<int> &target);
     // An integer column of the current row (0 when null).

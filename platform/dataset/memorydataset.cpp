@@ -335,8 +335,16 @@ bool MemoryDataset::open(const QSqlDatabase &db, const QString &sql,
             m_native = orderedCursor();
             m_serverOrdered = m_native != nullptr;
         }
-        if (!m_native && plain->execute())
-            m_native = std::move(plain);
+        bool refused = false;
+        if (!m_native && plain->execute()) {
+            if (plain->fetchFirst()) {
+                m_native = std::move(plain);
+            } else {
+                // Refused while fetching: Qt's driver would see an empty result instead.
+                m_lastError = plain->error();
+                refused = true;
+            }
+        }
         if (m_native) {
             mapNativeColumns();
             m_open = true;
@@ -369,6 +377,8 @@ bool MemoryDataset::open(const QSqlDatabase &db, const QString &sql,
         m_cursorColumn.assign(m_fields.size(), -1);
         resolveNames();
         endResetModel();
+        if (refused)
+            return false;
     }
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -440,6 +450,8 @@ int MemoryDataset::fetchRows(int limit)
     int fetched = 0;
     while (m_native && fetched < limit) {
         if (!m_native->next()) {
+            if (!m_native->error().isEmpty())
+                m_lastError = m_native->error(); // the rows read so far stay
             endCursor(); // end of the result: release the cursor and its transaction
             break;
         }
@@ -779,8 +791,8 @@ std::unique_ptr<FirebirdCursor> MemoryDataset::orderedCursor()
     if (keys.isEmpty() || sql.isEmpty())
         return nullptr;
     std::unique_ptr<FirebirdCursor> cursor = FirebirdCursor::prepare(m_db, sql, m_bindings);
-    if (!cursor || !cursor->execute())
-        return nullptr;
+    if (!cursor || !cursor->execute() || !cursor->fetchFirst())
+        return nullptr; // the order is then made in memory
     return cursor;
 }
 
@@ -791,7 +803,7 @@ bool MemoryDataset::reopen(bool ordered)
         cursor = orderedCursor();
     } else {
         cursor = FirebirdCursor::prepare(m_db, m_sql, m_bindings);
-        if (cursor && !cursor->execute())
+        if (cursor && (!cursor->execute() || !cursor->fetchFirst()))
             cursor.reset();
     }
     if (!cursor)

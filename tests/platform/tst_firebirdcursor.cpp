@@ -303,6 +303,39 @@ private slots:
         QVERIFY(server.setIndexName(QString()));
         QCOMPARE(ids(server), natural);
     }
+
+    void whatTheServerRefusesWhileFetching()
+    {
+        TestDatabase db;
+        ExecutarSql(DM->Con, QStringLiteral("create table ORDEM (ID integer, CODIGO varchar(30))"));
+        const QStringList codes = {"10", "99999999999999999999", "9", QString(), "A", "011"};
+        for (int i = 0; i < codes.size(); ++i)
+            ExecutarSql(DM->Con, QStringLiteral("insert into ORDEM values (?, ?)"),
+                        {i + 1, codes[i].isNull() ? QVariant() : QVariant(codes[i])});
+        const QString sql = QStringLiteral("select ID, CODIGO from ORDEM order by ID");
+
+        MemoryDataset memory;
+        QVERIFY(memory.open(DM->Con, sql));
+        memory.fetchAll();
+        QVERIFY(memory.setIndexFieldNames(QStringLiteral("CODIGO")));
+
+        // The code beyond a bigint stops the server's order: every row still comes, sorted.
+        MemoryDataset ds;
+        ds.setFetchChunk(2);
+        QVERIFY(ds.open(DM->Con, sql));
+        QVERIFY(ds.hasPendingRows());
+        QVERIFY(ds.setIndexFieldNames(QStringLiteral("CODIGO")));
+        QVERIFY(!ds.serverOrdered());
+        QCOMPARE(ids(ds), ids(memory));
+        QCOMPARE(ds.recordCount(), codes.size());
+
+        // A select the server refuses only at its first row is refused, not shown empty.
+        MemoryDataset refused;
+        QVERIFY(!refused.open(DM->Con, QStringLiteral("select cast(CODIGO as integer) as N "
+                                                      "from ORDEM where ID = 5")));
+        QVERIFY(!refused.lastError().isEmpty());
+        QVERIFY(!refused.isOpen());
+    }
 };
 
 QTEST_MAIN(TestFirebirdCursor)
