@@ -17,6 +17,9 @@
 #include "platform/ini/inifile.h"
 #include "postings/udatalanc.h"
 #include "registries/uempresa.h"
+#include "registries/upesqoperador.h"
+#include "registries/upesqpcontas.h"
+#include "registries/upesqpcontas_fechamento.h"
 #include "registries/usenha.h"
 
 #include <QDir>
@@ -285,7 +288,14 @@ bool TInicializacao::CompletarEmpresa(QString *cnpj)
 
 void TInicializacao::AbrirConfiguracao() {}
 
-void TInicializacao::CriarFormsResidentes() {}
+// Made once, owned by the main window and kept until the program ends; each keeps its
+// search text and choices between uses.
+void TInicializacao::CriarFormsResidentes()
+{
+    FPesqPContas = new TFPesqPContas(m_principal);
+    FPesqPContas_fechamento = new TFPesqPContas_fechamento(m_principal);
+    FPesqOperador = new TFPesqOperador(m_principal);
+}
 
 void TInicializacao::IniciarBotWhatsApp()
 {

@@ -3,6 +3,7 @@
 #include "payment_orders/uwappcontato.h"
 #include "registries/udespesa.h"
 #include "registries/uempresa.h"
+#include "registries/uparametros.h"
 #include "registries/upessoa.h"
 #include "registries/utrocasenha.h"
 
@@ -19,6 +20,7 @@ void TFprincipal::ligarFormularios()
     ligarPagina(QStringLiteral("actC006"), [] { return new TFempresa; });
     ligarPagina(QStringLiteral("actC007"), [] { return new TFDespesa; });
     ligarModal(QStringLiteral("actK002"), [](QWidget *dono) { return new Tftrocasenha(dono); });
+    ligarModal(QStringLiteral("actK003"), [](QWidget *dono) { return new TFparametros(dono); });
     ligarModal(QStringLiteral("actK012"), [](QWidget *dono) { return new TFwappcontato(dono); });
     ligarAcao(QStringLiteral("actK009"), [] { ExecutarBackup(); });
     ligarAcao(QStringLiteral("actK010"), [] { ProcurarAtualizacoes(); });

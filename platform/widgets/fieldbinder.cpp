@@ -2,6 +2,8 @@
 
 #include "platform/dataset/memorydataset.h"
 #include "platform/dataset/recordbuffer.h"
+#include "platform/widgets/amountedit.h"
+#include "platform/widgets/dateedit.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -94,6 +96,24 @@ void FieldBinder::bind(QPlainTextEdit *edit, const QString &field)
     });
 }
 
+void FieldBinder::bind(AmountEdit *edit, const QString &field)
+{
+    Binding b{field, nullptr, nullptr, nullptr, nullptr, {}};
+    b.amount = edit;
+    m_bindings << b;
+    connect(edit, &AmountEdit::valueChanged, this, [this, b](double value) { store(b, value); });
+}
+
+void FieldBinder::bind(DateEdit *edit, const QString &field)
+{
+    Binding b{field, nullptr, nullptr, nullptr, nullptr, {}};
+    b.date = edit;
+    m_bindings << b;
+    connect(edit, &DateEdit::dateChanged, this, [this, b](const QDate &date) {
+        store(b, date.isValid() ? QVariant(date) : QVariant());
+    });
+}
+
 void FieldBinder::bind(QCheckBox *box, const QString &field, const QString &checked,
                        const QString &unchecked)
 {
@@ -114,7 +134,11 @@ void FieldBinder::load()
 {
     m_loading = true;
     for (const Binding &b : std::as_const(m_bindings)) {
-        if (b.line) {
+        if (b.amount) {
+            b.amount->setValue(m_buffer->value(b.field).toDouble());
+        } else if (b.date) {
+            b.date->setDate(m_buffer->value(b.field).toDate());
+        } else if (b.line) {
             b.line->setText(text(b.field));
         } else if (b.memo) {
             b.memo->setPlainText(text(b.field));
@@ -137,6 +161,10 @@ QWidget *FieldBinder::widget(const QString &field) const
     for (const Binding &b : m_bindings) {
         if (b.field.compare(field, Qt::CaseInsensitive) != 0)
             continue;
+        if (b.amount)
+            return b.amount;
+        if (b.date)
+            return b.date;
         if (b.line)
             return b.line;
         if (b.memo)

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
+class AmountEdit;
+class DateEdit;
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
@@ -25,6 +27,10 @@ public:
 
     void bind(QLineEdit *edit, const QString &field);
     void bind(QPlainTextEdit *edit, const QString &field);
+    // A null value shows as 0; what the user types is stored as a number.
+    void bind(AmountEdit *edit, const QString &field);
+    // Blank (or a text that is not yet a date) stores null: the form asks isInvalid().
+    void bind(DateEdit *edit, const QString &field);
     // A check box storing one code when checked and another when not.
     void bind(QCheckBox *box, const QString &field, const QString &checked,
               const QString &unchecked);
@@ -46,6 +52,8 @@ private:
         QPointer<QCheckBox> check;
         QPointer<QButtonGroup> group;
         QStringList codes; // check: checked, unchecked; group: by button id
+        QPointer<AmountEdit> amount;
+        QPointer<DateEdit> date;
     };
     void store(const Binding &b, const QVariant &value);
     QString text(const QString &field) const;
