@@ -90,9 +90,6 @@ void TFempresa::buildFields()
     const auto novo = [this](const QString &campo) {
         auto *e = new QLineEdit(areaCampos());
         e->setObjectName(QStringLiteral("ed") + campo);
-        const int i = Dataset->fieldIndex(campo);
-        if (i >= 0 && Dataset->field(i).size > 0)
-            e->setMaxLength(Dataset->field(i).size);
         Campos->bind(e, campo);
         return e;
     };

@@ -139,9 +139,6 @@ QLineEdit *TFPessoa::novoEdit(const QString &campo, QWidget *pai)
 {
     auto *e = new QLineEdit(pai);
     e->setObjectName(QStringLiteral("ed") + campo);
-    const int i = Dataset->fieldIndex(campo);
-    if (i >= 0 && Dataset->field(i).size > 0 && FieldTypes::isText(Dataset->field(i).type))
-        e->setMaxLength(Dataset->field(i).size);
     Campos->bind(e, campo);
     m_edits.insert(campo, e);
     return e;

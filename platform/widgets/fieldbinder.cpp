@@ -4,6 +4,8 @@
 #include "platform/dataset/recordbuffer.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/dateedit.h"
+#include "platform/env/environment.h"
+#include "platform/text/typedinput.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -11,6 +13,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <algorithm>
 
 namespace
 {
@@ -23,11 +27,20 @@ const QLocale &ptBR()
 
 FieldBinder::FieldBinder(RecordBuffer *buffer, QObject *parent) : QObject(parent), m_buffer(buffer)
 {
-    connect(buffer, &RecordBuffer::recordChanged, this, &FieldBinder::load);
-    // A value set by code (defaults, generated codes) shows at once.
-    connect(buffer, &RecordBuffer::valueChanged, this, [this] {
+    // The first keystroke on a browsed record starts its edit, which reloads the record:
+    // the widgets show it already, and the one typed in must keep what was typed.
+    connect(buffer, &RecordBuffer::recordChanged, this, [this] {
         if (!m_loading)
             load();
+    });
+    // A value set by code (defaults, generated codes) shows at once, in its own widgets
+    // only: a text still being mended elsewhere stays.
+    connect(buffer, &RecordBuffer::valueChanged, this, [this](const QString &field) {
+        if (m_loading)
+            return;
+        for (Binding &b : m_bindings)
+            if (b.field.compare(field, Qt::CaseInsensitive) == 0)
+                loadBinding(b);
     });
 }
 
@@ -43,30 +56,64 @@ QString FieldBinder::text(const QString &field) const
         return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     if (type == FieldType::DateTime || type == FieldType::TimeStamp)
         return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    if (type == FieldType::Time)
+        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
     if (FieldTypes::isDecimal(type))
         return ptBR().toString(v.toDouble(), 'f', 2);
     return v.toString();
 }
 
-QVariant FieldBinder::parse(const QString &field, const QString &text) const
+bool FieldBinder::parse(const QString &field, const QString &text, QVariant &value) const
 {
-    if (text.isEmpty())
-        return {};
+    value = QVariant();
     const MemoryDataset *ds = m_buffer->dataset();
     const int i = ds->fieldIndex(field);
     const FieldType type = i >= 0 ? ds->field(i).type : FieldType::String;
+    const bool typedValue = FieldTypes::isNumeric(type) || FieldTypes::isDate(type);
+    if (text.isEmpty() || (typedValue && text.trimmed().isEmpty()))
+        return true;
+    const int year = Environment::instance().today().year();
     if (type == FieldType::Date) {
-        const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-        return d.isValid() ? QVariant(d) : QVariant();
+        const std::optional<QDate> d = TypedInput::date(text, year);
+        if (d)
+            value = *d;
+        return d.has_value();
+    }
+    if (type == FieldType::DateTime || type == FieldType::TimeStamp) {
+        const std::optional<QDateTime> d = TypedInput::dateTime(text, year);
+        if (d)
+            value = *d;
+        return d.has_value();
+    }
+    if (type == FieldType::Time) {
+        const std::optional<QTime> t = TypedInput::time(text);
+        if (t)
+            value = *t;
+        return t.has_value();
+    }
+    if (FieldTypes::isInteger(type)) {
+        const std::optional<qlonglong> n = TypedInput::integer(text);
+        if (n)
+            value = *n;
+        return n.has_value();
     }
     if (FieldTypes::isNumeric(type)) {
-        bool ok = false;
-        QString plain = text;
-        plain.remove(ptBR().groupSeparator());
-        const double v = ptBR().toDouble(plain, &ok);
-        return ok ? QVariant(v) : QVariant();
+        const std::optional<double> n = TypedInput::number(text);
+        if (n)
+            value = *n;
+        return n.has_value();
     }
-    return text;
+    value = text;
+    return true;
+}
+
+int FieldBinder::maxLength(const QString &field) const
+{
+    const MemoryDataset *ds = m_buffer->dataset();
+    const int i = ds->fieldIndex(field);
+    if (i < 0 || !FieldTypes::isText(ds->field(i).type))
+        return 0;
+    return ds->field(i).size;
 }
 
 void FieldBinder::store(const Binding &b, const QVariant &value)
@@ -80,18 +127,69 @@ void FieldBinder::store(const Binding &b, const QVariant &value)
         load(); // no record to change: the widget goes back to what there is
 }
 
+void FieldBinder::typed(int binding, const QString &text)
+{
+    Binding &b = m_bindings[binding];
+    QVariant value;
+    b.invalid = !parse(b.field, text, value);
+    if (!b.invalid) {
+        store(b, value);
+        return;
+    }
+    // Nothing is stored, but the record is being changed: a save must see the text.
+    if (m_buffer->editing() || m_loading)
+        return;
+    m_loading = true;
+    const bool editing = m_buffer->edit();
+    m_loading = false;
+    if (!editing) {
+        b.invalid = false;
+        load();
+    }
+}
+
 void FieldBinder::bind(QLineEdit *edit, const QString &field)
 {
     m_bindings << Binding{field, edit, nullptr, nullptr, nullptr, {}};
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, b = m_bindings.last()](const QString &t) { store(b, parse(b.field, t)); });
+    const int i = int(m_bindings.size()) - 1;
+    if (const int max = maxLength(field); max > 0)
+        edit->setMaxLength(max);
+    connect(edit, &QLineEdit::textEdited, this, [this, i](const QString &t) { typed(i, t); });
+    // Leaving the field shows what was understood ("1/3/80" as 01/03/1980).
+    connect(edit, &QLineEdit::editingFinished, this, [this, i] {
+        Binding &b = m_bindings[i];
+        const MemoryDataset *ds = m_buffer->dataset();
+        const int f = ds->fieldIndex(b.field);
+        if (!b.invalid && f >= 0 && !FieldTypes::isText(ds->field(f).type) && b.line &&
+            !b.line->isReadOnly())
+            loadBinding(b);
+    });
 }
 
 void FieldBinder::bind(QPlainTextEdit *edit, const QString &field)
 {
     m_bindings << Binding{field, nullptr, edit, nullptr, nullptr, {}};
     connect(edit, &QPlainTextEdit::textChanged, this, [this, b = m_bindings.last()] {
+        if (m_loading)
+            return;
         const QString t = b.memo->toPlainText();
+        const int max = maxLength(b.field);
+        if (max > 0 && t.size() > max) {
+            // As a line edit does: what does not fit of the text just typed or pasted is
+            // dropped; the change fires this again with the text that fits.
+            QTextCursor c = b.memo->textCursor();
+            const int end = c.position();
+            const int extra = int(t.size()) - max;
+            if (end >= extra) {
+                c.setPosition(end - extra);
+                c.setPosition(end, QTextCursor::KeepAnchor);
+            } else {
+                c.setPosition(max);
+                c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            }
+            c.removeSelectedText();
+            return;
+        }
         store(b, t.isEmpty() ? QVariant() : QVariant(t));
     });
 }
@@ -130,30 +228,63 @@ void FieldBinder::bind(QButtonGroup *group, const QString &field, const QStringL
             [this, b = m_bindings.last()](int id) { store(b, b.codes.value(id)); });
 }
 
+void FieldBinder::loadBinding(Binding &b)
+{
+    const bool loading = m_loading;
+    m_loading = true;
+    b.invalid = false;
+    if (b.amount) {
+        b.amount->setValue(m_buffer->value(b.field).toDouble());
+    } else if (b.date) {
+        b.date->setDate(m_buffer->value(b.field).toDate());
+    } else if (b.line) {
+        b.line->setText(text(b.field));
+    } else if (b.memo) {
+        b.memo->setPlainText(text(b.field));
+    } else if (b.check) {
+        b.check->setChecked(m_buffer->value(b.field).toString() == b.codes.at(0));
+    } else if (b.group) {
+        const int id = b.codes.indexOf(m_buffer->value(b.field).toString());
+        const bool exclusive = b.group->exclusive();
+        b.group->setExclusive(false); // lets every button go unchecked for no value
+        for (QAbstractButton *button : b.group->buttons())
+            button->setChecked(b.group->id(button) == id);
+        b.group->setExclusive(exclusive);
+    }
+    m_loading = loading;
+}
+
 void FieldBinder::load()
 {
-    m_loading = true;
-    for (const Binding &b : std::as_const(m_bindings)) {
-        if (b.amount) {
-            b.amount->setValue(m_buffer->value(b.field).toDouble());
-        } else if (b.date) {
-            b.date->setDate(m_buffer->value(b.field).toDate());
-        } else if (b.line) {
-            b.line->setText(text(b.field));
-        } else if (b.memo) {
-            b.memo->setPlainText(text(b.field));
-        } else if (b.check) {
-            b.check->setChecked(m_buffer->value(b.field).toString() == b.codes.at(0));
-        } else if (b.group) {
-            const int id = b.codes.indexOf(m_buffer->value(b.field).toString());
-            const bool exclusive = b.group->exclusive();
-            b.group->setExclusive(false); // lets every button go unchecked for no value
-            for (QAbstractButton *button : b.group->buttons())
-                button->setChecked(b.group->id(button) == id);
-            b.group->setExclusive(exclusive);
-        }
+    for (Binding &b : m_bindings)
+        loadBinding(b);
+}
+
+QList<FieldBinder::InvalidInput> FieldBinder::invalidInputs() const
+{
+    QList<InvalidInput> list;
+    const MemoryDataset *ds = m_buffer->dataset();
+    for (const Binding &b : m_bindings) {
+        if (!b.invalid || !b.line)
+            continue;
+        const int i = ds->fieldIndex(b.field);
+        const FieldType type = i >= 0 ? ds->field(i).type : FieldType::String;
+        QString message;
+        if (type == FieldType::Date)
+            message = QStringLiteral("Data inválida: \"%1\". Digite a data como dd/mm/aaaa.");
+        else if (type == FieldType::DateTime || type == FieldType::TimeStamp)
+            message = QStringLiteral("Data inválida: \"%1\". Digite a data como dd/mm/aaaa "
+                                     "hh:mm.");
+        else if (type == FieldType::Time)
+            message = QStringLiteral("Hora inválida: \"%1\". Digite a hora como hh:mm.");
+        else if (FieldTypes::isInteger(type))
+            message = QStringLiteral("Número inválido: \"%1\". Digite somente números "
+                                     "inteiros.");
+        else
+            message = QStringLiteral("Valor inválido: \"%1\". Digite o valor como 3500,50.");
+        list << InvalidInput{b.field, b.line, message.arg(b.line->text())};
     }
-    m_loading = false;
+    return list;
 }
 
 QWidget *FieldBinder::widget(const QString &field) const

@@ -18,12 +18,22 @@ class RecordBuffer;
 // Keeps widgets and the fields of a record buffer in step: the widgets show the record in
 // hand, and what the user types goes into the buffer (putting a browsed record in edit).
 // Line edits show dates as dd/MM/yyyy and numbers in pt_BR; an emptied edit stores null.
+// Typed numbers and dates are read by TypedInput: a text that is no value of its field
+// stores nothing and stays listed in invalidInputs() until it is mended or the record
+// changes, so a save can refuse it. Text fields take no more characters than their column.
 class FieldBinder : public QObject
 {
     Q_OBJECT
 
 public:
     explicit FieldBinder(RecordBuffer *buffer, QObject *parent = nullptr);
+
+    // A line edit whose text is no value of its field.
+    struct InvalidInput {
+        QString field;
+        QWidget *widget = nullptr;
+        QString message; // what to tell the user, in Portuguese
+    };
 
     void bind(QLineEdit *edit, const QString &field);
     void bind(QPlainTextEdit *edit, const QString &field);
@@ -43,6 +53,8 @@ public:
     QWidget *widget(const QString &field) const;
     // Bound fields and the widget of each, in binding order.
     QStringList fields() const;
+    // The invalid texts, in binding order.
+    QList<InvalidInput> invalidInputs() const;
 
 private:
     struct Binding {
@@ -54,10 +66,15 @@ private:
         QStringList codes; // check: checked, unchecked; group: by button id
         QPointer<AmountEdit> amount;
         QPointer<DateEdit> date;
+        bool invalid = false; // line: the text typed is no value of the field
     };
     void store(const Binding &b, const QVariant &value);
+    void typed(int binding, const QString &text);
+    void loadBinding(Binding &b);
+    int maxLength(const QString &field) const;
     QString text(const QString &field) const;
-    QVariant parse(const QString &field, const QString &text) const;
+    // False when the text is no value of the field.
+    bool parse(const QString &field, const QString &text, QVariant &value) const;
 
     RecordBuffer *m_buffer;
     QList<Binding> m_bindings;
