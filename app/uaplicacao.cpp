@@ -78,6 +78,9 @@ TAplicacao::TAplicacao(int &argc, char **argv) : QApplication(argc, argv)
     // Qt's own dialogs (files, printing) speak the users' language.
     loadQtTranslations(QLocale(QLocale::Portuguese, QLocale::Brazil));
     LigarAcompanhamentoDownload();
+    // Saves that lose their connection wait on the reconnect screen, then check what
+    // committed.
+    RecuperarConexao = RecuperarConexaoPerdida;
 }
 
 bool TAplicacao::notify(QObject *receiver, QEvent *event)
@@ -91,26 +94,6 @@ bool TAplicacao::notify(QObject *receiver, QEvent *event)
     } catch (...) {
         TratarExcecaoRede(QStringLiteral("Erro desconhecido"), QString(), PilhaExcecao());
     }
-    return false;
-}
-
-bool ConexaoPerdida(const QString &mensagem)
-{
-    // The first two are what older client libraries printed (typo included); the others are
-    // what this client reports for a refused, broken or closed connection.
-    static const char *const textos[] = {
-        "-UNABLE TO COMPLETE NETWORK REQUEST TO HOST",
-        "-ERROR READING DATA FROM THE CONECTION",
-        "UNABLE TO COMPLETE NETWORK REQUEST TO HOST",
-        "ERROR READING DATA FROM THE CONNECTION",
-        "ERROR WRITING DATA TO THE CONNECTION",
-        "CONNECTION LOST TO DATABASE",
-        "CONNECTION SHUTDOWN",
-    };
-    const QString texto = mensagem.toUpper();
-    for (const char *t : textos)
-        if (texto.contains(QLatin1String(t)))
-            return true;
     return false;
 }
 
@@ -146,36 +129,42 @@ bool ReconectarBanco()
     return true;
 }
 
+bool RecuperarConexaoPerdida()
+{
+    if (!ConectadoBanco || freconectarrede)
+        return false;
+    ConectadoBanco = false;
+    // Waits for the network and the host, then reconnects; when the server still refuses,
+    // it waits again.
+    for (;;) {
+        bool sair = false;
+        {
+            std::unique_ptr<Tfreconectarrede> janela = std::make_unique<Tfreconectarrede>();
+            freconectarrede = janela.get();
+            try {
+                Environment::instance().execDialog(janela.get());
+            } catch (...) {
+            }
+            sair = janela->SairSistema;
+            freconectarrede = nullptr;
+        }
+        // A termination signal ends the waiting too, without reconnecting.
+        if (sair || Environment::ending()) {
+            QCoreApplication::quit();
+            return false;
+        }
+        if (ReconectarBanco())
+            return true;
+    }
+}
+
 void TratarExcecaoRede(const QString &mensagem, const QString &detalhe, const QStringList &pilha)
 {
     if (Environment::ending())
         return;
     if (ConexaoPerdida(mensagem)) {
-        if (!ConectadoBanco || freconectarrede)
-            return;
-        ConectadoBanco = false;
-        // Waits for the network and the host, then reconnects; when the server still refuses,
-        // it waits again.
-        for (;;) {
-            bool sair = false;
-            {
-                std::unique_ptr<Tfreconectarrede> janela = std::make_unique<Tfreconectarrede>();
-                freconectarrede = janela.get();
-                try {
-                    Environment::instance().execDialog(janela.get());
-                } catch (...) {
-                }
-                sair = janela->SairSistema;
-                freconectarrede = nullptr;
-            }
-            // A termination signal ends the waiting too, without reconnecting.
-            if (sair || Environment::ending()) {
-                QCoreApplication::quit();
-                return;
-            }
-            if (ReconectarBanco())
-                return;
-        }
+        RecuperarConexaoPerdida();
+        return;
     }
     if (DM)
         DM->trans.rollback();

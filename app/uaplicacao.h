@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/databaseerror.h"
+
 #include <QApplication>
 #include <QString>
 #include <QStringList>
@@ -17,9 +19,6 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// Whether an error's text says that the database connection was lost (any letter case).
-bool ConexaoPerdida(const QString &mensagem);
-
 // The application's error handler (see TAplicacao). `detalhe` (the failed SQL, say) goes to
 // the log only; `pilha` is the call stack where the error was raised.
 void TratarExcecaoRede(const QString &mensagem, const QString &detalhe = {},
@@ -30,6 +29,13 @@ void TratarExcecaoRede(const QString &mensagem, const QString &detalhe = {},
 // loop ends, so main returns. Errors raised after that are the closed connections' and are
 // dropped.
 void EncerrarPorSinal(int sinal);
+
+// The recovery of a lost connection: shows the reconnect screen until the database host
+// answers, then reconnects. True when connected again; false when the user chose "Sair" (the
+// application is quitting) or a recovery is already under way. The handler uses it, and so
+// does every save (RecuperarConexao, data/udm.h).
+bool RecuperarConexaoPerdida();
+
 // Closes and opens again Con, ConAuditoria and ConSequencia and reads the company's rows
 // again. False (with ConectadoBanco still false) when the server refused.
 bool ReconectarBanco();

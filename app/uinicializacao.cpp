@@ -257,9 +257,11 @@ void TInicializacao::garantirParametros()
     SaveTransaction gravacao;
     ExecutarSql(DM->Con, QStringLiteral("insert into PARAMETROS (CODEMPRESA) values (?)"),
                 {CodEmpresa});
-    GravarAuditoriaAlteracao(
-        AlteracaoRegistro().campo(QStringLiteral("CODEMPRESA"), CodEmpresa),
-        QStringLiteral("PARAMETROS"), QStringLiteral("INCLUSAO"));
+    gravacao.afterCommit([] {
+        GravarAuditoriaAlteracao(
+            AlteracaoRegistro().campo(QStringLiteral("CODEMPRESA"), CodEmpresa),
+            QStringLiteral("PARAMETROS"), QStringLiteral("INCLUSAO"));
+    });
     gravacao.commit();
     DM->qrParametros.refresh();
 }

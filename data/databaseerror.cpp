@@ -65,3 +65,23 @@ DatabaseError DatabaseError::connectionFailed(const QSqlError &error)
     return DatabaseError(QStringLiteral("TIBConnection : ") + serverText(error),
                          error.nativeErrorCode().toInt());
 }
+
+bool ConexaoPerdida(const QString &mensagem)
+{
+    // The first two are what older client libraries printed (typo included); the others are
+    // what this client reports for a refused, broken or closed connection.
+    static const char *const textos[] = {
+        "-UNABLE TO COMPLETE NETWORK REQUEST TO HOST",
+        "-ERROR READING DATA FROM THE CONECTION",
+        "UNABLE TO COMPLETE NETWORK REQUEST TO HOST",
+        "ERROR READING DATA FROM THE CONNECTION",
+        "ERROR WRITING DATA TO THE CONNECTION",
+        "CONNECTION LOST TO DATABASE",
+        "CONNECTION SHUTDOWN",
+    };
+    const QString texto = mensagem.toUpper();
+    for (const char *t : textos)
+        if (texto.contains(QLatin1String(t)))
+            return true;
+    return false;
+}

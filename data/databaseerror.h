@@ -37,3 +37,6 @@ private:
     int m_sqlCode = 0;
     QString m_context;
 };
+
+// Whether an error's text says that the database connection was lost (any letter case).
+bool ConexaoPerdida(const QString &mensagem);

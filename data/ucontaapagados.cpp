@@ -62,37 +62,58 @@ void Apagar(const QString &idConta)
 
 bool ExcluirLancamentoConta(const QString &idConta)
 {
+    // One moment for both rows; it also tells this deletion's archive row apart.
+    const QDateTime agora = Environment::instance().now();
     try {
-        SaveTransaction save;
-        const QSqlRecord lancamento = LerLancamento(idConta);
-        if (lancamento.isEmpty())
-            throw DatabaseError(QStringLiteral("Lançamento %1 não encontrado.").arg(idConta));
-        // The other side of a transfer goes with it.
-        QString par = lancamento.value(QStringLiteral("CREDITO_IDCONTA")).toString().trimmed();
-        if (par.isEmpty())
-            par = lancamento.value(QStringLiteral("DEBITO_IDCONTA")).toString().trimmed();
-        if (par == idConta)
-            par.clear();
+        GravarConferindo(
+            [&](SaveTransaction &save) {
+                const QSqlRecord lancamento = LerLancamento(idConta);
+                if (lancamento.isEmpty())
+                    throw DatabaseError(
+                        QStringLiteral("Lançamento %1 não encontrado.").arg(idConta));
+                // The other side of a transfer goes with it.
+                QString par =
+                    lancamento.value(QStringLiteral("CREDITO_IDCONTA")).toString().trimmed();
+                if (par.isEmpty())
+                    par = lancamento.value(QStringLiteral("DEBITO_IDCONTA")).toString().trimmed();
+                if (par == idConta)
+                    par.clear();
 
-        // One moment for both rows.
-        const QDateTime agora = Environment::instance().now();
-        Arquivar(lancamento, agora);
-        if (!par.isEmpty()) {
-            const QSqlRecord pareado = LerLancamento(par);
-            if (!pareado.isEmpty())
-                Arquivar(pareado, agora);
-        }
-        Apagar(idConta);
-        if (!par.isEmpty())
-            Apagar(par);
-        save.commit();
+                Arquivar(lancamento, agora);
+                if (!par.isEmpty()) {
+                    const QSqlRecord pareado = LerLancamento(par);
+                    if (!pareado.isEmpty())
+                        Arquivar(pareado, agora);
+                }
+                Apagar(idConta);
+                if (!par.isEmpty())
+                    Apagar(par);
+                // Audited once the deletion is in: a failed one leaves no trace of having
+                // happened.
+                save.afterCommit([idConta] {
+                    GravarAuditoria(QStringLiteral("Exclusão de registro de conta"),
+                                    QStringLiteral("CONTA"), QStringLiteral("EXCLUSAO"), QString(),
+                                    idConta);
+                });
+            },
+            [&] {
+                return LinhaGravada(QStringLiteral("CONTA_APAGADOS"),
+                                    {{QStringLiteral("CODEMPRESA"), CodEmpresa},
+                                     {QStringLiteral("IDCONTA"), idConta}},
+                                    {{QStringLiteral("CODUSUARIOAPAGOU"), CodUsuario},
+                                     {QStringLiteral("DATAAPAGOU"), agora.date()},
+                                     {QStringLiteral("HORARIOAPAGOU"), agora.time()}}) &&
+                       !LinhaGravada(QStringLiteral("CONTA"),
+                                     {{QStringLiteral("CODEMPRESA"), CodEmpresa},
+                                      {QStringLiteral("IDCONTA"), idConta}});
+            });
     } catch (const DatabaseError &erro) {
+        // A lost connection that could not be handled here goes on to the reconnect screen.
+        if (ConexaoPerdida(erro.message()))
+            throw;
         Aviso(erro.message(), QStringLiteral("Erro salvando dados"));
         return false;
     }
-    // Audited once the deletion is in: a failed one leaves no trace of having happened.
-    GravarAuditoria(QStringLiteral("Exclusão de registro de conta"), QStringLiteral("CONTA"),
-                    QStringLiteral("EXCLUSAO"), QString(), idConta);
     return true;
 }
 

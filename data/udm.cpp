@@ -8,6 +8,9 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QtGlobal>
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 // ---- DatabaseLocation
 
@@ -99,6 +102,7 @@ void Transaction::start()
 {
     if (m_active)
         return;
+    m_afterCommit.clear();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction())
         throw DatabaseError::fromSqlError(db.lastError());
@@ -120,6 +124,7 @@ void Transaction::commit()
 
 void Transaction::rollback()
 {
+    m_afterCommit.clear(); // for a change that did not happen
     if (!m_active)
         return;
     m_active = false;
@@ -154,8 +159,200 @@ void SaveTransaction::commit()
                                            "nada foi gravado."));
     }
     m_finished = true;
-    if (m_outermost)
-        m_transaction.commit();
+    if (!m_outermost)
+        return;
+    // Taken before the commit: a failed commit rolls back, which drops the queue.
+    m_uncommitted = std::exchange(m_transaction.m_afterCommit, {});
+    if (const auto antes = std::exchange(AntesDoCommitParaTestes, {})) {
+        try {
+            antes();
+        } catch (...) {
+            m_transaction.rollback();
+            throw;
+        }
+    }
+    m_transaction.commit();
+    ExecutarDepoisCommit(std::exchange(m_uncommitted, {}));
+}
+
+void SaveTransaction::afterCommit(std::function<void()> work)
+{
+    m_transaction.m_afterCommit.push_back(std::move(work));
+}
+
+std::vector<std::function<void()>> SaveTransaction::takeUncommittedWork()
+{
+    return std::exchange(m_uncommitted, {});
+}
+
+void ExecutarDepoisCommit(std::vector<std::function<void()>> work)
+{
+    QString falha;
+    for (const std::function<void()> &trabalho : work) {
+        try {
+            try {
+                trabalho();
+            } catch (const DatabaseError &e) {
+                if (!ConexaoPerdida(e.message()) || !RecuperarConexao || !RecuperarConexao())
+                    throw;
+                trabalho();
+            }
+        } catch (const std::exception &e) {
+            if (falha.isEmpty())
+                falha = QString::fromStdString(e.what());
+        }
+    }
+    if (!falha.isEmpty())
+        Aviso(QStringLiteral("Os dados foram gravados, mas o registro seguinte à gravação "
+                             "falhou:\n") +
+                  falha,
+              QStringLiteral("Erro salvando dados"));
+}
+
+namespace
+{
+
+const QString TextoNaoGravado =
+    QStringLiteral("A conexão com o banco de dados caiu durante a gravação. Os dados NÃO foram "
+                   "gravados; grave novamente.");
+const QString TextoIndeterminado =
+    QStringLiteral("A conexão com o banco de dados caiu durante a gravação e não foi possível "
+                   "saber se os dados foram gravados. Confira antes de gravar novamente.");
+
+// After a lost connection: false when there is no way to get it back here.
+bool Recuperar()
+{
+    return RecuperarConexao && RecuperarConexao();
+}
+
+} // namespace
+
+void GravarConferindo(const std::function<void(SaveTransaction &)> &gravar,
+                      const std::function<bool()> &gravou)
+{
+    if (DM->trans.isActive()) {
+        SaveTransaction save;
+        gravar(save);
+        save.commit();
+        return;
+    }
+    std::vector<std::function<void()>> pendente;
+    bool noCommit = false;
+    try {
+        SaveTransaction save;
+        gravar(save);
+        noCommit = true;
+        try {
+            save.commit();
+        } catch (const DatabaseError &) {
+            pendente = save.takeUncommittedWork();
+            throw;
+        }
+        return;
+    } catch (const DatabaseError &e) {
+        if (!ConexaoPerdida(e.message()) || !RecuperarConexao)
+            throw;
+        if (!noCommit) {
+            // Nothing was sent to be kept: the server undoes a transaction whose
+            // connection it loses.
+            Recuperar();
+            throw DatabaseError(TextoNaoGravado);
+        }
+    }
+    // The commit went out and its answer was lost.
+    if (!Recuperar())
+        throw DatabaseError(TextoIndeterminado);
+    bool committed = false;
+    try {
+        committed = gravou();
+    } catch (const DatabaseError &) {
+        throw DatabaseError(TextoIndeterminado);
+    }
+    if (!committed)
+        throw DatabaseError(TextoNaoGravado);
+    ExecutarDepoisCommit(std::move(pendente));
+}
+
+namespace
+{
+
+bool Numero(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString TextoSemBrancosFinais(const QVariant &v)
+{
+    QString t = v.isNull() ? QString() : TextoCampo(v);
+    qsizetype fim = t.size();
+    while (fim > 0 && t.at(fim - 1) == QLatin1Char(' '))
+        --fim;
+    t.truncate(fim);
+    return t;
+}
+
+bool MesmoValor(const QVariant &gravado, const QVariant &escrito)
+{
+    const bool gravadoVazio = gravado.isNull() || TextoSemBrancosFinais(gravado).isEmpty();
+    const bool escritoVazio = escrito.isNull() || TextoSemBrancosFinais(escrito).isEmpty();
+    if (gravadoVazio || escritoVazio)
+        return gravadoVazio == escritoVazio;
+    if (Numero(gravado) || Numero(escrito)) {
+        bool ok1 = false, ok2 = false;
+        const double a = gravado.toDouble(&ok1), b = escrito.toDouble(&ok2);
+        // Single precision columns of older databases keep about seven digits.
+        return ok1 && ok2 && std::abs(a - b) <= 1e-6 * std::max(std::abs(a), std::abs(b));
+    }
+    if (escrito.typeId() == QMetaType::QByteArray && gravado.typeId() == QMetaType::QByteArray)
+        return gravado.toByteArray() == escrito.toByteArray(); // pictures
+    if (escrito.typeId() == QMetaType::QDate)
+        return gravado.toDate() == escrito.toDate();
+    if (escrito.typeId() == QMetaType::QDateTime)
+        return gravado.toDateTime() == escrito.toDateTime();
+    if (escrito.typeId() == QMetaType::QTime)
+        return gravado.toTime() == escrito.toTime();
+    return TextoSemBrancosFinais(gravado) == TextoSemBrancosFinais(escrito);
+}
+
+} // namespace
+
+bool LinhaGravada(const QString &tabela, const ColunasValores &chave, const ColunasValores &valores)
+{
+    QStringList colunas, condicoes;
+    QVariantList parametros;
+    for (const auto &[coluna, valor] : valores)
+        colunas << coluna;
+    for (const auto &[coluna, valor] : chave) {
+        condicoes << coluna + QStringLiteral(" = ?");
+        parametros << valor;
+    }
+    QSqlQuery q = ExecutarSql(
+        DM->Con,
+        QStringLiteral("select %1 from %2 where %3")
+            .arg(colunas.isEmpty() ? QStringLiteral("1") : colunas.join(QStringLiteral(", ")),
+                 tabela, condicoes.join(QStringLiteral(" and "))),
+        parametros);
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            throw DatabaseError::fromSqlError(q.lastError(), q.lastQuery());
+        return false;
+    }
+    for (int i = 0; i < valores.size(); ++i)
+        if (!MesmoValor(q.value(i), valores[i].second))
+            return false;
+    return true;
 }
 
 // ---- CompanyRecord

@@ -17,6 +17,37 @@
 // Audit rows (DM->ConAuditoria) and new codes (DM->ConSequencia) go through their own
 // connections, so they stay committed whatever the user's save does.
 //
+// Audit rows (and anything else that must follow only a change that happened: receipts,
+// messages) are never written inside the save. Queue them on it; they run once the
+// outermost save has committed, and are dropped when it rolls back:
+//
+//     save.afterCommit([id] { GravarAuditoria("...", "CONTA", "INCLUSAO", {}, id); });
+//
+// A form's save goes through GravarConferindo, which also knows what happened when the
+// connection drops under the commit (the server may have committed or not). Take the new
+// codes first, so the save's rows are known, and say how to find them:
+//
+//     const QString id = ProximoCodigo("CONTA");
+//     try {
+//         GravarConferindo(
+//             [&](SaveTransaction &save) {
+//                 ExecutarSql(DM->Con, "insert into CONTA (CODEMPRESA, IDCONTA, ...) ...",
+//                             {CodEmpresa, id, ...});
+//                 save.afterCommit([id] { GravarAuditoria(..., id); });
+//             },
+//             [&] { return LinhaGravada("CONTA", {{"CODEMPRESA", CodEmpresa},
+//                                                 {"IDCONTA", id}}); });
+//     } catch (const DatabaseError &e) {
+//         Aviso(e.message(), "Erro salvando dados"); // nothing was saved, nor audited
+//         return;
+//     }
+//     // saved and audited
+//
+// When the connection drops, GravarConferindo shows the reconnect screen (RecuperarConexao),
+// asks the check on the new connection and then returns (it had committed: the queued work
+// runs now) or throws a DatabaseError that says it was not saved, or that nobody could tell.
+// Inside an open save it simply joins it; the outermost one commits and checks.
+//
 // Tests: TestDatabase (tests/support/testdatabase.h) creates a fresh embedded database in
 // a throwaway program folder with CriarBanco and opens DM on it; declare one in the test
 // function (or in init()) and use DM as the program does:
@@ -27,13 +58,17 @@
 #include "data/databaseerror.h"
 
 #include <QDate>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
+#include <vector>
 
 class AlteracaoRegistro;
 class IniFile;
@@ -67,8 +102,11 @@ public:
 
 private:
     friend class TDM;
+    friend class SaveTransaction;
     QString m_connection;
     bool m_active = false;
+    // Work queued by the saves on this transaction, for after its commit.
+    std::vector<std::function<void()>> m_afterCommit;
 };
 
 // One save as one transaction (see the top of this file).
@@ -82,13 +120,57 @@ public:
     SaveTransaction &operator=(const SaveTransaction &) = delete;
 
     // Throws DatabaseError when the commit fails or an inner save already undid the work.
+    // The outermost save then runs the queued work (afterCommit), in order; the save has
+    // happened whatever that work does, so its errors are shown ("Erro salvando dados"),
+    // never thrown.
     void commit();
+
+    // Work to run once the outermost save on this transaction has committed; dropped when
+    // the save rolls back. An inner save's work waits for the outer commit.
+    void afterCommit(std::function<void()> work);
+
+    // The queued work of an outermost save whose commit failed (GravarConferindo runs it
+    // when the save turns out to have committed after all).
+    std::vector<std::function<void()>> takeUncommittedWork();
 
 private:
     Transaction &m_transaction;
     bool m_outermost = false;
     bool m_finished = false;
+    std::vector<std::function<void()>> m_uncommitted;
 };
+
+// Runs work queued for after a commit. A lost connection is recovered (RecuperarConexao) and
+// the work tried once more; other failures are shown, since the save itself has happened.
+void ExecutarDepoisCommit(std::vector<std::function<void()>> work);
+
+// Column names with values, for keys and rows.
+using ColunasValores = QList<QPair<QString, QVariant>>;
+
+// A save whose outcome is known even when the connection drops under it (see the top of this
+// file). `gravar` runs the statements on the save it gets and queues its after-commit work;
+// `gravou` answers, on the reconnected database, whether the save's rows are there (usually
+// LinhaGravada). Returns once the save committed and its queued work ran. Throws DatabaseError
+// when it did not commit: the statement's own error, or, when the connection dropped, a text
+// saying that nothing was saved (or that nobody could tell, when the connection did not come
+// back). Inside an open save it joins it and leaves commit and check to the outermost one.
+void GravarConferindo(const std::function<void(SaveTransaction &)> &gravar,
+                      const std::function<bool()> &gravou);
+
+// Whether the row of `tabela` with the key `chave` exists and holds `valores`, compared as
+// the program writes them: texts without trailing blanks, null as empty, numbers as numbers,
+// dates as dates. Tables and columns are the program's own names, never typed text. Throws.
+bool LinhaGravada(const QString &tabela, const ColunasValores &chave,
+                  const ColunasValores &valores = {});
+
+// Waits for a lost connection to come back and reopens the connections (the application sets
+// it to its reconnect screen). True when they are open again; false when the user left the
+// program or a recovery is already under way. Unset: a lost connection is raised as it is.
+inline std::function<bool()> RecuperarConexao;
+
+// Tests only: runs once, right before the next outermost save sends its commit, so a test
+// can break the connection exactly there. Unset in the program.
+inline std::function<void()> AntesDoCommitParaTestes;
 
 // The current company's row of a table (PARAMETROS, EMPRESA), read into memory so that it
 // survives a reconnection. Columns are read by name, in any letter case.

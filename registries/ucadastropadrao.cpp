@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -277,8 +278,18 @@ void TFCadastroPadrao::mostrarCadastro()
 
 void TFCadastroPadrao::focarCampo(const QString &campo)
 {
-    if (QWidget *w = Campos->widget(campo))
-        w->setFocus();
+    focar(Campos->widget(campo));
+}
+
+void TFCadastroPadrao::focar(QWidget *campo)
+{
+    if (!campo)
+        return;
+    // A field on a page behind another is brought to the front first.
+    for (QWidget *w = campo; w && w != this; w = w->parentWidget())
+        if (auto *paginas = qobject_cast<QStackedWidget *>(w->parentWidget()))
+            paginas->setCurrentWidget(w);
+    campo->setFocus();
 }
 
 void TFCadastroPadrao::entrarModoEdicao()
@@ -567,27 +578,64 @@ void TFCadastroPadrao::gravarRegistro(bool inserindo)
         valores + chave(true));
 }
 
+bool TFCadastroPadrao::entradasValidas()
+{
+    const QList<FieldBinder::InvalidInput> invalidas = Campos->invalidInputs();
+    if (invalidas.isEmpty())
+        return true;
+    Aviso(invalidas.first().message, kAtencao);
+    focar(invalidas.first().widget);
+    return false;
+}
+
+ColunasValores TFCadastroPadrao::chaveColunas(const QVariantList &valores) const
+{
+    ColunasValores chave;
+    if (Tabela.chaveEmpresa)
+        chave << qMakePair(QStringLiteral("CODEMPRESA"), valores.value(0));
+    chave << qMakePair(Tabela.campoCodigo, valores.value(Tabela.chaveEmpresa ? 1 : 0));
+    return chave;
+}
+
 void TFCadastroPadrao::Gravar()
 {
     if (!Dataset->isOpen() || !Registro->editing())
         return;
     m_operacao = QStringLiteral("ALTERACAO");
-    if (!validar() || !textosValidos())
+    if (!entradasValidas() || !validar() || !textosValidos())
         return;
     const bool inserindo = Registro->inserting();
+    // A typed code is checked here too: F4 may come straight from the code field.
+    if (inserindo && !ConferirCodigoDuplicado())
+        return;
+    ColunasValores escrito;
     try {
-        SaveTransaction gravacao;
-        antesGravar();
-        if (inserindo) {
-            CodigoGerado = codigoNovo();
-            Registro->setValue(Tabela.campoCodigo, CodigoGerado);
-            m_operacao = QStringLiteral("INCLUSAO");
-        }
-        gravarRegistro(inserindo);
-        GravarAuditoriaAlteracao(registroAuditoria(m_operacao), Tabela.tabelaAuditoria, m_operacao);
-        gravacao.commit();
+        GravarConferindo(
+            [&](SaveTransaction &gravacao) {
+                antesGravar();
+                if (inserindo) {
+                    CodigoGerado = codigoNovo();
+                    Registro->setValue(Tabela.campoCodigo, CodigoGerado);
+                    m_operacao = QStringLiteral("INCLUSAO");
+                }
+                gravarRegistro(inserindo);
+                for (const QString &coluna : std::as_const(Tabela.colunas))
+                    escrito << qMakePair(coluna, Registro->value(coluna));
+                gravacao.afterCommit([registro = registroAuditoria(m_operacao),
+                                      tabela = Tabela.tabelaAuditoria, operacao = m_operacao] {
+                    GravarAuditoriaAlteracao(registro, tabela, operacao);
+                });
+            },
+            [&] { return LinhaGravada(Tabela.tabela, chaveColunas(chave(false)), escrito); });
     } catch (const DatabaseError &e) {
-        // The transaction was rolled back; the record stays in edit for another try.
+        if (ConexaoPerdida(e.message()))
+            throw; // to the reconnect screen
+        // Nothing was saved; the record stays in edit for another try.
+        if (e.sqlCode() == -803) {
+            Aviso(QStringLiteral("Registro já cadastrado com esse codigo !"), kAtencao);
+            focarCampo(Tabela.campoCodigo);
+            return;
+        }
         Aviso(e.message(), QStringLiteral("Erro salvando dados"));
         return;
     }
@@ -634,13 +682,21 @@ void TFCadastroPadrao::Excluir()
             return;
         }
         Registro->cancel(); // audit and key from the stored row
-        SaveTransaction exclusao;
-        GravarAuditoriaAlteracao(registroAuditoria(QStringLiteral("EXCLUSAO")),
-                                 Tabela.tabelaAuditoria, QStringLiteral("EXCLUSAO"));
-        ExecutarSql(DM->Con, QStringLiteral("DELETE FROM %1").arg(Tabela.tabela) + condicaoChave(),
-                    chave(true));
-        exclusao.commit();
+        const QVariantList chaveAntiga = chave(true);
+        GravarConferindo(
+            [&](SaveTransaction &exclusao) {
+                ExecutarSql(DM->Con,
+                            QStringLiteral("DELETE FROM %1").arg(Tabela.tabela) + condicaoChave(),
+                            chaveAntiga);
+                exclusao.afterCommit([registro = registroAuditoria(QStringLiteral("EXCLUSAO")),
+                                      tabela = Tabela.tabelaAuditoria] {
+                    GravarAuditoriaAlteracao(registro, tabela, QStringLiteral("EXCLUSAO"));
+                });
+            },
+            [&] { return !LinhaGravada(Tabela.tabela, chaveColunas(chaveAntiga)); });
     } catch (const DatabaseError &e) {
+        if (ConexaoPerdida(e.message()))
+            throw; // to the reconnect screen
         Aviso(e.message(), titulo);
         return;
     }

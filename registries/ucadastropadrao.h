@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/alteracaoregistro.h"
+#include "data/udm.h"
 
 #include <QPair>
 #include <QStringList>
@@ -29,7 +30,7 @@ void AlternarBotoesEdicao(QAbstractButton *novo, QAbstractButton *gravar, QAbstr
 // page (Incluir, Gravar, Cancelar, Excluir, Sair, navigator, the fields), one shown at a
 // time, F3 to F7 acting on the visible page, Enter and Esc moving between fields.
 // A registry describes its table in `Tabela` and adds its fields in its constructor;
-// saving and deleting are one transaction with the audit row of each.
+// saving and deleting are one save each (GravarConferindo), audited once it committed.
 class TFCadastroPadrao : public QWidget
 {
     Q_OBJECT
@@ -147,6 +148,7 @@ protected:
     void mostrarPesquisa();
     void mostrarCadastro();
     void focarCampo(const QString &campo);
+    void focar(QWidget *campo);
     void voltarModoNavegacao();
     void entrarModoEdicao();
     // The current record's code.
@@ -170,6 +172,9 @@ private:
     void aplicarFiltro();
     bool tratarTecla(QWidget *alvo, QKeyEvent *event);
     bool textosValidos();
+    // Typed numbers and dates that are no value: warns, focuses the field, answers false.
+    bool entradasValidas();
+    ColunasValores chaveColunas(const QVariantList &valores) const;
     void gravarRegistro(bool inserindo);
     QVariantList chave(bool antiga) const;
     QString condicaoChave() const;

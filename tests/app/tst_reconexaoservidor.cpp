@@ -6,16 +6,23 @@
 #include "app/uaplicacao.h"
 #include "app/ureconectarrede.h"
 #include "data/criarbanco.h"
+#include "data/uauditoria.h"
+#include "data/ucontaapagados.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "platform/dataset/recordbuffer.h"
+#include "registries/udespesa.h"
 #include "support/programfolder.h"
 #include "support/runasevent.h"
+#include "support/tcpproxy.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -299,6 +306,131 @@ private slots:
                  150.25);
         QCOMPARE(ValorSql(DM->Con, QStringLiteral("select count(*) from AUDITORIA")).toInt(), 1);
 
+        DM = previous;
+    }
+
+    // The connection breaks at the commit of a save, through a relay between program and
+    // server: either the commit never reaches the server, or the server commits and its
+    // answer is lost. After the reconnect screen the save reports what really happened, and
+    // its audit row exists exactly when it committed.
+    void lostCommitReportsTheTrueOutcome_data()
+    {
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<int>("quebra");
+        QTest::addColumn<bool>("gravado");
+        const int antes = int(TcpProxy::Break::BeforeRequest);
+        const int depois = int(TcpProxy::Break::AfterAnswer);
+        for (const char *save : {"posting", "posting deletion", "registry"}) {
+            QTest::addRow("%s, commit never arrived", save) << save << antes << false;
+            QTest::addRow("%s, committed, answer lost", save) << save << depois << true;
+        }
+    }
+    void lostCommitReportsTheTrueOutcome()
+    {
+        QFETCH(QString, save);
+        QFETCH(int, quebra);
+        QFETCH(bool, gravado);
+        TcpProxy relay{quint16(m_port)};
+        QVERIFY(relay.isListening());
+        DatabaseLocation viaRelay = m_location;
+        viaRelay.port = relay.port();
+
+        ProgramFolder folder;
+        TestEnvironment env;
+        TDM dm;
+        TDM *previous = DM;
+        DM = &dm;
+        dm.Conectar(viaRelay);
+        for (const char *tabela : {"CONTA", "CONTA_APAGADOS", "AUDITORIA", "PESSOAS", "SEQUENCIAS"})
+            ExecutarSql(DM->Con, QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+        CodEmpresa = QStringLiteral("1");
+        CodUsuario = QStringLiteral("3");
+        DataSistema = QDate(2026, 12, 13);
+        HostBanco = m_location.host;
+        ConectadoBanco = true;
+        int janelas = 0;
+        env.dialogHandler = [&](QDialog *d) {
+            auto *w = qobject_cast<Tfreconectarrede *>(d);
+            if (!w)
+                return 0;
+            ++janelas;
+            QTimer::singleShot(60000, w, [w] { w->SpeedButton1Click(); });
+            return w->exec();
+        };
+        AntesDoCommitParaTestes = [&] { relay.breakNext(TcpProxy::Break(quebra)); };
+
+        QString erro;
+        QString operacao;
+        if (save == "posting") {
+            operacao = QStringLiteral("INCLUSAO");
+            try {
+                GravarConferindo(
+                    [&](SaveTransaction &s) {
+                        ExecutarSql(DM->Con, QStringLiteral("insert into CONTA (CODEMPRESA, "
+                                                            "IDCONTA, CODIGO, TIPO1, TIPO2, VALOR) "
+                                                            "values ('1', '41', '100', 'C', 'R', "
+                                                            "150.25)"));
+                        s.afterCommit([] {
+                            GravarAuditoria(QStringLiteral("Lançamento"), QStringLiteral("CONTA"),
+                                            QStringLiteral("INCLUSAO"), QString(),
+                                            QStringLiteral("41"));
+                        });
+                    },
+                    [] {
+                        return LinhaGravada(QStringLiteral("CONTA"),
+                                            {{QStringLiteral("CODEMPRESA"), QStringLiteral("1")},
+                                             {QStringLiteral("IDCONTA"), QStringLiteral("41")}});
+                    });
+            } catch (const DatabaseError &e) {
+                erro = e.message();
+            }
+            QCOMPARE(ValorSql(DM->Con, QStringLiteral("select count(*) from CONTA")).toInt(),
+                     gravado ? 1 : 0);
+        } else if (save == "posting deletion") {
+            operacao = QStringLiteral("EXCLUSAO");
+            AntesDoCommitParaTestes = nullptr;
+            ExecutarSql(DM->Con, QStringLiteral("insert into CONTA (CODEMPRESA, IDCONTA, CODIGO, "
+                                                "TIPO1, TIPO2, VALOR) values ('1', '42', '100', "
+                                                "'D', 'R', 10)"));
+            AntesDoCommitParaTestes = [&] { relay.breakNext(TcpProxy::Break(quebra)); };
+            QCOMPARE(ExcluirLancamentoConta(QStringLiteral("42")), gravado);
+            if (!gravado)
+                erro = env.messages.value(0).text;
+            QCOMPARE(ValorSql(DM->Con, QStringLiteral("select count(*) from CONTA")).toInt(),
+                     gravado ? 0 : 1);
+            QCOMPARE(
+                ValorSql(DM->Con, QStringLiteral("select count(*) from CONTA_APAGADOS")).toInt(),
+                gravado ? 1 : 0);
+        } else {
+            operacao = QStringLiteral("INCLUSAO");
+            TFDespesa f;
+            f.show();
+            QTest::keyClick(f.epesquisa, Qt::Key_F3);
+            f.DBEdit2->setFocus();
+            QTest::keyClicks(f.DBEdit2, QStringLiteral("Energia"));
+            QTest::keyClick(f.DBEdit2, Qt::Key_F4);
+            if (!gravado)
+                erro = env.messages.value(0).text;
+            QCOMPARE(f.Registro->editing(), !gravado);
+            QCOMPARE(ValorSql(DM->Con, QStringLiteral("select count(*) from PESSOAS where "
+                                                      "NOME = 'Energia'"))
+                         .toInt(),
+                     gravado ? 1 : 0);
+        }
+        AntesDoCommitParaTestes = nullptr;
+
+        QCOMPARE(relay.breaks(), 1);
+        QCOMPARE(janelas, 1);
+        QVERIFY(ConectadoBanco);
+        if (gravado)
+            QVERIFY2(erro.isEmpty() && env.messages.isEmpty(), qPrintable(erro));
+        else
+            QVERIFY2(erro.contains(QStringLiteral("NÃO foram gravados")), qPrintable(erro));
+        QCOMPARE(ValorSql(DM->Con,
+                          QStringLiteral("select count(*) from AUDITORIA where OPERACAO = ?"),
+                          {operacao})
+                     .toInt(),
+                 gravado ? 1 : 0);
         DM = previous;
     }
 

@@ -147,6 +147,54 @@ private slots:
         QCOMPARE(ids("conta_apagados"), (QStringList{"10", "11"}));
     }
 
+    // Called inside a save that is still open, the deletion's audit row waits for that save:
+    // written once it commits, never when it rolls back.
+    void auditWaitsForTheEnclosingSave_data()
+    {
+        QTest::addColumn<bool>("outerCommits");
+        QTest::newRow("outer save commits") << true;
+        QTest::newRow("outer save rolls back") << false;
+    }
+    void auditWaitsForTheEnclosingSave()
+    {
+        QFETCH(bool, outerCommits);
+        TestDatabase db;
+        TestEnvironment env;
+        lancar("10", "100", "D", 1.0);
+        lancar("20", "100", "C", 2.0);
+        try {
+            SaveTransaction outer;
+            ExecutarSql(DM->Con, "update conta set valor = 3 where idconta = '20'");
+            QVERIFY(ExcluirLancamentoConta("10"));
+            QCOMPARE(contar("auditoria"), 0);
+            if (!outerCommits)
+                throw DatabaseError("falhou depois da exclusão");
+            outer.commit();
+        } catch (const DatabaseError &) {
+        }
+        QCOMPARE(ids("conta"), outerCommits ? QStringList{"20"} : (QStringList{"10", "20"}));
+        QCOMPARE(contar("auditoria"), outerCommits ? 1 : 0);
+        QCOMPARE(contar("conta_apagados"), outerCommits ? 1 : 0);
+        QVERIFY(env.messages.isEmpty());
+    }
+
+    // A lost connection that cannot be handled here is raised (for the reconnect screen),
+    // not swallowed as a failed save.
+    void lostConnectionIsRaised()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        lancar("10", "100", "D", 1.0);
+        AntesDoCommitParaTestes = [] {
+            throw DatabaseError("-Error reading data from the connection");
+        };
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ExcluirLancamentoConta("10"));
+        AntesDoCommitParaTestes = nullptr;
+        QVERIFY(env.messages.isEmpty());
+        QCOMPARE(ids("conta"), QStringList{"10"});
+        QCOMPARE(contar("auditoria"), 0);
+    }
+
     void missingPostingFails()
     {
         TestDatabase db;

@@ -3,6 +3,7 @@
 #include "platform/ini/inifile.h"
 #include "support/programfolder.h"
 #include "support/testdatabase.h"
+#include "support/testenvironment.h"
 
 #include <QSqlError>
 #include <QTcpServer>
@@ -129,6 +130,199 @@ private slots:
         }
         QCOMPARE(outerFailed, !innerCommits);
         QCOMPARE(db.count("PESSOAS"), rows);
+    }
+
+    // Work queued on a save runs once the outermost save committed, in the order queued,
+    // and never for a save that rolled back, however deep it was queued.
+    void workRunsOnlyAfterTheOutermostCommit_data()
+    {
+        QTest::addColumn<bool>("innerCommits");
+        QTest::addColumn<bool>("outerCommits");
+        QTest::addColumn<QStringList>("ran");
+        QTest::newRow("both commit") << true << true << QStringList{"outer 1", "inner", "outer 2"};
+        QTest::newRow("inner fails") << false << true << QStringList{};
+        QTest::newRow("outer fails after the inner") << true << false << QStringList{};
+    }
+    void workRunsOnlyAfterTheOutermostCommit()
+    {
+        QFETCH(bool, innerCommits);
+        QFETCH(bool, outerCommits);
+        QFETCH(QStringList, ran);
+        TestDatabase db;
+        QStringList seen;
+        // Each piece of work records whether the save's rows were committed when it ran.
+        const auto work = [&](const QString &name) {
+            return [&seen, name] {
+                const int visible =
+                    ValorSql(DM->ConAuditoria, "select count(*) from PESSOAS").toInt();
+                seen << (visible == 2 ? name : name + " before the commit");
+            };
+        };
+        try {
+            SaveTransaction outer;
+            insertPerson(DM->Con, "1", "A");
+            outer.afterCommit(work("outer 1"));
+            try {
+                SaveTransaction inner;
+                insertPerson(DM->Con, "2", "B");
+                inner.afterCommit(work("inner"));
+                if (!innerCommits)
+                    throw DatabaseError("falhou");
+                inner.commit();
+            } catch (const DatabaseError &) {
+            }
+            outer.afterCommit(work("outer 2"));
+            if (!outerCommits)
+                throw DatabaseError("falhou");
+            outer.commit();
+        } catch (const DatabaseError &) {
+        }
+        QCOMPARE(seen, ran);
+        // A later save does not run what an undone one queued.
+        SaveTransaction later;
+        later.commit();
+        QCOMPARE(seen, ran);
+    }
+
+    // The save has happened when its after-commit work fails: the failure is shown, the rest
+    // of the work still runs, and nothing is thrown at the caller.
+    void workFailingAfterCommitIsShown()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        bool secondRan = false;
+        SaveTransaction save;
+        insertPerson(DM->Con, "1", "A");
+        save.afterCommit([] { throw DatabaseError("auditoria fora do ar"); });
+        save.afterCommit([&] { secondRan = true; });
+        save.commit();
+        QVERIFY(secondRan);
+        QCOMPARE(db.count("PESSOAS"), 1);
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].title, QStringLiteral("Erro salvando dados"));
+        QVERIFY(env.messages[0].text.startsWith("Os dados foram gravados"));
+        QVERIFY(env.messages[0].text.endsWith("auditoria fora do ar"));
+    }
+
+    // A save whose connection drops: once the connection is back, the outcome is checked
+    // and reported; the queued work runs only when the save committed. The real server's
+    // version of this is in tests/app/tst_reconexaoservidor.cpp; here the drop is staged.
+    void lostConnectionOutcome_data()
+    {
+        QTest::addColumn<QString>("drop"); // where the staged error is raised
+        QTest::addColumn<bool>("connectionBack");
+        QTest::addColumn<QString>("error"); // empty: reported as saved
+        QTest::addColumn<int>("rows");
+        const QString lost = "-Error reading data from the connection";
+        const QString notSaved = "Os dados NÃO foram gravados";
+        const QString unknown = "não foi possível saber se os dados foram gravados";
+        QTest::newRow("during a statement") << "statement" << true << notSaved << 0;
+        QTest::newRow("commit not done") << "commit" << true << notSaved << 0;
+        QTest::newRow("commit done, answer lost") << "committed" << true << QString() << 1;
+        QTest::newRow("commit lost, no reconnection") << "committed" << false << unknown << 1;
+        QTest::newRow("other error") << "other" << true << "violation" << 0;
+    }
+    void lostConnectionOutcome()
+    {
+        QFETCH(QString, drop);
+        QFETCH(bool, connectionBack);
+        QFETCH(QString, error);
+        QFETCH(int, rows);
+        TestDatabase db;
+        TestEnvironment env;
+        int recoveries = 0;
+        RecuperarConexao = [&] {
+            ++recoveries;
+            DM->Reconectar();
+            return connectionBack;
+        };
+        const auto lost = [] {
+            throw DatabaseError("Unable to commit transaction\n"
+                                "-Error reading data from the connection");
+        };
+        if (drop == "commit")
+            AntesDoCommitParaTestes = lost;
+        if (drop == "committed")
+            AntesDoCommitParaTestes = [lost] {
+                DM->trans.commit();
+                lost();
+            };
+        int ran = 0;
+        QString thrown;
+        try {
+            GravarConferindo(
+                [&](SaveTransaction &save) {
+                    insertPerson(DM->Con, "1", "A");
+                    if (drop == "other")
+                        insertPerson(DM->Con, "1", "B");
+                    if (drop == "statement")
+                        lost();
+                    save.afterCommit([&] { ++ran; });
+                },
+                [] {
+                    return LinhaGravada("PESSOAS", {{"CODEMPRESA", "1"}, {"CODPESSOA", "1"}});
+                });
+        } catch (const DatabaseError &e) {
+            thrown = e.message();
+        }
+        RecuperarConexao = nullptr;
+        AntesDoCommitParaTestes = nullptr;
+        QVERIFY2(error.isEmpty() ? thrown.isEmpty() : thrown.contains(error), qPrintable(thrown));
+        QCOMPARE(recoveries, drop == "other" ? 0 : 1);
+        QCOMPARE(db.count("PESSOAS"), rows);
+        QCOMPARE(ran, error.isEmpty() ? 1 : 0);
+        QVERIFY(!DM->trans.isActive());
+    }
+
+    // Inside an open save it only joins: the outer save commits, and its work waits for that.
+    void outcomeCheckedSaveJoinsAnOpenOne()
+    {
+        TestDatabase db;
+        bool checked = false, ran = false;
+        SaveTransaction outer;
+        GravarConferindo([](SaveTransaction &) { insertPerson(DM->Con, "1", "A"); },
+                         [&] { return checked = true; });
+        GravarConferindo([&](SaveTransaction &save) { save.afterCommit([&] { ran = true; }); },
+                         [&] { return checked = true; });
+        QVERIFY(!ran);
+        QCOMPARE(ValorSql(DM->ConAuditoria, "select count(*) from PESSOAS").toInt(), 0);
+        outer.commit();
+        QVERIFY(ran);
+        QVERIFY(!checked);
+        QCOMPARE(db.count("PESSOAS"), 1);
+    }
+
+    // What the check compares: values as the program wrote them, whatever the column's type.
+    void rowCheckedAsWritten_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("written");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("text") << "NOME" << QVariant("Ana Luz") << true;
+        QTest::newRow("other text") << "NOME" << QVariant("Ana") << false;
+        QTest::newRow("case matters") << "NOME" << QVariant("ANA LUZ") << false;
+        QTest::newRow("null as empty") << "EMAIL" << QVariant("") << true;
+        QTest::newRow("null is not text") << "EMAIL" << QVariant("a@b") << false;
+        QTest::newRow("amount") << "LIMITE" << QVariant(3500.5) << true;
+        QTest::newRow("other amount") << "LIMITE" << QVariant(3500.05) << false;
+        QTest::newRow("date") << "DTNASC" << QVariant(QDate(1980, 3, 1)) << true;
+        QTest::newRow("other date") << "DTNASC" << QVariant(QDate(1980, 1, 3)) << false;
+        QTest::newRow("memo") << "OBS" << QVariant(QString(900, QLatin1Char('x'))) << true;
+    }
+    void rowCheckedAsWritten()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, written);
+        QFETCH(bool, same);
+        TestDatabase db;
+        ExecutarSql(DM->Con,
+                    "insert into PESSOAS (CODEMPRESA, CODPESSOA, NOME, STATUS, LIMITE, DTNASC, "
+                    "OBS) values ('1', '7', 'Ana Luz', '2', 3500.5, '1980-03-01', ?)",
+                    {QString(900, QLatin1Char('x'))});
+        const ColunasValores key{{"CODEMPRESA", "1"}, {"CODPESSOA", "7"}};
+        QCOMPARE(LinhaGravada("PESSOAS", key, {{column, written}}), same);
+        QVERIFY(LinhaGravada("PESSOAS", key));
+        QVERIFY(!LinhaGravada("PESSOAS", {{"CODEMPRESA", "1"}, {"CODPESSOA", "8"}}));
     }
 
     void accentedTextRoundTrip()

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -282,6 +283,125 @@ private slots:
         QVERIFY2(env.messages.isEmpty(), qPrintable(ultimaMensagem(env)));
         QCOMPARE(f.edit("USUARIO")->text(), QString("MARIA"));
         QCOMPARE(db.count("PESSOAS", "nome = 'Caio' and codusuario = '3'"), 1);
+    }
+
+    // Numbers and dates as people type them: what parses is stored, what does not is refused
+    // at save with the field in front, and the stored value stays.
+    void typedNumbersAndDates_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("mostrado"); // after leaving the field
+        QTest::addColumn<QString>("recusa");   // start of the warning; empty: saved
+        QTest::addColumn<QString>("gravado");  // condition on the stored row
+        QTest::newRow("dot as decimal mark") << "RENDAMENSAL"
+                                             << "3500.50"
+                                             << "3.500,50"
+                                             << ""
+                                             << "rendamensal = 3500.5";
+        QTest::newRow("grouped with comma") << "RENDAMENSAL"
+                                            << "3.500,50"
+                                            << "3.500,50"
+                                            << ""
+                                            << "rendamensal = 3500.5";
+        QTest::newRow("letter in amount") << "RENDAMENSAL"
+                                          << "3500,5O"
+                                          << "3500,5O"
+                                          << "Valor inválido: \"3500,5O\""
+                                          << "rendamensal = 1200";
+        QTest::newRow("day and month of one digit") << "DTNASC"
+                                                    << "1/3/1980"
+                                                    << "01/03/1980"
+                                                    << ""
+                                                    << "dtnasc = '1980-03-01'";
+        QTest::newRow("two-digit year") << "DTNASC"
+                                        << "1/3/80"
+                                        << "01/03/1980"
+                                        << ""
+                                        << "dtnasc = '1980-03-01'";
+        QTest::newRow("no such day") << "DTNASC"
+                                     << "31/02/2020"
+                                     << "31/02/2020"
+                                     << "Data inválida: \"31/02/2020\""
+                                     << "dtnasc = '1975-05-05'";
+        QTest::newRow("emptied") << "DTNASC"
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "dtnasc is null";
+    }
+    void typedNumbersAndDates()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, digitado);
+        QFETCH(QString, mostrado);
+        QFETCH(QString, recusa);
+        QFETCH(QString, gravado);
+        TestDatabase db;
+        TestEnvironment env;
+        ExecutarSql(DM->Con, "insert into pessoas (codempresa, codpessoa, tipo, nome, status, "
+                             "fisjur, rendamensal, dtnasc) values ('1', '5', 'F', 'Ana', '2', "
+                             "'2', 1200, '1975-05-05')");
+        TFFuncionario f;
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(f.epesquisa, Qt::Key_F4);
+        QLineEdit *e = f.edit(campo);
+        f.pgclientes->setCurrentWidget(f.Pgdados_f);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, digitado);
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(e->text(), mostrado);
+
+        f.pgclientes->setCurrentWidget(f.pgcad);
+        f.DBEdit2->setFocus();
+        QTest::keyClick(f.DBEdit2, Qt::Key_F4);
+        QCOMPARE(db.count("PESSOAS", "codpessoa = '5' and " + gravado), 1);
+        if (recusa.isEmpty()) {
+            QVERIFY(env.messages.isEmpty());
+            QVERIFY(!f.Registro->editing());
+            return;
+        }
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].title, QString("Atenção"));
+        QVERIFY2(env.messages[0].text.startsWith(recusa), qPrintable(env.messages[0].text));
+        QCOMPARE(f.pgclientes->currentWidget(), f.Pgdados_f);
+        QCOMPARE(f.focusWidget(), e);
+        QVERIFY(f.Registro->editing());
+        QCOMPARE(db.count("AUDITORIA"), 0);
+        // Cancelar shows the stored value again, and nothing is left to refuse.
+        QTest::keyClick(e, Qt::Key_F5);
+        QVERIFY(e->text() == "1.200,00" || e->text() == "05/05/1975");
+        QTest::keyClicks(f.DBEdit2, "na");
+        QTest::keyClick(f.DBEdit2, Qt::Key_F4);
+        QCOMPARE(db.count("PESSOAS", "nome = 'Anana' and " + gravado), 1);
+    }
+
+    // No bound field takes more than its column holds, whether typed or pasted.
+    void fieldsHoldNoMoreThanTheirColumns()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        TFCliente f;
+        f.show();
+        QTest::keyClick(f.epesquisa, Qt::Key_F3);
+        f.DBEdit2->setFocus();
+        QTest::keyClicks(f.DBEdit2, QString(120, QLatin1Char('N')));
+        QCOMPARE(f.DBEdit2->text().size(), 100);
+        f.pgclientes->setCurrentWidget(f.pgobs);
+        f.DBMemo1->setFocus();
+        QTest::keyClicks(f.DBMemo1, "Cliente antigo. ");
+        f.DBMemo1->insertPlainText(QString(1500, QLatin1Char('x'))); // a paste
+        QCOMPARE(f.DBMemo1->toPlainText().size(), 1000);
+        QVERIFY(f.DBMemo1->toPlainText().startsWith("Cliente antigo. xxx"));
+        QTest::keyClicks(f.DBMemo1, "mais");
+        QCOMPARE(f.DBMemo1->toPlainText().size(), 1000);
+        QTest::keyClick(f.DBMemo1, Qt::Key_F4);
+        QVERIFY(env.messages.isEmpty());
+        QCOMPARE(db.count("PESSOAS", "char_length(obs) = 1000 and char_length(nome) = 100"), 1);
     }
 
     void personDeleteRefusedWithPostings()

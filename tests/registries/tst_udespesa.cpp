@@ -181,6 +181,69 @@ private slots:
         QVERIFY(modoEdicao(f));
     }
 
+    // A save or deletion whose commit fails leaves no audit row: the row describes a change
+    // only once it committed. The database refuses every commit that touched PESSOAS.
+    void auditOnlyAfterCommit_data()
+    {
+        QTest::addColumn<Qt::Key>("operacao");
+        QTest::newRow("insert") << Qt::Key_F3;
+        QTest::newRow("change") << Qt::Key_F4;
+        QTest::newRow("delete") << Qt::Key_F6;
+    }
+    void auditOnlyAfterCommit()
+    {
+        QFETCH(Qt::Key, operacao);
+        TestDatabase db;
+        TestEnvironment env;
+        inserir("7", "ALUGUEL");
+        ExecutarSql(DM->Con, "create exception E_COMMIT 'commit recusado'");
+        ExecutarSql(DM->Con, "create trigger T_MARCA for PESSOAS after insert or update or delete "
+                             "as begin rdb$set_context('USER_TRANSACTION', 'MEXEU', '1'); end");
+        ExecutarSql(DM->Con, "create trigger T_COMMIT on transaction commit as begin "
+                             "if (rdb$get_context('USER_TRANSACTION', 'MEXEU') = '1') then "
+                             "exception E_COMMIT; end");
+        TFDespesa f;
+        f.show();
+        tecla(f.epesquisa, operacao == Qt::Key_F3 ? Qt::Key_F3 : Qt::Key_F4);
+        f.DBEdit2->setFocus();
+        if (operacao == Qt::Key_F6) {
+            tecla(f.DBEdit2, Qt::Key_F6);
+        } else {
+            QTest::keyClicks(f.DBEdit2, "Agua");
+            tecla(f.DBEdit2, Qt::Key_F4);
+        }
+        QVERIFY(ultimaMensagem(env).contains("commit recusado"));
+        QCOMPARE(env.messages.last().title, QString("Erro salvando dados"));
+        QCOMPARE(db.count("AUDITORIA"), 0);
+        QCOMPARE(db.count("PESSOAS", "codpessoa = '7' and nome = 'ALUGUEL'"), 1);
+        QCOMPARE(db.count("PESSOAS"), 1);
+    }
+
+    // A code that exists, typed and saved at once with F4 from the code field, is refused in
+    // the system's words before anything is written.
+    void duplicateCodeRefusedAtSave()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        inserir("5", "AGUA");
+        TFDespesa f;
+        f.show();
+        tecla(f.epesquisa, Qt::Key_F3);
+        f.DBEdit2->setFocus();
+        QTest::keyClicks(f.DBEdit2, "Luz");
+        f.DBEdit1->setFocus();
+        QTest::keyClicks(f.DBEdit1, "5");
+        env.messages.clear();
+        tecla(f.DBEdit1, Qt::Key_F4);
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].title, QString("Atenção"));
+        QVERIFY(env.messages[0].text.endsWith("Registro já cadastrado com esse codigo !"));
+        QCOMPARE(f.focusWidget(), f.DBEdit1);
+        QVERIFY(f.Registro->inserting());
+        QCOMPARE(db.count("PESSOAS"), 1);
+        QCOMPARE(db.count("AUDITORIA"), 0);
+    }
+
     void typedCodeCheckedButSequenceUsed()
     {
         TestDatabase db;
