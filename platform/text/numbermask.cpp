@@ -11,6 +11,67 @@ namespace NumberMask
 namespace
 {
 
+// Digits only, at least one.
+bool digitsOnly(QStringView s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// "1.234.567": one to three digits, then groups of three.
+bool thousandsGrouped(const QString &s)
+{
+    const QStringList groups = s.split(QLatin1Char('.'));
+    if (groups.size() < 2 || groups.first().size() > 3 || !digitsOnly(groups.first()))
+        return false;
+    for (qsizetype i = 1; i < groups.size(); ++i)
+        if (groups[i].size() != 3 || !digitsOnly(groups[i]))
+            return false;
+    return true;
+}
+
+// A typed number as C-locale digits ("-3500.5"), or an empty text when it is none. Points
+// before a comma, or more than one without it, must group thousands: "35.00,50" is refused,
+// never read as 3500,50.
+QString plainNumber(QString t)
+{
+    QString sign;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+        if (t.front() == QLatin1Char('-'))
+            sign = QStringLiteral("-");
+        t.remove(0, 1);
+    }
+    QString whole, fraction;
+    const qsizetype comma = t.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        if (t.indexOf(QLatin1Char(','), comma + 1) >= 0)
+            return {};
+        whole = t.left(comma);
+        fraction = t.mid(comma + 1);
+        if (whole.contains(QLatin1Char('.')) && !thousandsGrouped(whole))
+            return {};
+        whole.remove(QLatin1Char('.'));
+    } else if (t.count(QLatin1Char('.')) > 1) {
+        if (!thousandsGrouped(t))
+            return {};
+        whole = t;
+        whole.remove(QLatin1Char('.'));
+    } else {
+        const qsizetype point = t.indexOf(QLatin1Char('.'));
+        whole = point >= 0 ? t.left(point) : t;
+        fraction = point >= 0 ? t.mid(point + 1) : QString();
+    }
+    if ((whole.isEmpty() && fraction.isEmpty()) || (!whole.isEmpty() && !digitsOnly(whole)) ||
+        (!fraction.isEmpty() && !digitsOnly(fraction)))
+        return {};
+    return sign + (whole.isEmpty() ? QStringLiteral("0") : whole) +
+           (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
+}
+
 // The decimal digits of |value| rounded to `decimals` places ("1234.57", "0", "12"), taken
 // from its 15 significant digits as the old program printed it.
 QString roundedDigits(double value, int decimals, Tie tie)
@@ -160,12 +221,9 @@ double parse(const QString &text, bool *ok)
 {
     QString t = text.trimmed();
     t.remove(QStringLiteral("R$")).remove(QLatin1Char(' '));
-    if (t.contains(QLatin1Char(','))) {
-        t.remove(QLatin1Char('.'));
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
+    const QString plain = plainNumber(t);
     bool read = false;
-    double v = t.toDouble(&read);
+    const double v = plain.isEmpty() ? 0.0 : plain.toDouble(&read);
     read = read && std::isfinite(v);
     if (ok)
         *ok = read;

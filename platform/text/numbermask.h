@@ -35,7 +35,9 @@ double round(double value, int decimals, Tie tie = Tie::AwayFromZero);
 QString format(const QString &mask, double value);
 
 // A typed number: "1.234,56", "1234,56", or "1234.56" (a point is the decimal mark when
-// no comma is typed); blanks and "R$" are ignored. *ok false, and 0, when it is no number.
+// no comma is typed); blanks and "R$" are ignored. Points before a comma, or several without
+// one, must group thousands ("1.234.567"). *ok false, and 0, when it is no number: letters,
+// exponents, "35.00,50" are never read as some other number.
 double parse(const QString &text, bool *ok = nullptr);
 
 } // namespace NumberMask

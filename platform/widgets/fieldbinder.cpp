@@ -2,10 +2,11 @@
 
 #include "platform/dataset/memorydataset.h"
 #include "platform/dataset/recordbuffer.h"
+#include "platform/env/environment.h"
+#include "platform/text/datetext.h"
+#include "platform/text/numbermask.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/dateedit.h"
-#include "platform/env/environment.h"
-#include "platform/text/typedinput.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -22,6 +24,17 @@ const QLocale &ptBR()
 {
     static const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
     return locale;
+}
+
+// "h:mm" or "h:mm:ss"; an invalid QTime when it is none.
+QTime parseTime(const QString &text)
+{
+    for (const QLatin1String format : {QLatin1String("H:mm:ss"), QLatin1String("H:mm")}) {
+        const QTime time = QTime::fromString(text.trimmed(), format);
+        if (time.isValid())
+            return time;
+    }
+    return {};
 }
 } // namespace
 
@@ -72,36 +85,41 @@ bool FieldBinder::parse(const QString &field, const QString &text, QVariant &val
     const bool typedValue = FieldTypes::isNumeric(type) || FieldTypes::isDate(type);
     if (text.isEmpty() || (typedValue && text.trimmed().isEmpty()))
         return true;
-    const int year = Environment::instance().today().year();
     if (type == FieldType::Date) {
-        const std::optional<QDate> d = TypedInput::date(text, year);
-        if (d)
-            value = *d;
-        return d.has_value();
+        const QDate d = DateText::parse(text);
+        if (d.isValid())
+            value = d;
+        return d.isValid();
     }
     if (type == FieldType::DateTime || type == FieldType::TimeStamp) {
-        const std::optional<QDateTime> d = TypedInput::dateTime(text, year);
-        if (d)
-            value = *d;
-        return d.has_value();
+        const QString t = text.trimmed();
+        const qsizetype blank = t.indexOf(QLatin1Char(' '));
+        const QDate d = DateText::parse(blank < 0 ? t : t.left(blank));
+        const QTime h = blank < 0 ? QTime(0, 0) : parseTime(t.mid(blank + 1));
+        if (d.isValid() && h.isValid())
+            value = QDateTime(d, h);
+        return d.isValid() && h.isValid();
     }
     if (type == FieldType::Time) {
-        const std::optional<QTime> t = TypedInput::time(text);
-        if (t)
-            value = *t;
-        return t.has_value();
-    }
-    if (FieldTypes::isInteger(type)) {
-        const std::optional<qlonglong> n = TypedInput::integer(text);
-        if (n)
-            value = *n;
-        return n.has_value();
+        const QTime h = parseTime(text);
+        if (h.isValid())
+            value = h;
+        return h.isValid();
     }
     if (FieldTypes::isNumeric(type)) {
-        const std::optional<double> n = TypedInput::number(text);
-        if (n)
-            value = *n;
-        return n.has_value();
+        bool ok = false;
+        const double v = NumberMask::parse(text, &ok);
+        if (!ok)
+            return false;
+        if (!FieldTypes::isInteger(type)) {
+            value = v;
+            return true;
+        }
+        // "12,5" is no whole number; nothing is rounded away.
+        if (v != std::trunc(v) || std::abs(v) > 9.0e15)
+            return false;
+        value = qlonglong(v);
+        return true;
     }
     value = text;
     return true;

@@ -18,9 +18,9 @@ class RecordBuffer;
 // Keeps widgets and the fields of a record buffer in step: the widgets show the record in
 // hand, and what the user types goes into the buffer (putting a browsed record in edit).
 // Line edits show dates as dd/MM/yyyy and numbers in pt_BR; an emptied edit stores null.
-// Typed numbers and dates are read by TypedInput: a text that is no value of its field
-// stores nothing and stays listed in invalidInputs() until it is mended or the record
-// changes, so a save can refuse it. Text fields take no more characters than their column.
+// Typed numbers and dates are read by NumberMask and DateText: a text that is no value of
+// its field stores nothing and stays listed in invalidInputs() until it is mended or the
+// record changes, so a save can refuse it. Text fields take no more characters than their column.
 class FieldBinder : public QObject
 {
     Q_OBJECT
