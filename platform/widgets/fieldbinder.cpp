@@ -2,7 +2,6 @@
 
 #include "platform/dataset/memorydataset.h"
 #include "platform/dataset/recordbuffer.h"
-#include "platform/env/environment.h"
 #include "platform/text/datetext.h"
 #include "platform/text/numbermask.h"
 #include "platform/widgets/amountedit.h"
