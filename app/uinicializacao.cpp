@@ -21,6 +21,7 @@
 #include "registries/upesqpcontas.h"
 #include "registries/upesqpcontas_fechamento.h"
 #include "registries/usenha.h"
+#include "statements/upesqcli.h"
 
 #include <QDir>
 #include <QFile>
@@ -294,6 +295,7 @@ void TInicializacao::AbrirConfiguracao() {}
 // search text and choices between uses.
 void TInicializacao::CriarFormsResidentes()
 {
+    FPesqCli = new TFPesqCli(m_principal);
     FPesqPContas = new TFPesqPContas(m_principal);
     FPesqPContas_fechamento = new TFPesqPContas_fechamento(m_principal);
     FPesqOperador = new TFPesqOperador(m_principal);
