@@ -4,12 +4,16 @@
 // path (ExecutarSql) and bare through the driver, five times each in turns (either way goes
 // first every other time), first with the index statistics of a new database, then after
 // refreshing them; each line shows the minimum and median times, the ratio of the medians,
-// and the server's plan.
+// and the server's plan. One more account holds many postings of its own (the busiest
+// client): the client posting's balance look-up runs on it through its routine
+// (SaldoContaCliente) beside its bare statement.
 //
-// Usage: bench_ledger [postings] [accounts] [years] [page cache]
-//        (default 1000000 10000 3, and the page cache the program writes in new databases)
+// Usage: bench_ledger [postings] [accounts] [years] [page cache] [busiest]
+//        (default 1000000 10000 3, the page cache the program writes in new databases, 100000)
 #include "data/criarbanco.h"
 #include "data/udm.h"
+#include "data/ufuncoes.h"
+#include "data/ulancamentoconta.h"
 #include "support/plan.h"
 #include "support/testdatabase.h"
 
@@ -28,6 +32,8 @@ struct Query {
     const char *name;
     QString sql;
     QVariantList values;
+    // The program's own routine for the statement; unset: ExecutarSql and a read of the rows.
+    std::function<int()> routine = {};
 };
 
 // Times of several runs, in milliseconds.
@@ -87,6 +93,8 @@ void runQueries(const QString &path, const QList<Query> &queries)
     for (const Query &query : queries) {
         const auto [program, bare] = timedInTurns(
             [&] {
+                if (query.routine)
+                    return query.routine();
                 QSqlQuery q = ExecutarSql(DM->Con, query.sql, query.values);
                 return readAll(q);
             },
@@ -116,6 +124,7 @@ int main(int argc, char **argv)
     const int postings = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int accounts = argc > 2 ? std::atoi(argv[2]) : 10000;
     const int years = argc > 3 ? std::atoi(argv[3]) : 3;
+    const int busiest = argc > 5 ? std::atoi(argv[5]) : 100000;
     const QDate first(2023, 1, 1);
     const int days = int(first.daysTo(first.addYears(years)));
 
@@ -167,8 +176,31 @@ int main(int argc, char **argv)
                     .arg(postings)
                     .arg(first.toString(Qt::ISODate)));
         }
-        std::printf("filled %d postings over %d accounts and %d years in %.1f s\n\n", postings,
-                    accounts, years, t.elapsed() / 1000.0);
+        // The busiest client: one account with postings of its own all through the years.
+        const QString busiestAccount = QString::number(accounts + 1);
+        ExecutarSql(DM->Con,
+                    "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME, STATUS, TIPO2, "
+                    "LIMITE, BLOQUEIALIMITE) values ('1', ?, 'C', 'CLIENTE MAIOR', '2', '2', "
+                    "1000, '2')",
+                    {busiestAccount});
+        ExecutarSql(DM->Con,
+                    QStringLiteral(
+                        "execute block as declare i bigint = 0; begin "
+                        "while (i < %1) do begin "
+                        "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
+                        "TIPO3, TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, "
+                        "HORARIO, DATADIGITACAO) values ('1', %2 + :i + 1, "
+                        "dateadd(day, (:i * %3) / %1, date '%4'), '%5', "
+                        "iif(mod(:i, 2) = 0, 'D', 'C'), 'R', 'C', 'C', mod(:i * 37, 100000) / "
+                        "100.0, 300.5, null, mod(:i, 50) / 300.5, null, 'LANCAMENTO', '1', "
+                        "time '10:00:00', date '%4'); i = i + 1; end end")
+                        .arg(busiest)
+                        .arg(postings)
+                        .arg(days)
+                        .arg(first.toString(Qt::ISODate), busiestAccount));
+        std::printf("filled %d postings over %d accounts and %d years, and %d on one client, "
+                    "in %.1f s\n\n",
+                    postings, accounts, years, busiest, t.elapsed() / 1000.0);
 
         const QDate periodStart = first.addYears(years - 1),
                     periodEnd = first.addYears(years).addDays(-1);
@@ -179,7 +211,20 @@ int main(int argc, char **argv)
         const QString sumBy = QStringLiteral(
             " (select coalesce(sum(%1),0) from conta where codigo = a.codpessoa and tipo1 = '%2'"
             " and tipo3 = 'C' and data <= ?) ");
+        CodEmpresa = QStringLiteral("1");
         const QList<Query> queries = {
+            {"busiest client: balance (money)", SqlSaldoContaCliente(false),
+             {busiestAccount, CodEmpresa},
+             [&] {
+                 SaldoContaCliente(busiestAccount, false);
+                 return 1;
+             }},
+            {"busiest client: balance (fine)", SqlSaldoContaCliente(true),
+             {busiestAccount, CodEmpresa},
+             [&] {
+                 SaldoContaCliente(busiestAccount, true);
+                 return 1;
+             }},
             {"account: previous balance",
              QStringLiteral("select coalesce(sum(%1),0), coalesce(sum(%2),0) from conta a "
                             "where a.codigo = ? and a.data < ? and a.idconta <> '0' "

@@ -69,6 +69,10 @@ private slots:
                    .campo("SITUACAO", 2)
             << "VALOR = 1234,5 ; FINO = 0,125 ; DATA = 03/12/2026 ; HORARIO = 08:05:03 ; "
                "EMISSAO = 02/01/2026 14:00:09 ; SITUACAO = 2";
+        QTest::newRow("numbers by their 15 significant digits")
+            << "INCLUSAO"
+            << AlteracaoRegistro().campo("VALOR", 0.1 + 0.2).campo("FINO", 1234567.891)
+            << "VALOR = 0,3 ; FINO = 1234567,891";
         QTest::newRow("same number of another type is no change")
             << "ALTERACAO" << AlteracaoRegistro().campo("LIMITE", 10.0, 10)
             << "Não teve alterações";
