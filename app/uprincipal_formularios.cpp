@@ -1,6 +1,7 @@
 #include "app/uprincipal.h"
 #include "app/uprogramasexternos.h"
 #include "payment_orders/uwappcontato.h"
+#include "postings/ulancclientes.h"
 #include "registries/udespesa.h"
 #include "registries/uempresa.h"
 #include "registries/uparametros.h"
@@ -19,6 +20,13 @@ void TFprincipal::ligarFormularios()
     ligarPagina(QStringLiteral("actC005"), [] { return new TFFornecedor; });
     ligarPagina(QStringLiteral("actC006"), [] { return new TFempresa; });
     ligarPagina(QStringLiteral("actC007"), [] { return new TFDespesa; });
+    ligarModal(QStringLiteral("actL002"), [](QWidget *dono) {
+        auto *form = new TFlancClientes(dono);
+        form->setWindowTitle(QStringLiteral("Lancamento de Clientes"));
+        form->tipo3 = QStringLiteral("C");
+        form->tipo4 = QStringLiteral("C");
+        return form;
+    });
     ligarModal(QStringLiteral("actK002"), [](QWidget *dono) { return new Tftrocasenha(dono); });
     ligarModal(QStringLiteral("actK003"), [](QWidget *dono) { return new TFparametros(dono); });
     ligarModal(QStringLiteral("actK012"), [](QWidget *dono) { return new TFwappcontato(dono); });

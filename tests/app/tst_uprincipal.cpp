@@ -377,10 +377,10 @@ private slots:
                                                 "actK010"};
             if (ligadas.contains(action->objectName()))
                 continue;
-            // The registries, the parameters and the WhatsApp contacts are wired: they need a
-            // database (tests/registries, tests/payment_orders).
+            // The registries, the parameters, the WhatsApp contacts and the client posting are
+            // wired: they need a database (tests/registries, tests/payment_orders, tests/postings).
             static const QStringList registros = {"actC003", "actC004", "actC005", "actC006",
-                                                  "actC007", "actK003", "actK012"};
+                                                  "actC007", "actK003", "actK012", "actL002"};
             if (registros.contains(action->objectName()))
                 continue;
             action->trigger();

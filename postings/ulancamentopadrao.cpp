@@ -1,0 +1,345 @@
+#include "postings/ulancamentopadrao.h"
+
+#include "data/udm.h"
+#include "data/ufuncoes.h"
+#include "platform/widgets/amountedit.h"
+#include "platform/widgets/dateedit.h"
+#include "platform/widgets/enternavigation.h"
+#include "statements/upesqcli.h"
+
+#include <QChildEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+// The receipts unit is landing separately; its entry is called from this one place.
+#if __has_include("postings/uticketimp.h")
+#include "postings/uticketimp.h"
+#define RECIBO_CONTA_DISPONIVEL 1
+#endif
+
+namespace
+{
+
+// A focus change that is the field's own, not a window or menu opening over it.
+bool mudancaPropria(const QEvent *event)
+{
+    const Qt::FocusReason r = static_cast<const QFocusEvent *>(event)->reason();
+    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+}
+
+void observar(QObject *objeto, QObject *observador)
+{
+    objeto->installEventFilter(observador);
+    for (QObject *filho : objeto->children())
+        observar(filho, observador);
+}
+
+} // namespace
+
+TFLancamentoPadrao::TFLancamentoPadrao(QWidget *parent)
+    : QDialog(parent), m_grade(new QGridLayout), m_corpo(new QHBoxLayout),
+      m_botoes(new QHBoxLayout)
+{
+    auto *campos = new QFrame(this);
+    campos->setObjectName(QStringLiteral("pnlCampos"));
+    campos->setFrameShape(QFrame::StyledPanel);
+    campos->setLayout(m_grade);
+    m_grade->setHorizontalSpacing(8);
+    m_grade->setVerticalSpacing(6);
+    m_grade->setColumnStretch(2, 1);
+    m_corpo->addWidget(campos, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(m_corpo, 1);
+    m_botoes->addStretch(1);
+    layout->addLayout(m_botoes);
+
+    Navegacao = new EnterNavigation(this);
+    observar(this, this);
+}
+
+// ---- Fields
+
+QLineEdit *TFLancamentoPadrao::criarCodigo(const QString &nome)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(nome);
+    e->setMaxLength(TamanhoColunaConta(QStringLiteral("CODIGO")));
+    e->setMaximumWidth(110);
+    return e;
+}
+
+QLineEdit *TFLancamentoPadrao::criarNome(const QString &nome)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(nome);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setMinimumWidth(260);
+    return e;
+}
+
+QComboBox *TFLancamentoPadrao::criarLista(const QString &nome, const QStringList &itens)
+{
+    auto *c = new QComboBox(this);
+    c->setObjectName(nome);
+    c->addItems(itens);
+    c->setMinimumWidth(150);
+    c->setMaximumWidth(200);
+    return c;
+}
+
+DateEdit *TFLancamentoPadrao::criarData(const QString &nome)
+{
+    auto *e = new DateEdit(this);
+    e->setObjectName(nome);
+    e->setMaximumWidth(110);
+    return e;
+}
+
+AmountEdit *TFLancamentoPadrao::criarValor(const QString &nome, const QString &mascara)
+{
+    auto *e = new AmountEdit(this);
+    e->setObjectName(nome);
+    e->setDisplayFormat(mascara);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setMaximumWidth(160);
+    return e;
+}
+
+QLineEdit *TFLancamentoPadrao::criarHistorico(const QString &nome)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(nome);
+    e->setMaxLength(TamanhoColunaConta(QStringLiteral("HISTORICO")));
+    return e;
+}
+
+QPushButton *TFLancamentoPadrao::criarBotao(const QString &nome, const QString &texto, int teclaF,
+                                            std::function<void()> acao)
+{
+    auto *b = new QPushButton(texto, this);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [acao] { acao(); });
+    m_botoes->addWidget(b);
+    if (m_ultimoCampo)
+        setTabOrder(m_ultimoCampo, b);
+    m_ultimoCampo = b;
+    if (teclaF) {
+        // The button's F-key works from any field.
+        Navegacao->keepEnter(b); // Enter on the button presses it
+        b->setProperty("teclaF", teclaF);
+    }
+    return b;
+}
+
+// ---- Layout
+
+QLabel *TFLancamentoPadrao::adicionarLinha(const QString &rotulo, QWidget *campo,
+                                           QWidget *complemento)
+{
+    auto *label = new QLabel(rotulo, this);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setBuddy(campo);
+    m_grade->addWidget(label, m_linhas, 0);
+    if (complemento) {
+        m_grade->addWidget(campo, m_linhas, 1);
+        m_grade->addWidget(complemento, m_linhas, 2);
+    } else if (campo->maximumWidth() < QWIDGETSIZE_MAX) {
+        m_grade->addWidget(campo, m_linhas, 1, Qt::AlignLeft);
+    } else {
+        m_grade->addWidget(campo, m_linhas, 1, 1, 2); // a long text: the whole line
+    }
+    // Tab order is the order of the rows, whatever the layout did to the widgets' parents.
+    if (m_ultimoCampo)
+        setTabOrder(m_ultimoCampo, campo);
+    if (complemento)
+        setTabOrder(campo, complemento);
+    m_ultimoCampo = complemento ? complemento : campo;
+    ++m_linhas;
+    m_grade->setRowStretch(m_linhas, 1);
+    return label;
+}
+
+void TFLancamentoPadrao::adicionarLateral(QWidget *bloco)
+{
+    m_corpo->addWidget(bloco, 0, Qt::AlignTop);
+}
+
+// ---- Keys
+
+void TFLancamentoPadrao::primeiroCampo(QWidget *campo)
+{
+    Navegacao->closeOnEscape(campo);
+}
+
+void TFLancamentoPadrao::campoHistorico(QLineEdit *historico)
+{
+    Navegacao->onEnter(historico, [this] {
+        perguntarSalvar();
+        return EnterNavigation::Stay;
+    });
+}
+
+// Amount and date fields tell it themselves, once their text has been read.
+void TFLancamentoPadrao::aoSair(QWidget *campo, std::function<void()> acao)
+{
+    if (auto *valor = qobject_cast<AmountEdit *>(campo))
+        connect(valor, &AmountEdit::left, this, acao);
+    else if (auto *data = qobject_cast<DateEdit *>(campo))
+        connect(data, &DateEdit::left, this, acao);
+    else
+        m_aoSair.insert(campo, std::move(acao));
+}
+
+void TFLancamentoPadrao::aoEntrar(QWidget *campo, std::function<void()> acao)
+{
+    if (auto *valor = qobject_cast<AmountEdit *>(campo))
+        connect(valor, &AmountEdit::entered, this, acao);
+    else if (auto *data = qobject_cast<DateEdit *>(campo))
+        connect(data, &DateEdit::entered, this, acao);
+    else
+        m_aoEntrar.insert(campo, std::move(acao));
+}
+
+bool TFLancamentoPadrao::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        observar(static_cast<QChildEvent *>(event)->child(), this);
+        break;
+    case QEvent::FocusIn:
+        if (mudancaPropria(event))
+            if (const auto acao = m_aoEntrar.value(watched))
+                acao();
+        break;
+    case QEvent::FocusOut:
+        if (mudancaPropria(event))
+            if (const auto acao = m_aoSair.value(watched))
+                acao();
+        break;
+    case QEvent::KeyPress: {
+        const auto *tecla = static_cast<QKeyEvent *>(event);
+        if (tecla->key() < Qt::Key_F1 || tecla->key() > Qt::Key_F12 || tecla->modifiers())
+            break;
+        for (QPushButton *b : findChildren<QPushButton *>()) {
+            if (b->property("teclaF").toInt() == tecla->key() && b->isEnabled() &&
+                b->isVisibleTo(this)) {
+                b->click();
+                return true;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Account codes
+
+void TFLancamentoPadrao::ligarConta(QLineEdit *codigo, QLineEdit *nome, const QString &tipoPessoa,
+                                    std::function<bool()> localizar)
+{
+    m_contas.insert(codigo, Conta{nome, tipoPessoa, std::move(localizar)});
+    connect(codigo, &QLineEdit::textChanged, this, [this, codigo] { m_conferidas.remove(codigo); });
+    aoSair(codigo, [this, codigo] {
+        if (!EstaVazio(codigo->text()))
+            m_contas.value(codigo).localizar();
+    });
+    Navegacao->onEnter(codigo, [this, codigo] {
+        if (!EstaVazio(codigo->text()))
+            return EnterNavigation::Next;
+        const Conta conta = m_contas.value(codigo);
+        const bool escolheu = PesquisarPessoa(conta.tipoPessoa);
+        // The picker belongs to the main window: the form takes the keyboard back.
+        activateWindow();
+        codigo->setFocus();
+        if (escolheu) {
+            codigo->setText(PesqCliCodigo);
+            conta.nome->setText(PesqCliNome);
+        } else {
+            codigo->clear();
+            conta.nome->clear();
+        }
+        return EnterNavigation::Stay;
+    });
+}
+
+std::optional<PessoaConta> TFLancamentoPadrao::localizarPessoa(QLineEdit *codigo, QLineEdit *nome,
+                                                               const QStringList &tipos,
+                                                               const QString &mensagem)
+{
+    const QString texto = codigo->text().trimmed();
+    std::optional<PessoaConta> pessoa = LocalizarPessoaConta(texto, tipos);
+    if (!pessoa) {
+        Aviso(mensagem, QStringLiteral("Atenção"));
+        codigo->clear();
+        nome->clear();
+        codigo->setFocus();
+        return std::nullopt;
+    }
+    nome->setText(pessoa->nome);
+    m_conferidas.insert(codigo, codigo->text());
+    return pessoa;
+}
+
+bool TFLancamentoPadrao::contaConferida(QLineEdit *codigo) const
+{
+    return !EstaVazio(codigo->text()) && m_conferidas.value(codigo) == codigo->text();
+}
+
+bool TFLancamentoPadrao::conferirConta(QLineEdit *codigo)
+{
+    if (contaConferida(codigo))
+        return true;
+    const auto conta = m_contas.constFind(codigo);
+    if (conta == m_contas.constEnd() || EstaVazio(codigo->text()))
+        return false;
+    return conta->localizar() && contaConferida(codigo);
+}
+
+void TFLancamentoPadrao::esquecerContas()
+{
+    m_conferidas.clear();
+}
+
+// ---- Save cycle
+
+void TFLancamentoPadrao::perguntarSalvar()
+{
+    if (Confirma(QStringLiteral("Deseja salvar o registro ?"), QStringLiteral("Atenção"))) {
+        if (BGRAVAR())
+            BINCLUIR();
+    } else {
+        BCANCELAR();
+        BINCLUIR();
+    }
+}
+
+void TFLancamentoPadrao::ImprimirReciboConta(const QString &idConta)
+{
+    if (DM->qrParametros.asString(QStringLiteral("IMPTICKETCONTA")) != QLatin1String("S"))
+        return;
+#ifdef RECIBO_CONTA_DISPONIVEL
+    ImprimeReciboConta(true, false, true, idConta, false);
+#else
+    Q_UNUSED(idConta);
+#endif
+}
+
+void TFLancamentoPadrao::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
