@@ -5,6 +5,7 @@
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/enternavigation.h"
+#include "postings/uticketimp.h"
 #include "statements/upesqcli.h"
 
 #include <QChildEvent>
@@ -19,11 +20,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-// The receipts unit is landing separately; its entry is called from this one place.
-#if __has_include("postings/uticketimp.h")
-#include "postings/uticketimp.h"
-#define RECIBO_CONTA_DISPONIVEL 1
-#endif
 
 namespace
 {
@@ -330,11 +326,7 @@ void TFLancamentoPadrao::ImprimirReciboConta(const QString &idConta)
 {
     if (DM->qrParametros.asString(QStringLiteral("IMPTICKETCONTA")) != QLatin1String("S"))
         return;
-#ifdef RECIBO_CONTA_DISPONIVEL
     ImprimeReciboConta(true, false, true, idConta, false);
-#else
-    Q_UNUSED(idConta);
-#endif
 }
 
 void TFLancamentoPadrao::showEvent(QShowEvent *event)
