@@ -2,8 +2,10 @@
 #include "app/uprogramasexternos.h"
 #include "payment_orders/uwappcontato.h"
 #include "postings/ulancclientes.h"
+#include "registries/ucontasrestritas.h"
 #include "registries/udespesa.h"
 #include "registries/uempresa.h"
+#include "registries/uoperador.h"
 #include "registries/uparametros.h"
 #include "registries/upessoa.h"
 #include "registries/utrocasenha.h"
@@ -15,6 +17,7 @@
 // An action without a line is present and does nothing.
 void TFprincipal::ligarFormularios()
 {
+    ligarPagina(QStringLiteral("actC002"), [] { return new TFOperador; });
     ligarPagina(QStringLiteral("actC003"), [] { return new TFCliente; });
     ligarPagina(QStringLiteral("actC004"), [] { return new TFFuncionario; });
     ligarPagina(QStringLiteral("actC005"), [] { return new TFFornecedor; });
@@ -30,6 +33,8 @@ void TFprincipal::ligarFormularios()
     ligarModal(QStringLiteral("actK002"), [](QWidget *dono) { return new Tftrocasenha(dono); });
     ligarModal(QStringLiteral("actK003"), [](QWidget *dono) { return new TFparametros(dono); });
     ligarModal(QStringLiteral("actK012"), [](QWidget *dono) { return new TFwappcontato(dono); });
+    ligarModal(QStringLiteral("actK013"),
+               [](QWidget *dono) { return new TFContasrestritas(dono); });
     ligarAcao(QStringLiteral("actK009"), [] { ExecutarBackup(); });
     ligarAcao(QStringLiteral("actK010"), [] { ProcurarAtualizacoes(); });
 }

@@ -495,7 +495,10 @@ Schema buildSchema()
                  index("IDX_AUDITORIA_DATA", "AUDITORIA", {"DATA"}),
                  index("UNQ_OPS_BANCO", "OPS_BANCO", {"BANCO"}, true),
                  index("UNQ_OPS_COMPRAOURO", "OPS_COMPRAOURO", {"COMPRAOURO"}, true),
-                 index("UNQ_OPS_CIDADES", "OPS_CIDADES", {"CIDADE"}, true)};
+                 index("UNQ_OPS_CIDADES", "OPS_CIDADES", {"CIDADE"}, true),
+                 // An account is hidden from a user once.
+                 index("UNQ_PESSOABLOQUSUARIO", "PESSOABLOQUSUARIO",
+                       {"CODUSUARIO", "CODPESSOA", "CODEMPRESA"}, true)};
 
     s.triggers = {
         textKeyTrigger("ANALIZEOURO_BI0", "ANALIZEOURO", "IDANALIZE", "GEN_ANALIZEOURO_ID",

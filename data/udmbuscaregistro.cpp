@@ -138,7 +138,7 @@ CondicaoSql Tdmbuscaregistro::CondicaoCampo(const QString &campo, const QString 
 void Tdmbuscaregistro::MontarConsulta(const QString &texto, const QString &campo)
 {
     m_proximoParametro = 0;
-    Parametros.clear();
+    Parametros = ParametrosBase;
 
     int escolhido = 0;
     if (!campo.trimmed().isEmpty()) {

@@ -40,6 +40,9 @@ public:
     MemoryDataset *Query = nullptr; // not owned
     QString Conexao;                // connection name
     QStringList *SQL = nullptr;     // optional complete base SELECT; not owned
+    // Bound values of the base SELECT, named apart from the search's own ":PESQn"; they go
+    // ahead of those in Parametros.
+    ParametrosSql ParametrosBase;
     QString Tabela;
     QString CampoCodigo;
     QString CondicaoExtra;

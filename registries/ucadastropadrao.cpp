@@ -76,6 +76,7 @@ TFCadastroPadrao::TFCadastroPadrao(QWidget *parent) : QWidget(parent)
         return EnterNavigation::Stay;
     });
 
+    Registro->setEditGuard([this] { return permitirAlteracao(QStringLiteral("ALTERACAO")); });
     connect(Registro, &RecordBuffer::beforeEdit, this, [this] {
         entrarModoEdicao();
         for (QToolButton *b : std::as_const(m_navegador))
@@ -619,6 +620,7 @@ void TFCadastroPadrao::Gravar()
                     m_operacao = QStringLiteral("INCLUSAO");
                 }
                 gravarRegistro(inserindo);
+                gravarDependentes(gravacao);
                 for (const QString &coluna : std::as_const(Tabela.colunas))
                     escrito << qMakePair(coluna, Registro->value(coluna));
                 gravacao.afterCommit([registro = registroAuditoria(m_operacao),
@@ -636,7 +638,7 @@ void TFCadastroPadrao::Gravar()
             focarCampo(Tabela.campoCodigo);
             return;
         }
-        Aviso(e.message(), QStringLiteral("Erro salvando dados"));
+        erroGravacao(e);
         return;
     }
     const QString codigo = codigoAtual();
@@ -644,6 +646,11 @@ void TFCadastroPadrao::Gravar()
     localizar(codigo);
     voltarModoNavegacao();
     depoisGravar();
+}
+
+void TFCadastroPadrao::erroGravacao(const DatabaseError &erro)
+{
+    Aviso(erro.message(), QStringLiteral("Erro salvando dados"));
 }
 
 void TFCadastroPadrao::Cancelar()
@@ -673,7 +680,10 @@ void TFCadastroPadrao::Excluir()
             Aviso(QStringLiteral("Atenção este registro não pode ser excluido"), kAtencao);
         return;
     }
+    if (!permitirAlteracao(QStringLiteral("EXCLUSAO")))
+        return;
     const QString titulo = tituloErroExclusao();
+    const ColunasValores marca = colunasExclusao();
     try {
         if (contarLancamentos(Registro->oldValue(Tabela.campoCodigo).toString()) > 0) {
             Aviso(QStringLiteral("Atenção este registro não pode ser excluido, verifique "
@@ -685,15 +695,34 @@ void TFCadastroPadrao::Excluir()
         const QVariantList chaveAntiga = chave(true);
         GravarConferindo(
             [&](SaveTransaction &exclusao) {
-                ExecutarSql(DM->Con,
-                            QStringLiteral("DELETE FROM %1").arg(Tabela.tabela) + condicaoChave(),
-                            chaveAntiga);
+                if (marca.isEmpty()) {
+                    ExecutarSql(DM->Con,
+                                QStringLiteral("DELETE FROM %1").arg(Tabela.tabela) +
+                                    condicaoChave(),
+                                chaveAntiga);
+                } else {
+                    QStringList atribuicoes;
+                    QVariantList valores;
+                    for (const auto &[coluna, valor] : marca) {
+                        atribuicoes << coluna + QStringLiteral(" = ?");
+                        valores << valor;
+                    }
+                    ExecutarSql(DM->Con,
+                                QStringLiteral("UPDATE %1 SET %2")
+                                        .arg(Tabela.tabela, atribuicoes.join(QLatin1Char(','))) +
+                                    condicaoChave(),
+                                valores + chaveAntiga);
+                }
                 exclusao.afterCommit([registro = registroAuditoria(QStringLiteral("EXCLUSAO")),
                                       tabela = Tabela.tabelaAuditoria] {
                     GravarAuditoriaAlteracao(registro, tabela, QStringLiteral("EXCLUSAO"));
                 });
             },
-            [&] { return !LinhaGravada(Tabela.tabela, chaveColunas(chaveAntiga)); });
+            [&] {
+                return marca.isEmpty() ? !LinhaGravada(Tabela.tabela, chaveColunas(chaveAntiga))
+                                       : LinhaGravada(Tabela.tabela, chaveColunas(chaveAntiga),
+                                                      marca);
+            });
     } catch (const DatabaseError &e) {
         if (ConexaoPerdida(e.message()))
             throw; // to the reconnect screen

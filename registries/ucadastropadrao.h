@@ -128,6 +128,17 @@ protected:
     virtual void depoisSairCadastro() {}
     virtual void depoisCancelar() {}
     virtual QString tituloErroExclusao() const { return QStringLiteral("Erro salvando dados"); }
+    // A save that failed and was rolled back (the record stays in edit). Default: warns.
+    virtual void erroGravacao(const DatabaseError &erro);
+    // Rows that belong to the record, written in its save after the record's own row and
+    // before the commit. Throws DatabaseError.
+    virtual void gravarDependentes(SaveTransaction &) {}
+    // Columns set to mark a record deleted; none (the default): the row is deleted.
+    virtual ColunasValores colunasExclusao() const { return {}; }
+    // Asked before an edit of the stored record starts ("ALTERACAO": a bound field typed
+    // into, Alterar, the registry's own changes) and before a deletion ("EXCLUSAO"). A refusal
+    // shows its own message and answers false; nothing changes then.
+    virtual bool permitirAlteracao(const QString &) { return true; }
     // Postings that use the code; a registry with postings cannot be deleted. Throws.
     virtual int contarLancamentos(const QString &codigo);
     // The search box's text changed.

@@ -103,6 +103,7 @@ void Tfrmpadraolookup::ConfiguraGrade()
 
 void Tfrmpadraolookup::MontaSQL()
 {
+    ParametrosSQL.clear();
     if (OnMontaSQL)
         OnMontaSQL(m_sql);
 }
@@ -119,6 +120,7 @@ void Tfrmpadraolookup::Pesquisa(const QString &texto)
     }
     m_busca->Tabela = Tabela;
     m_busca->CondicaoExtra = CondicaoExtra;
+    m_busca->ParametrosBase = ParametrosSQL;
     m_busca->CampoCodigo = CampoCodigo;
     m_busca->Pesquisar(procurado, QString());
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/condicaosql.h"
+
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QWidget>
@@ -42,7 +44,10 @@ public:
     bool MostraCodigo = true;
     bool Selecionado = false;
 
+    // Fills the base SELECT; its values go bound in ParametrosSQL (emptied before each call),
+    // named apart from the search's ":PESQn".
     std::function<void(QStringList &sql)> OnMontaSQL;
+    ParametrosSql ParametrosSQL;
     std::function<void(const QString &codigo, MemoryDataset *query)> OnSelecionar;
     std::function<void(DataGrid *grade)> OnConfigurarGrade;
 

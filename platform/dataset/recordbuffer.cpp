@@ -87,6 +87,8 @@ bool RecordBuffer::edit()
         return true;
     if (!hasRecord())
         return false;
+    if (m_editGuard && !m_editGuard())
+        return false;
     emit beforeEdit();
     loadCurrent();
     setState(State::Edit);

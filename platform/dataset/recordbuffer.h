@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 class MemoryDataset;
 
@@ -37,8 +38,12 @@ public:
     QVariantList oldValues() const { return m_old; }
     QStringList fieldNames() const;
 
-    // Browse -> Edit on the current row; false when there is none. Emits beforeEdit.
+    // Browse -> Edit on the current row; false when there is none or the guard refuses.
+    // Emits beforeEdit.
     bool edit();
+    // Asked before every edit of a browsed record starts (typing in a bound field included);
+    // answering false keeps the record browsed. Unset: every edit may start.
+    void setEditGuard(std::function<bool()> guard) { m_editGuard = std::move(guard); }
     // A new empty record (nulls); emits afterInsert, where the form sets its defaults.
     void append();
     // Copies the buffer into the dataset (a new row for an insert) and browses it.
@@ -67,4 +72,5 @@ private:
     State m_state = State::Inactive;
     QVariantList m_values;
     QVariantList m_old;
+    std::function<bool()> m_editGuard;
 };

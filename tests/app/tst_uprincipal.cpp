@@ -377,10 +377,12 @@ private slots:
                                                 "actK010"};
             if (ligadas.contains(action->objectName()))
                 continue;
-            // The registries, the parameters, the WhatsApp contacts and the client posting are
-            // wired: they need a database (tests/registries, tests/payment_orders, tests/postings).
-            static const QStringList registros = {"actC003", "actC004", "actC005", "actC006",
-                                                  "actC007", "actK003", "actK012", "actL002"};
+            // The registries, the parameters, the restricted accounts, the WhatsApp contacts and
+            // the client posting are wired: they need a database (tests/registries,
+            // tests/payment_orders, tests/postings).
+            static const QStringList registros = {"actC002", "actC003", "actC004", "actC005",
+                                                  "actC006", "actC007", "actK003", "actK012",
+                                                  "actK013", "actL002"};
             if (registros.contains(action->objectName()))
                 continue;
             action->trigger();
