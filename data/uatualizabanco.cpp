@@ -537,7 +537,24 @@ void TAtualizaBanco::AtualizarBanco()
 
     m_pendencias.clear();
     AjustarCachePaginas();
+    RemoverContasRestritasRepetidas();
     ConciliarEsquema();
+}
+
+void TAtualizaBanco::RemoverContasRestritasRepetidas()
+{
+    if (!TabelaExiste(QStringLiteral("PESSOABLOQUSUARIO")) ||
+        IndiceExiste(QStringLiteral("UNQ_PESSOABLOQUSUARIO")))
+        return;
+    // Keys are texts holding integers: the shorter one is the lower.
+    ExecutarComando(QStringLiteral(
+        "delete from PESSOABLOQUSUARIO a where exists (select 1 from PESSOABLOQUSUARIO b "
+        "where b.CODEMPRESA is not distinct from a.CODEMPRESA "
+        "and b.CODUSUARIO is not distinct from a.CODUSUARIO "
+        "and b.CODPESSOA is not distinct from a.CODPESSOA "
+        "and (char_length(b.CODPESSOABLOQUSUARIO) < char_length(a.CODPESSOABLOQUSUARIO) "
+        "or (char_length(b.CODPESSOABLOQUSUARIO) = char_length(a.CODPESSOABLOQUSUARIO) "
+        "and b.CODPESSOABLOQUSUARIO < a.CODPESSOABLOQUSUARIO)))"));
 }
 
 // ---- Every start: the catalogue against the declared layout

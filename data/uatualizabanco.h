@@ -48,6 +48,10 @@ public:
     // setting is kept). A failure (a server user without the right) is listed in Pendencias().
     void AjustarCachePaginas();
 
+    // Before the unique index of the hidden accounts exists: keeps one row per company, user
+    // and account (the lowest key) so that the index can be made.
+    void RemoverContasRestritasRepetidas();
+
     // What the every-start steps left different from the declared layout, one line each.
     const QStringList &Pendencias() const { return m_pendencias; }
 

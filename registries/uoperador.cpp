@@ -120,8 +120,12 @@ void TFOperador::buildFields()
     grade->addWidget(rotulado(QStringLiteral("Codigo"), DBEdit1), 0, 0);
     grade->addWidget(rotulado(QStringLiteral("Usuário"), eusuario), 1, 0, 1, 2);
     grade->addWidget(rotulado(QStringLiteral("Senha"), esenha), 2, 0, 1, 2);
-    grade->addWidget(DBCheckBox1, 3, 0);
-    grade->addWidget(DBCheckBox2, 3, 1);
+    auto *marcas = new QHBoxLayout;
+    marcas->addWidget(DBCheckBox1);
+    marcas->addSpacing(24);
+    marcas->addWidget(DBCheckBox2);
+    marcas->addStretch(1);
+    grade->addLayout(marcas, 3, 0, 1, 2);
     grade->setRowStretch(4, 1);
     campos->setFixedWidth(320);
 

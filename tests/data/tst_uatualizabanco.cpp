@@ -11,6 +11,7 @@
 #include <QTest>
 #include <ibase.h>
 #include <memory>
+#include <tuple>
 
 // A list that should be empty, shown in full when it is not.
 #define VERIFY_EMPTY(list)                                                                         \
@@ -805,6 +806,35 @@ private slots:
         VERIFY_EMPTY(differences(before, LerCatalogo(DM->Con)));
         QCOMPARE(storedVersion(), CurrentSchema().version);
         QCOMPARE(db.count(QStringLiteral("CONFIGURACOES")), 1);
+    }
+
+    // Hidden accounts stored twice before the unique index: one row stays, the lowest key,
+    // and the index is made.
+    void repeatedHiddenAccountsLeaveOneRow()
+    {
+        TestDatabase db;
+        exec(QStringLiteral("drop index UNQ_PESSOABLOQUSUARIO"));
+        const QString insert = QStringLiteral(
+            "insert into PESSOABLOQUSUARIO (CODPESSOABLOQUSUARIO, CODEMPRESA, CODUSUARIO, "
+            "CODPESSOA) values (?, '1', ?, ?)");
+        for (const auto &[chave, usuario, pessoa] :
+             QList<std::tuple<QString, QString, QString>>{{"10", "5", "11"},
+                                                          {"9", "5", "11"},
+                                                          {"12", "5", "11"},
+                                                          {"13", "6", "11"},
+                                                          {"14", "5", "12"}})
+            exec(insert, {chave, usuario, pessoa});
+
+        QCOMPARE(AtualizarBanco(), QStringList());
+
+        QSqlQuery q = ExecutarSql(DM->Con, QStringLiteral("select CODPESSOABLOQUSUARIO from "
+                                                          "PESSOABLOQUSUARIO order by "
+                                                          "CODUSUARIO, CODPESSOA"));
+        QStringList chaves;
+        while (q.next())
+            chaves << q.value(0).toString();
+        QCOMPARE(chaves, (QStringList{"9", "14", "13"}));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, exec(insert, {"15", "6", "11"}));
     }
 
     // The page cache reaches the header of an old database, and the engine uses it once the

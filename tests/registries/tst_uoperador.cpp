@@ -1,6 +1,7 @@
 #include "app/umenususuario.h"
 #include "app/umodelomenu.h"
 #include "app/uprincipal.h"
+#include "data/ucontaapagados.h"
 #include "data/uconflocais.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
@@ -9,6 +10,8 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/dataset/recordbuffer.h"
+#include "registries/ucontasrestritas.h"
+#include "registries/ufrmpadraolookup.h"
 #include "registries/uoperador.h"
 #include "registries/usenha.h"
 #include "support/testdatabase.h"
@@ -243,6 +246,21 @@ private slots:
             QTest::keyClick(f.esenha, Qt::Key_F4);
             QCOMPARE(mensagens(env), QStringList());
         }
+        // ... and hides a client from her.
+        ExecutarSql(DM->Con, "insert into PESSOAS (CODEMPRESA, CODPESSOA, NOME, TIPO) "
+                             "values ('1', '11', 'JOSE DA SILVA', 'C')");
+        {
+            TFContasrestritas c;
+            mostrar(c);
+            QTest::keyClicks(c.edtFiltro, "cai");
+            QCOMPARE(c.usuarioAtual(), codigoDe("CAIXA"));
+            c.frmpadraolookup1->edtDescricao->setFocus();
+            QTest::keyClicks(c.frmpadraolookup1->edtDescricao, "jose");
+            QTest::keyClick(c.frmpadraolookup1->edtDescricao, Qt::Key_Return);
+            QCOMPARE(db.count("PESSOABLOQUSUARIO", "CODUSUARIO = ? and CODPESSOA = '11'",
+                              {codigoDe("CAIXA")}),
+                     1);
+        }
 
         TFsenha login;
         login.carregausuarios();
@@ -264,6 +282,7 @@ private slots:
         }
         QVERIFY(LiberaDelecaoLancamento);
         QVERIFY(!LiberaDelecaoOps);
+        QVERIFY(ContaRestritaUsuario("11"));
     }
 
     void treeFollowsTheMenuModel()
