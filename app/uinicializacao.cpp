@@ -15,6 +15,7 @@
 #include "data/usequencia.h"
 #include "platform/env/environment.h"
 #include "platform/ini/inifile.h"
+#include "postings/uanalize.h"
 #include "postings/udatalanc.h"
 #include "registries/uempresa.h"
 #include "registries/upesqoperador.h"
@@ -30,6 +31,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <exception>
+#include <memory>
 
 namespace
 {
@@ -312,7 +314,12 @@ void TInicializacao::IniciarBackup(const QString &)
     IniciarBackupInicializacao();
 }
 
-void TInicializacao::AbrirAnaliseOuro() {}
+void TInicializacao::AbrirAnaliseOuro()
+{
+    std::unique_ptr<TFanalize> analise(TFanalize::Criar(m_principal));
+    if (analise)
+        Environment::instance().execDialog(analise.get());
+}
 
 // ---- "-SENHADODIA"
 

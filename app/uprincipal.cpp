@@ -12,6 +12,7 @@
 #include "platform/widgets/tabbedworkarea.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -315,6 +316,63 @@ void TFprincipal::executarAcao(const QString &nome)
     } else if (ligacao->executar) {
         ligacao->executar();
     }
+}
+
+void TFprincipal::executarAcaoDireta(const QString &nome)
+{
+    const auto ligacao = m_ligacoes.constFind(nome);
+    const bool encoberta = QApplication::activeModalWidget() || !isVisible();
+    if (ligacao == m_ligacoes.constEnd() || !ligacao->pagina || !encoberta) {
+        executarAcao(nome);
+        return;
+    }
+    const AcaoMenu *def = ModeloMenuPrincipal().acao(nome);
+    if (def && !def->textoAuditoria.isEmpty())
+        GravarAuditoria(def->textoAuditoria, def->tabelaAuditoria, QStringLiteral("ACESSO"));
+    abrirPaginaEmJanela(nome, ligacao->pagina);
+}
+
+namespace
+{
+
+// Closes the window around a page form when the form closes itself.
+class FechaJanelaDaPagina : public QObject
+{
+public:
+    FechaJanelaDaPagina(QWidget *form, QDialog *janela) : QObject(janela), m_janela(janela)
+    {
+        form->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            m_janela->accept();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog *m_janela; // the parent
+};
+
+} // namespace
+
+void TFprincipal::abrirPaginaEmJanela(const QString &nome, const FabricaPagina &fabrica)
+{
+    QWidget *dono = QApplication::activeModalWidget();
+    QDialog janela(dono ? dono : this);
+    janela.setObjectName(QStringLiteral("JanelaPagina_") + nome);
+    QWidget *form = fabrica();
+    if (!form)
+        return;
+    janela.setWindowTitle(form->windowTitle());
+    auto *layout = new QVBoxLayout(&janela);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form); // the window owns and frees it
+    new FechaJanelaDaPagina(form, &janela);
+    janela.resize(form->sizeHint().expandedTo(QSize(900, 600)));
+    Environment::instance().execDialog(&janela);
 }
 
 void TFprincipal::abrirPagina(const QString &nome, const FabricaPagina &fabrica)

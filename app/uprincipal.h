@@ -43,6 +43,10 @@ public:
     void ligarAcao(const QString &acao, std::function<void()> executar);
 
     QAction *acao(const QString &nome) const;
+    // Runs the action's handler whatever the user's rights (the administrator's menu of the
+    // gold analysis). A page opens in a window of its own when a modal window is open or the
+    // main window is hidden (analysis-only mode), where the work area could not be seen.
+    void executarAcaoDireta(const QString &nome);
     // Whether the user's rights enable the action. A hidden action reports itself disabled,
     // so the hidden rights are read here, not from the action.
     bool acaoHabilitada(const QString &nome) const;
@@ -100,6 +104,7 @@ private:
                             QList<QList<ActionProxy *>> *itens);
     void executarAcao(const QString &nome);
     void abrirPagina(const QString &nome, const FabricaPagina &fabrica);
+    void abrirPaginaEmJanela(const QString &nome, const FabricaPagina &fabrica);
     void paginaFechada(QObject *form);
     void actSairExecute();
     void MenuItem20Click();

@@ -3,6 +3,8 @@
 #include "payment_orders/uwappcontato.h"
 #include "postings/ulancclientes.h"
 #include "registries/ucontasrestritas.h"
+#include "postings/uanalize.h"
+#include "postings/uanlizecotacao.h"
 #include "registries/udespesa.h"
 #include "registries/uempresa.h"
 #include "registries/uoperador.h"
@@ -35,6 +37,12 @@ void TFprincipal::ligarFormularios()
     ligarModal(QStringLiteral("actK012"), [](QWidget *dono) { return new TFwappcontato(dono); });
     ligarModal(QStringLiteral("actK013"),
                [](QWidget *dono) { return new TFContasrestritas(dono); });
+    ligarModal(QStringLiteral("actR003"), [](QWidget *dono) { return TFanalize::Criar(dono); });
+    ligarModal(QStringLiteral("actR002"), [](QWidget *dono) {
+        auto *cotacao = new Tfanlizecotacao(dono);
+        cotacao->cotacaoanalise = true;
+        return cotacao;
+    });
     ligarAcao(QStringLiteral("actK009"), [] { ExecutarBackup(); });
     ligarAcao(QStringLiteral("actK010"), [] { ProcurarAtualizacoes(); });
 }

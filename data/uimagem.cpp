@@ -73,6 +73,32 @@ void CarregaImagemBlob(const QSqlQuery &consulta, const QString &nomeCampo, QLab
     CarregaImagemBlob(consulta.isValid() ? consulta.record() : QSqlRecord(), nomeCampo, imagem);
 }
 
+bool CarregaImagemCampo(const QVariant &campo, QLabel *imagem)
+{
+    QPixmap figura;
+    if (!campo.isValid() || campo.isNull() || !figura.loadFromData(campo.toByteArray())) {
+        imagem->clear();
+        return false;
+    }
+    imagem->setPixmap(figura);
+    imagem->setVisible(true);
+    return true;
+}
+
+bool CarregaImagemCampo(const QSqlRecord &registro, const QString &nomeCampo, QLabel *imagem)
+{
+    if (registro.isEmpty()) {
+        imagem->clear();
+        return false;
+    }
+    const int indice = registro.indexOf(nomeCampo);
+    if (indice < 0)
+        throw std::runtime_error(
+            QStringLiteral("Campo não encontrado: %1").arg(nomeCampo).toStdString());
+    const QSqlField campo = registro.field(indice);
+    return CarregaImagemCampo(campo.isNull() ? QVariant() : campo.value(), imagem);
+}
+
 void CarregaJpegDeStream(QPixmap &imagem, const QVariant &campo)
 {
     const QByteArray bytes = BytesDoBlob(campo);

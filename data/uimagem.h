@@ -24,5 +24,11 @@ void CarregaImagemBlob(const QSqlRecord &registro, const QString &nomeCampo, QLa
 // The query's current row; a query on no row counts as an empty dataset.
 void CarregaImagemBlob(const QSqlQuery &consulta, const QString &nomeCampo, QLabel *imagem);
 
+// Shows the picture of a blob field in any format Qt reads, recognised from its content, and
+// makes the control visible; answers whether a picture shows. No row (an empty record), a
+// null field or data no format reads clear the picture.
+bool CarregaImagemCampo(const QVariant &campo, QLabel *imagem);
+bool CarregaImagemCampo(const QSqlRecord &registro, const QString &nomeCampo, QLabel *imagem);
+
 // Loads the field as a JPEG picture; throws when it is not one.
 void CarregaJpegDeStream(QPixmap &imagem, const QVariant &campo);

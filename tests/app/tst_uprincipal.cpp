@@ -377,12 +377,11 @@ private slots:
                                                 "actK010"};
             if (ligadas.contains(action->objectName()))
                 continue;
-            // The registries, the parameters, the restricted accounts, the WhatsApp contacts and
-            // the client posting are wired: they need a database (tests/registries,
+            // The actions wired to forms that need a database (tests/registries,
             // tests/payment_orders, tests/postings).
             static const QStringList registros = {"actC002", "actC003", "actC004", "actC005",
                                                   "actC006", "actC007", "actK003", "actK012",
-                                                  "actK013", "actL002"};
+                                                  "actK013", "actL002", "actR002", "actR003"};
             if (registros.contains(action->objectName()))
                 continue;
             action->trigger();

@@ -104,6 +104,35 @@ private slots:
         QCOMPARE(!image.isHidden(), hasData);
     }
 
+    // Any format Qt reads, told by the content; what none reads clears the picture.
+    void fieldPicturesAnyFormat_data()
+    {
+        // A 1 x 1 red GIF (Qt reads GIF but cannot write it).
+        const QByteArray gif = QByteArray::fromHex("474946383961010001008000"
+                                                   "00ff0000000000"
+                                                   "2c00000000010001000002024401003b");
+        QTest::addColumn<QSqlRecord>("record");
+        QTest::addColumn<QRgb>("shown"); // 0: no picture
+        QTest::newRow("png") << blobRecord(encoded("PNG", Qt::red)) << qRgb(255, 0, 0);
+        QTest::newRow("gif") << blobRecord(gif) << qRgb(255, 0, 0);
+        QTest::newRow("bmp") << blobRecord(encoded("BMP", Qt::red)) << qRgb(255, 0, 0);
+        QTest::newRow("null blob clears") << blobRecord(QVariant()) << QRgb(0);
+        QTest::newRow("no row clears") << QSqlRecord() << QRgb(0);
+        QTest::newRow("no picture clears") << blobRecord(QByteArray("texto")) << QRgb(0);
+    }
+    void fieldPicturesAnyFormat()
+    {
+        QFETCH(QSqlRecord, record);
+        QFETCH(QRgb, shown);
+        QWidget window;
+        QLabel image(&window);
+        image.setPixmap(QPixmap::fromImage(QImage::fromData(encoded("PNG", Qt::blue))));
+        image.hide();
+        QCOMPARE(CarregaImagemCampo(record, QStringLiteral("LOGO"), &image), shown != 0);
+        QCOMPARE(centre(image) & 0xFFFFFF, shown & 0xFFFFFF);
+        QCOMPARE(!image.isHidden(), shown != 0);
+    }
+
     void damagedOrWrongData()
     {
         QLabel image;
