@@ -72,6 +72,8 @@ QComboBox *Combo(const QString &nome, QWidget *dono)
     c->completer()->setCompletionMode(QCompleter::InlineCompletion);
     c->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     c->setFont(Fonte(c->font(), 18, true));
+    c->lineEdit()->setFont(c->font()); // the style sheet keeps the edit from inheriting it
+    c->setMinimumHeight(46);
     c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return c;
 }
@@ -81,8 +83,9 @@ AmountEdit *Valor(const QString &nome, const QString &mascara, QWidget *dono)
     auto *e = new AmountEdit(dono);
     e->setObjectName(nome);
     e->setDisplayFormat(mascara);
-    e->setFont(Fonte(e->font(), 20, true));
-    e->setMinimumWidth(190);
+    e->setFont(Fonte(e->font(), 22, true));
+    e->setMinimumWidth(200);
+    e->setMinimumHeight(50);
     return e;
 }
 
@@ -229,7 +232,10 @@ void TFanalize::buildLayout()
     gradeResultado->addWidget(etotal, 1, 3);
     gradeResultado->setColumnStretch(4, 1);
 
+    for (QGroupBox *grupo : {cliente, pesagem, resultado})
+        grupo->setFont(Fonte(font(), 13, true));
     auto *campos = new QVBoxLayout;
+    campos->setSpacing(14);
     campos->addWidget(cliente);
     campos->addWidget(pesagem);
     campos->addWidget(resultado);
