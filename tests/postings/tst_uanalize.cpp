@@ -3,6 +3,8 @@
 #include "app/uprincipal.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "data/usenhas.h"
+#include "platform/env/environment.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/dateedit.h"
 #include "postings/analisemenu.h"
@@ -595,7 +597,7 @@ private slots:
     {
         QTest::addColumn<QString>("senha");
         QTest::addColumn<QStringList>("abertos");
-        QTest::newRow("right password") << "123456"
+        QTest::newRow("right password") << "certa"
                                         << QStringList{"TFSenhaAdmin", "TFAnaliseMenu"};
         QTest::newRow("wrong password") << "654321" << QStringList{"TFSenhaAdmin"};
     }
@@ -604,13 +606,15 @@ private slots:
         QFETCH(QString, senha);
         QFETCH(QStringList, abertos);
         Loja loja;
-        SenhaAdminDia = QStringLiteral("123456");
         TFprincipal principal;
         QStringList vistos;
         loja.env.dialogHandler = [&](QDialog *d) {
             vistos << d->metaObject()->className();
             if (auto *s = qobject_cast<TFSenhaAdmin *>(d)) {
-                s->esenha->setText(senha);
+                // "certa" types the password of the day, as the check computes it now.
+                s->esenha->setText(senha == QLatin1String("certa")
+                                       ? SenhaDoDiaBanco(Environment::instance().today())
+                                       : senha);
                 QTest::keyClick(s->esenha, Qt::Key_Return);
             }
             if (auto *m = qobject_cast<TFAnaliseMenu *>(d))
