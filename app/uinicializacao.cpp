@@ -17,6 +17,7 @@
 #include "platform/ini/inifile.h"
 #include "postings/uanalize.h"
 #include "postings/udatalanc.h"
+#include "registries/uconfigurar.h"
 #include "registries/uempresa.h"
 #include "registries/upesqoperador.h"
 #include "registries/upesqpcontas.h"
@@ -291,7 +292,12 @@ bool TInicializacao::CompletarEmpresa(QString *cnpj)
     return true;
 }
 
-void TInicializacao::AbrirConfiguracao() {}
+void TInicializacao::AbrirConfiguracao()
+{
+    // Runs without a database: the form needs none.
+    TFconfigurar configurar(m_principal);
+    Environment::instance().execDialog(&configurar);
+}
 
 // Made once, owned by the main window and kept until the program ends; each keeps its
 // search text and choices between uses.

@@ -5,11 +5,14 @@
 #include "registries/ucontasrestritas.h"
 #include "postings/uanalize.h"
 #include "postings/uanlizecotacao.h"
+#include "registries/uauditoria.h"
+#include "registries/uconfigurar.h"
 #include "registries/udespesa.h"
 #include "registries/uempresa.h"
 #include "registries/uoperador.h"
 #include "registries/uparametros.h"
 #include "registries/upessoa.h"
+#include "registries/usequencias.h"
 #include "registries/utrocasenha.h"
 
 // Each form is wired to its action here, in one line, when its unit exists:
@@ -32,6 +35,9 @@ void TFprincipal::ligarFormularios()
         form->tipo4 = QStringLiteral("C");
         return form;
     });
+    ligarPagina(QStringLiteral("actK004"), [] { return new TFauditoria; });
+    ligarModal(QStringLiteral("actK005"), [](QWidget *dono) { return new Tfsequencias(dono); });
+    ligarModal(QStringLiteral("actK008"), [](QWidget *dono) { return new TFconfigurar(dono); });
     ligarModal(QStringLiteral("actK002"), [](QWidget *dono) { return new Tftrocasenha(dono); });
     ligarModal(QStringLiteral("actK003"), [](QWidget *dono) { return new TFparametros(dono); });
     ligarModal(QStringLiteral("actK012"), [](QWidget *dono) { return new TFwappcontato(dono); });

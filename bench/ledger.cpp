@@ -6,20 +6,25 @@
 // refreshing them; each line shows the minimum and median times, the ratio of the medians,
 // and the server's plan. One more account holds many postings of its own (the busiest
 // client): the client posting's balance look-up runs on it through its routine
-// (SaldoContaCliente) beside its bare statement.
+// (SaldoContaCliente) beside its bare statement. An audit trail fills beside the ledger, and
+// the audit viewer's query is timed to its first screen and to its last row for one day, a
+// month by user and content, and no condition at all.
 //
-// Usage: bench_ledger [postings] [accounts] [years] [page cache] [busiest]
-//        (default 1000000 10000 3, the page cache the program writes in new databases, 100000)
+// Usage: bench_ledger [postings] [accounts] [years] [page cache] [busiest] [audit rows]
+//        (default 1000000 10000 3, the page cache the program writes in new databases, 100000,
+//        1000000)
 #include "data/criarbanco.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/ulancamentoconta.h"
+#include "registries/uauditoriafiltro.h"
 #include "support/plan.h"
 #include "support/testdatabase.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -116,6 +121,44 @@ void runQueries(const QString &path, const QList<Query> &queries)
     }
 }
 
+// The audit viewer's query as the grid reads it: the first screen, then every row.
+void runAuditCases(const QString &path, const QList<std::pair<const char *, FiltroAuditoria>> &cases)
+{
+    constexpr int screen = 40;
+    std::printf("%-34s %9s %13s %11s\n", "audit query", "rows", "1st screen ms", "all ms");
+    for (const auto &[name, filtro] : cases) {
+        const CondicaoSql sql = SqlAuditoria(filtro);
+        QVariantList values;
+        for (const auto &p : sql.parametros)
+            values << p.second;
+        double first = 1e18, all = 1e18;
+        int rows = 0;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            QSqlQuery q = ExecutarSql(DM->Con, sql.texto, values);
+            int read = 0;
+            const int columns = q.record().count();
+            while (q.next()) {
+                for (int c = 0; c < columns; ++c)
+                    q.value(c);
+                if (++read == screen)
+                    first = std::min(first, t.nsecsElapsed() / 1e6);
+            }
+            if (read < screen)
+                first = std::min(first, t.nsecsElapsed() / 1e6);
+            all = std::min(all, t.nsecsElapsed() / 1e6);
+            rows = read;
+        }
+        std::printf("%-34s %9d %13.2f %11.2f\n", name, rows, first, all);
+        // The plan reader prepares positional parameters only.
+        QString positional = sql.texto;
+        positional.replace(QRegularExpression(QStringLiteral(":[a-z0-9]+")), QStringLiteral("?"));
+        std::printf("    %s\n",
+                    qPrintable(plan(path, positional).replace('\n', QStringLiteral("\n    "))));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -125,6 +168,7 @@ int main(int argc, char **argv)
     const int accounts = argc > 2 ? std::atoi(argv[2]) : 10000;
     const int years = argc > 3 ? std::atoi(argv[3]) : 3;
     const int busiest = argc > 5 ? std::atoi(argv[5]) : 100000;
+    const int auditRows = argc > 6 ? std::atoi(argv[6]) : 1000000;
     const QDate first(2023, 1, 1);
     const int days = int(first.daysTo(first.addYears(years)));
 
@@ -201,6 +245,43 @@ int main(int argc, char **argv)
         std::printf("filled %d postings over %d accounts and %d years, and %d on one client, "
                     "in %.1f s\n\n",
                     postings, accounts, years, busiest, t.elapsed() / 1000.0);
+
+        // The audit trail: a row for every access, posting and change, ten users, codes
+        // growing with the date as the sequence hands them out.
+        t.restart();
+        ExecutarSql(DM->Con, QStringLiteral(
+                                 "execute block as declare i integer = 1; begin "
+                                 "while (i <= 10) do begin "
+                                 "insert into USUARIO (CODEMPRESA, CODUSUARIO, USUARIO, ATIVO) "
+                                 "values ('1', :i, 'USUARIO' || :i, 'S'); i = i + 1; end end"));
+        for (int start = 0; start < auditRows; start += chunk) {
+            const int count = std::min(chunk, auditRows - start);
+            ExecutarSql(
+                DM->Con,
+                QStringLiteral(
+                    "execute block as declare i bigint; declare n bigint; declare d date; "
+                    "declare k integer; "
+                    "begin i = %1; n = %1 + %2; "
+                    "while (i < n) do begin "
+                    "d = dateadd(day, (i * %4) / %5, date '%6'); k = mod(i, 5); "
+                    "insert into AUDITORIA (CODAUDITORIA, CODEMPRESA, CODUSUARIO, DATA, HORARIO, "
+                    "TABELA, OPERACAO, TERMINAL, IDCONTA, CONTEUDO) values (:i + 1, '1', "
+                    "mod(:i, 10) + 1, :d, dateadd(second, mod(:i * 37, 36000), time '08:00:00'), "
+                    "decode(:k, 0, 'CONTA', 1, 'CLIENTE', 2, 'USUARIO_ACESSOS', 3, 'OPS', "
+                    "'PARAMETROS'), "
+                    "decode(:k, 0, 'INCLUSAO', 1, 'ALTERACAO', 2, 'ACESSO', 3, 'EXCLUSAO', "
+                    "'ALTERACAO'), 'CAIXA-' || mod(:i, 4), iif(:k = 0, :i + 1, null), "
+                    "'Cliente: CLIENTE ' || (mod(:i * 7919, %3) + 1) || ' Valor: ' || "
+                    "(mod(:i * 37, 100000) / 100.0) || ' Histórico: LANCAMENTO ' || :i); "
+                    "i = i + 1; end end")
+                    .arg(start)
+                    .arg(count)
+                    .arg(accounts)
+                    .arg(days)
+                    .arg(auditRows)
+                    .arg(first.toString(Qt::ISODate)));
+        }
+        std::printf("filled %d audit rows in %.1f s\n\n", auditRows, t.elapsed() / 1000.0);
 
         const QDate periodStart = first.addYears(years - 1),
                     periodEnd = first.addYears(years).addDays(-1);
@@ -282,6 +363,18 @@ int main(int argc, char **argv)
         DM->AtualizarEstatisticasIndices();
         std::printf("\n-- after refreshing the index statistics (%.2f s)\n", t.elapsed() / 1000.0);
         runQueries(db.path(), queries);
+
+        FiltroAuditoria oneDay;
+        oneDay.data1 = oneDay.data2 = day;
+        FiltroAuditoria month;
+        month.data1 = day;
+        month.data2 = day.addMonths(1).addDays(-1);
+        month.usuario = QStringLiteral("USUARIO3");
+        month.conteudo = QStringLiteral("CLIENTE 42 ");
+        std::printf("\n");
+        runAuditCases(db.path(), {{"audit: one day", oneDay},
+                                  {"audit: a month, user and content", month},
+                                  {"audit: no condition", FiltroAuditoria{}}});
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -130,7 +130,9 @@ Schema LerCatalogo(const QSqlDatabase &db)
     }
 
     q = ExecutarSql(db, QStringLiteral("select trim(i.rdb$index_name), trim(i.rdb$relation_name), "
-                                       "coalesce(i.rdb$unique_flag, 0) "
+                                       "coalesce(i.rdb$unique_flag, 0), "
+                                       "coalesce(i.rdb$index_type, 0), "
+                                       "i.rdb$expression_source "
                                        "from rdb$indices i "
                                        "where coalesce(i.rdb$system_flag, 0) = 0 "
                                        "order by i.rdb$index_name"));
@@ -138,8 +140,16 @@ Schema LerCatalogo(const QSqlDatabase &db)
         const QString index = q.value(0).toString();
         if (constraintIndexes.contains(index))
             continue;
-        s.indexes << SchemaIndex{index, q.value(1).toString(), segments.value(index),
-                                 q.value(2).toInt() != 0};
+        // The expression is kept as typed: "(CAST(...))", without COMPUTED BY.
+        QString expressao = TextoCampo(q.value(4)).trimmed();
+        if (expressao.startsWith(QLatin1Char('(')) && expressao.endsWith(QLatin1Char(')')))
+            expressao = expressao.mid(1, expressao.size() - 2).trimmed();
+        s.indexes << SchemaIndex{index,
+                                 q.value(1).toString(),
+                                 segments.value(index),
+                                 q.value(2).toInt() != 0,
+                                 q.value(3).toInt() == 1,
+                                 expressao};
     }
 
     q = ExecutarSql(db, QStringLiteral("select trim(rdb$trigger_name), trim(rdb$relation_name), "

@@ -493,6 +493,10 @@ Schema buildSchema()
                  index("IDX_OPS_EMISSAO", "OPS", {"EMISSAO"}),
                  index("IDX_ANALIZEOURO_DATA", "ANALIZEOURO", {"DATA"}),
                  index("IDX_AUDITORIA_DATA", "AUDITORIA", {"DATA"}),
+                 // The audit viewer lists the trail newest first, the text code read as a
+                 // number: the first screen comes from the index, not a sort of the trail.
+                 SchemaIndex{QStringLiteral("IDX_AUDITORIA_CODIGO"), QStringLiteral("AUDITORIA"),
+                             {}, false, true, QStringLiteral("CAST(CODAUDITORIA AS BIGINT)")},
                  index("UNQ_OPS_BANCO", "OPS_BANCO", {"BANCO"}, true),
                  index("UNQ_OPS_COMPRAOURO", "OPS_COMPRAOURO", {"COMPRAOURO"}, true),
                  index("UNQ_OPS_CIDADES", "OPS_CIDADES", {"CIDADE"}, true),
@@ -586,9 +590,12 @@ QString SchemaTable::foreignKeyStatement(const SchemaForeignKey &key) const
 
 QString SchemaIndex::createStatement() const
 {
-    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-        .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, table,
-             columns.join(QLatin1Char(',')));
+    const QString tipo = QString(unique ? QStringLiteral("UNIQUE ") : QString()) +
+                         (descending ? QStringLiteral("DESCENDING ") : QString());
+    const QString chave = expression.isEmpty()
+                              ? QStringLiteral("(%1)").arg(columns.join(QLatin1Char(',')))
+                              : QStringLiteral("COMPUTED BY (%1)").arg(expression);
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 %4").arg(tipo, name, table, chave);
 }
 
 QString SchemaTrigger::createStatement() const

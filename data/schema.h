@@ -46,8 +46,12 @@ struct SchemaTable {
 struct SchemaIndex {
     QString name;
     QString table;
-    QStringList columns;
+    QStringList columns; // empty for an index on an expression
     bool unique = false;
+    bool descending = false;
+    // An index on an expression ("CAST(CODAUDITORIA AS BIGINT)"), without the outer
+    // parentheses; the server uses it for a condition or an order on the same expression.
+    QString expression;
 
     QString createStatement() const;
 };

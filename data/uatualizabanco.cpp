@@ -603,8 +603,15 @@ void TAtualizaBanco::ConciliarEsquema()
         bool completo = TabelaExiste(i.table);
         for (const QString &coluna : i.columns)
             completo = completo && CampoExiste(i.table, coluna);
-        if (completo && !IndiceExiste(i.name))
+        if (!completo || IndiceExiste(i.name))
+            continue;
+        // An index on an expression fails on a row the expression cannot read; a missing
+        // index costs only speed.
+        try {
             ExecutarComando(i.createStatement());
+        } catch (const DatabaseError &erro) {
+            m_pendencias << QStringLiteral("%1: %2").arg(i.name, erro.message());
+        }
     }
     for (const SchemaTrigger &t : declarado.triggers)
         if (TabelaExiste(t.table))

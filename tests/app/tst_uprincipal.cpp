@@ -380,8 +380,9 @@ private slots:
             // The actions wired to forms that need a database (tests/registries,
             // tests/payment_orders, tests/postings).
             static const QStringList registros = {"actC002", "actC003", "actC004", "actC005",
-                                                  "actC006", "actC007", "actK003", "actK012",
-                                                  "actK013", "actL002", "actR002", "actR003"};
+                                                  "actC006", "actC007", "actK003", "actK004",
+                                                  "actK008", "actK012", "actK013", "actL002",
+                                                  "actR002", "actR003"};
             if (registros.contains(action->objectName()))
                 continue;
             action->trigger();

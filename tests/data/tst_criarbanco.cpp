@@ -82,13 +82,15 @@ private slots:
 
         QStringList declaredIndexes, foundIndexes;
         for (const auto &i : CurrentSchema().indexes)
-            declaredIndexes << QStringLiteral("%1 %2(%3)%4")
+            declaredIndexes << QStringLiteral("%1 %2(%3%5)%4%6")
                                    .arg(i.name, i.table, i.columns.join(','),
-                                        i.unique ? " UNIQUE" : "");
+                                        i.unique ? " UNIQUE" : "", i.expression,
+                                        i.descending ? " DESC" : "");
         for (const auto &i : m_catalogue.indexes)
-            foundIndexes << QStringLiteral("%1 %2(%3)%4")
+            foundIndexes << QStringLiteral("%1 %2(%3%5)%4%6")
                                 .arg(i.name, i.table, i.columns.join(','),
-                                     i.unique ? " UNIQUE" : "");
+                                     i.unique ? " UNIQUE" : "", i.expression,
+                                     i.descending ? " DESC" : "");
         declaredIndexes.sort();
         QCOMPARE(foundIndexes, declaredIndexes);
 

@@ -296,9 +296,11 @@ QStringList differences(const Schema &expected, const Schema &found)
             d << QStringLiteral("extra table ") + f.name;
     QStringList idxWant, idxHave, trWant, trHave;
     for (const auto &i : expected.indexes)
-        idxWant << i.name + i.table + i.columns.join(QLatin1Char(',')) + QString::number(i.unique);
+        idxWant << i.name + i.table + i.columns.join(QLatin1Char(',')) + i.expression +
+                       QString::number(i.unique) + QString::number(i.descending);
     for (const auto &i : found.indexes)
-        idxHave << i.name + i.table + i.columns.join(QLatin1Char(',')) + QString::number(i.unique);
+        idxHave << i.name + i.table + i.columns.join(QLatin1Char(',')) + i.expression +
+                       QString::number(i.unique) + QString::number(i.descending);
     for (const auto &t : expected.triggers)
         trWant << t.name + QLatin1Char(' ') + t.table + QLatin1Char(' ') + t.body;
     for (const auto &t : found.triggers)
