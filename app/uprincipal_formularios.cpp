@@ -1,5 +1,6 @@
 #include "app/uprincipal.h"
 #include "app/uprogramasexternos.h"
+#include "payment_orders/upesqop.h"
 #include "payment_orders/uwappcontato.h"
 #include "postings/ulancclientes.h"
 #include "registries/ucontasrestritas.h"
@@ -38,6 +39,7 @@ void TFprincipal::ligarFormularios()
     ligarPagina(QStringLiteral("actK004"), [] { return new TFauditoria; });
     ligarModal(QStringLiteral("actK005"), [](QWidget *dono) { return new Tfsequencias(dono); });
     ligarModal(QStringLiteral("actK008"), [](QWidget *dono) { return new TFconfigurar(dono); });
+    ligarPagina(QStringLiteral("actL005"), [] { return new TFrmPesqOP; });
     ligarModal(QStringLiteral("actK002"), [](QWidget *dono) { return new Tftrocasenha(dono); });
     ligarModal(QStringLiteral("actK003"), [](QWidget *dono) { return new TFparametros(dono); });
     ligarModal(QStringLiteral("actK012"), [](QWidget *dono) { return new TFwappcontato(dono); });

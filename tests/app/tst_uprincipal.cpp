@@ -382,7 +382,7 @@ private slots:
             static const QStringList registros = {"actC002", "actC003", "actC004", "actC005",
                                                   "actC006", "actC007", "actK003", "actK004",
                                                   "actK008", "actK012", "actK013", "actL002",
-                                                  "actR002", "actR003"};
+                                                  "actL005", "actR002", "actR003"};
             if (registros.contains(action->objectName()))
                 continue;
             action->trigger();
