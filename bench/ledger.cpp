@@ -8,7 +8,9 @@
 // client): the client posting's balance look-up runs on it through its routine
 // (SaldoContaCliente) beside its bare statement. An audit trail fills beside the ledger, and
 // the audit viewer's query is timed to its first screen and to its last row for one day, a
-// month by user and content, and no condition at all.
+// month by user and content, and no condition at all. Then the payment orders on the same
+// ledger: closing fifty orders and cancelling one closed order through the program's
+// commands, beside the bare statements they come down to.
 //
 // Usage: bench_ledger [postings] [accounts] [years] [page cache] [busiest] [audit rows]
 //        (default 1000000 10000 3, the page cache the program writes in new databases, 100000,
@@ -18,6 +20,7 @@
 #include "data/ufuncoes.h"
 #include "data/ulancamentoconta.h"
 #include "registries/uauditoriafiltro.h"
+#include "payment_orders/uopcomandos.h"
 #include "support/plan.h"
 #include "support/testdatabase.h"
 
@@ -157,6 +160,89 @@ void runAuditCases(const QString &path, const QList<std::pair<const char *, Filt
         std::printf("    %s\n",
                     qPrintable(plan(path, positional).replace('\n', QStringLiteral("\n    "))));
     }
+// Open orders with a debit account and fine gold, codes from `first` on.
+QList<OrdemOP> insertOrders(int first, int count, int accounts)
+{
+    QList<OrdemOP> orders;
+    for (int i = first; i < first + count; ++i) {
+        OrdemOP o;
+        o.codops = QString::number(i);
+        o.debitoCodigo = QString::number(i % accounts + 1);
+        o.valor = 1000 + i;
+        o.taxa = 10;
+        o.mil = 250;
+        o.fino = o.valor / o.mil;
+        o.remetente = QStringLiteral("REMETENTE");
+        o.favorecido = QStringLiteral("FAVORECIDO");
+        ExecutarSql(DM->Con,
+                    QStringLiteral("insert into OPS (CODEMPRESA, CODOPS, DEBITO_CODIGO, VALOR, "
+                                   "TAXA, MIL, FINO, REMETENTE, FAVORECIDO, SEL, EMISSAO) "
+                                   "values ('1', ?, ?, ?, ?, ?, ?, ?, ?, '1', current_date)"),
+                    {o.codops, o.debitoCodigo, o.valor, o.taxa, o.mil, o.fino, o.remetente,
+                     o.favorecido});
+        orders << o;
+    }
+    return orders;
+}
+
+double elapsedMs(const std::function<void()> &run)
+{
+    QElapsedTimer t;
+    t.start();
+    run();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Each command runs once on orders of its own (a closed order cannot be closed again).
+void runOrders(const QString &path, int accounts)
+{
+    CodEmpresa = QStringLiteral("1");
+    CodUsuario = QStringLiteral("1");
+    DataLancamento = DataSistema = QDate::currentDate();
+    const QString deletePostings =
+        QStringLiteral("delete from conta where CODOPS = ? and CODEMPRESA = ?");
+    std::printf("%-34s %11s %11s\n", "payment orders", "program ms", "bare ms");
+
+    const QList<OrdemOP> close = insertOrders(1000001, 50, accounts);
+    const QList<OrdemOP> closeBare = insertOrders(1000101, 50, accounts);
+    const double program = elapsedMs([&] { ExecutarComandoOP(ComandoOP::Fechar, close); });
+    // The bare close: the state and two postings per order in one transaction.
+    const double bare = elapsedMs([&] {
+        SaveTransaction save;
+        int id = 900000000;
+        for (const OrdemOP &o : closeBare) {
+            ExecutarSql(DM->Con,
+                        QStringLiteral("update OPS set SITUACAO = 2 where CODEMPRESA = '1' "
+                                       "and CODOPS = ?"),
+                        {o.codops});
+            for (const LancamentoOP &l : LancamentosFechamento(o))
+                ExecutarSql(DM->Con,
+                            QStringLiteral("insert into conta (codempresa, idconta, tipo1, "
+                                           "data, tipo2, tipo3, tipo4, valor, mil, fino, "
+                                           "historico, codigo, codops) values ('1', ?, 'D', "
+                                           "current_date, 'R', 'C', 'C', ?, ?, ?, ?, ?, ?)"),
+                            {QString::number(++id), l.valor, l.mil, l.fino, l.historico,
+                             o.debitoCodigo, o.codops});
+        }
+        save.commit();
+    });
+    std::printf("%-34s %11.2f %11.2f\n", "close fifty orders", program, bare);
+
+    OrdemOP one = close.first();
+    one.situacao = OPFechada;
+    OrdemOP other = closeBare.first();
+    const double cancel = elapsedMs([&] { ExecutarComandoOP(ComandoOP::Cancelar, {one}); });
+    const double cancelBare = elapsedMs([&] {
+        SaveTransaction save;
+        ExecutarSql(DM->Con, deletePostings, {other.codops, CodEmpresa});
+        ExecutarSql(DM->Con,
+                    QStringLiteral("update OPS set SITUACAO = 3 where CODEMPRESA = '1' and "
+                                   "CODOPS = ?"),
+                    {other.codops});
+        save.commit();
+    });
+    std::printf("%-34s %11.2f %11.2f\n", "cancel one closed order", cancel, cancelBare);
+    std::printf("    %s\n", qPrintable(plan(path, deletePostings)));
 }
 
 } // namespace
@@ -375,6 +461,8 @@ int main(int argc, char **argv)
         runAuditCases(db.path(), {{"audit: one day", oneDay},
                                   {"audit: a month, user and content", month},
                                   {"audit: no condition", FiltroAuditoria{}}});
+        std::printf("\n");
+        runOrders(db.path(), accounts);
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
