@@ -160,6 +160,8 @@ void runAuditCases(const QString &path, const QList<std::pair<const char *, Filt
         std::printf("    %s\n",
                     qPrintable(plan(path, positional).replace('\n', QStringLiteral("\n    "))));
     }
+}
+
 // Open orders with a debit account and fine gold, codes from `first` on.
 QList<OrdemOP> insertOrders(int first, int count, int accounts)
 {

@@ -7,6 +7,7 @@
 #include "payment_orders/uopcomandos.h"
 #include "payment_orders/uprogressbar.h"
 #include "platform/dataset/memorydataset.h"
+#include "postings/uticketimp.h"
 #include "platform/env/environment.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
@@ -39,17 +40,6 @@ const QString kArquivoGrid = QStringLiteral("GridPesqOP.ini");
 const QString kSecao = QStringLiteral("PesqOP");
 const QString kConfLocais = QStringLiteral("ConfLocais.ini");
 const QString kAtencao = QStringLiteral("Atenção");
-
-// The receipt of an order. The receipt unit (postings/uticketimp.h, ImprimeReciboOP) is
-// called from here alone once it is on main.
-void ReciboOP(bool imprime, bool editaLayout, bool modal, const QString &codops, bool enviaPdf)
-{
-    Q_UNUSED(imprime)
-    Q_UNUSED(editaLayout)
-    Q_UNUSED(modal)
-    Q_UNUSED(codops)
-    Q_UNUSED(enviaPdf)
-}
 
 // The mark: an empty box, or a box with a green tick.
 QIcon FiguraMarca(bool marcada)
@@ -923,7 +913,9 @@ void TFrmPesqOP::Apagar()
 
 void TFrmPesqOP::ImprimeTicketOP(bool modal, bool editaLayout, bool enviaPdf)
 {
-    ReciboOP(TbOp_temp->isOpen(), editaLayout, modal, CodOpsAtual(), enviaPdf);
+    if (CodOpsAtual().isEmpty())
+        return;
+    ImprimeReciboOP(TbOp_temp->isOpen(), editaLayout, modal, CodOpsAtual(), enviaPdf);
 }
 
 void TFrmPesqOP::IncluirOP() {}
