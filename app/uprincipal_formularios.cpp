@@ -15,6 +15,7 @@
 #include "registries/upessoa.h"
 #include "registries/usequencias.h"
 #include "registries/utrocasenha.h"
+#include "statements/upesqcontacliente.h"
 
 // Each form is wired to its action here, in one line, when its unit exists:
 //   ligarPagina(QStringLiteral("actP002"), [] { return new TFpesqConta; });
@@ -40,6 +41,7 @@ void TFprincipal::ligarFormularios()
     ligarModal(QStringLiteral("actK005"), [](QWidget *dono) { return new Tfsequencias(dono); });
     ligarModal(QStringLiteral("actK008"), [](QWidget *dono) { return new TFconfigurar(dono); });
     ligarPagina(QStringLiteral("actL005"), [] { return new TFrmPesqOP; });
+    ligarPagina(QStringLiteral("actP003"), [] { return new TFpesqcontacliente; });
     ligarModal(QStringLiteral("actK002"), [](QWidget *dono) { return new Tftrocasenha(dono); });
     ligarModal(QStringLiteral("actK003"), [](QWidget *dono) { return new TFparametros(dono); });
     ligarModal(QStringLiteral("actK012"), [](QWidget *dono) { return new TFwappcontato(dono); });

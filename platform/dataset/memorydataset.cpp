@@ -457,6 +457,10 @@ int MemoryDataset::fetchRows(int limit)
         }
         const int record = m_store.appendRow();
         m_native->read(m_store, record, m_nativeTarget);
+        if (m_arrival) {
+            ArrivingRecord arriving(&m_store, record);
+            m_arrival(arriving);
+        }
         ++fetched;
     }
     while (m_query && fetched < limit) {
@@ -468,6 +472,10 @@ int MemoryDataset::fetchRows(int limit)
         for (size_t f = 0; f < m_fields.size(); ++f) {
             if (m_cursorColumn[f] >= 0)
                 m_store.setValue(record, int(f), m_query->value(m_cursorColumn[f]));
+        }
+        if (m_arrival) {
+            ArrivingRecord arriving(&m_store, record);
+            m_arrival(arriving);
         }
         ++fetched;
     }
@@ -815,6 +823,8 @@ bool MemoryDataset::reopen(bool ordered)
     m_native = std::move(cursor);
     m_serverOrdered = ordered;
     mapNativeColumns();
+    if (m_arrivalRestart)
+        m_arrivalRestart();
     fetchRows(m_fetchChunk);
     for (int r = 0; r < m_store.rowCount(); ++r) {
         if (accepts(r))

@@ -80,6 +80,29 @@ public:
     // Drops the rows and the cursor; fields, indexes and the filter stay.
     void close();
     void setFetchChunk(int rows) { m_fetchChunk = rows > 0 ? rows : 1; }
+    // A record read from the select, before any view sees it.
+    class ArrivingRecord
+    {
+    public:
+        QVariant value(int field) const { return m_store->value(m_record, field); }
+        void setValue(int field, const QVariant &value) { m_store->setValue(m_record, field, value); }
+
+    private:
+        friend class MemoryDataset;
+        ArrivingRecord(RecordStore *store, int record) : m_store(store), m_record(record) {}
+        RecordStore *m_store;
+        int m_record;
+    };
+    // Called for every record read from the select, in the select's order, before any view
+    // sees it: running values (a balance per row) are written as the rows arrive. `restart`
+    // runs when the select is run again (an order asked of the server) and its rows arrive
+    // anew. Kept until replaced.
+    using ArrivalFunction = std::function<void(ArrivingRecord &record)>;
+    void setArrivalFunction(ArrivalFunction arrival, std::function<void()> restart = {})
+    {
+        m_arrival = std::move(arrival);
+        m_arrivalRestart = std::move(restart);
+    }
     bool hasPendingRows() const { return cursorOpen(); }
     // Reads every pending row; views learn of them at once.
     void fetchAll();
@@ -200,6 +223,8 @@ private:
     bool m_defaultFields = false; // the fields came from the open query
     int m_current = -1;
     int m_fetchChunk = 256;
+    ArrivalFunction m_arrival;
+    std::function<void()> m_arrivalRestart;
     QString m_lastError;
     QString m_lastSql;
 

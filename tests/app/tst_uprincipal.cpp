@@ -378,11 +378,11 @@ private slots:
             if (ligadas.contains(action->objectName()))
                 continue;
             // The actions wired to forms that need a database (tests/registries,
-            // tests/payment_orders, tests/postings).
+            // tests/payment_orders, tests/postings, tests/statements).
             static const QStringList registros = {"actC002", "actC003", "actC004", "actC005",
                                                   "actC006", "actC007", "actK003", "actK004",
                                                   "actK008", "actK012", "actK013", "actL002",
-                                                  "actL005", "actR002", "actR003"};
+                                                  "actL005", "actP003", "actR002", "actR003"};
             if (registros.contains(action->objectName()))
                 continue;
             action->trigger();

@@ -4,6 +4,32 @@
 #include <QFile>
 #include <ibase.h>
 
+namespace
+{
+// Named placeholders (":conta") as the server takes them ("?"), outside quoted texts.
+QString positional(const QString &sql)
+{
+    QString out;
+    bool quoted = false;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char(':') && i + 1 < sql.size() &&
+            (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))) {
+            int j = i + 1;
+            while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                ++j;
+            out += QLatin1Char('?');
+            i = j - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+} // namespace
+
 QString plan(const QString &databasePath, const QString &sql)
 {
     ISC_STATUS_ARRAY st = {};
@@ -15,7 +41,7 @@ QString plan(const QString &databasePath, const QString &sql)
     if (isc_attach_database(st, 0, name.constData(), &db, sizeof dpb, dpb))
         return QStringLiteral("(no plan)");
     QString result = QStringLiteral("(no plan)");
-    const QByteArray text = sql.toUtf8();
+    const QByteArray text = positional(sql).toUtf8();
     const char items[] = {isc_info_sql_get_plan};
     char buffer[8192];
     if (!isc_start_transaction(st, &tr, 1, &db, 0, nullptr) &&

@@ -1,0 +1,56 @@
+#include "data/usomalancamentos.h"
+
+#include "data/databaseerror.h"
+#include "data/udm.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+QList<GrupoLancamentos> SomaLancamentos(const CondicaoSql &condicao)
+{
+    // OCTETS: grouped and compared as stored bytes, not by the collation.
+    const QString sql =
+        QStringLiteral("select cast(a.tipo1 as varchar(1) character set octets) as t1, "
+                       "cast(a.tipo4 as varchar(1) character set octets) as t4, "
+                       "coalesce(sum(a.valor), 0), coalesce(sum(a.fino), 0), "
+                       "coalesce(sum(a.bruto), 0), count(*) from conta a") +
+        (condicao.texto.isEmpty() ? QString() : QStringLiteral(" where ") + condicao.texto) +
+        QStringLiteral(" group by 1, 2");
+    QSqlQuery q(DM->Con);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError::fromSqlError(q.lastError(), sql);
+    for (const auto &p : condicao.parametros)
+        q.bindValue(p.first, p.second);
+    if (!q.exec())
+        throw DatabaseError::fromSqlError(q.lastError(), sql);
+    QList<GrupoLancamentos> grupos;
+    while (q.next()) {
+        GrupoLancamentos g;
+        const auto letra = [&](int c) {
+            const QVariant v = q.value(c);
+            return v.isNull() ? QString() : QString::fromLatin1(v.toByteArray()).trimmed();
+        };
+        g.tipo1 = letra(0);
+        g.tipo4 = letra(1);
+        g.valor = q.value(2).toDouble();
+        g.fino = q.value(3).toDouble();
+        g.bruto = q.value(4).toDouble();
+        g.linhas = q.value(5).toInt();
+        grupos << g;
+    }
+    return grupos;
+}
+
+SomaValores SaldoAssinado(const QList<GrupoLancamentos> &grupos)
+{
+    SomaValores s;
+    for (const GrupoLancamentos &g : grupos) {
+        const int sinal = g.tipo1 == QLatin1String("C") ? 1 : g.tipo1 == QLatin1String("D") ? -1 : 0;
+        s.valor += sinal * g.valor;
+        s.fino += sinal * g.fino;
+        s.bruto += sinal * g.bruto;
+        s.linhas += g.linhas;
+    }
+    return s;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "data/condicaosql.h"
+
+#include <QList>
+#include <QString>
+
+// Sums of ledger postings (CONTA, alias a), the one place where the program adds up the
+// ledger: previous balances, period totals and average fineness of the statements, and the
+// cash books and summaries. A stored running total can replace it later without touching
+// a form.
+//
+// The rows are grouped by TIPO1 and TIPO4 compared byte for byte (the database's collation
+// would take 'c' for 'C'), so each caller applies its own reading of the two letters to the
+// groups, exactly as its row walk does:
+//
+//     CondicaoSql c{"a.codigo = :conta and a.data < :inicio and a.codempresa = :emp",
+//                   {{":conta", codigo}, {":inicio", inicio}, {":emp", CodEmpresa}}};
+//     const auto grupos = SomaLancamentos(c);
+//     const double saldo = SaldoAssinado(grupos).valor; // 'C' adds, 'D' subtracts
+//
+// Every value is bound. Database errors are thrown as DatabaseError.
+struct GrupoLancamentos {
+    QString tipo1; // null when the column is null
+    QString tipo4;
+    double valor = 0; // null amounts count as 0
+    double fino = 0;
+    double bruto = 0;
+    int linhas = 0;
+};
+
+struct SomaValores {
+    double valor = 0;
+    double fino = 0;
+    double bruto = 0;
+    int linhas = 0;
+};
+
+// `condicao.texto` is the WHERE clause without "where"; empty: the whole ledger.
+QList<GrupoLancamentos> SomaLancamentos(const CondicaoSql &condicao);
+
+// Credits minus debits, where a credit has TIPO1 'C' and a debit 'D'; other letters are
+// left out (the balance rule of the ledger's sums).
+SomaValores SaldoAssinado(const QList<GrupoLancamentos> &grupos);

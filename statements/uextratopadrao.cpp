@@ -1,0 +1,486 @@
+#include "statements/uextratopadrao.h"
+
+#include "data/databaseerror.h"
+#include "data/ucontaapagados.h"
+#include "data/udm.h"
+#include "data/udmbuscaregistro.h"
+#include "data/ufuncoes.h"
+#include "data/ugridcolunas.h"
+#include "data/urelatorio.h"
+#include "data/usomalancamentos.h"
+#include "platform/dataset/memorydataset.h"
+#include "platform/env/environment.h"
+#include "platform/report/datasetsource.h"
+#include "platform/report/report.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dateedit.h"
+#include "platform/widgets/enternavigation.h"
+
+#if __has_include("postings/uticketimp.h")
+#include "postings/uticketimp.h"
+#define TEM_RECIBOS 1
+#endif
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace
+{
+const QString ArquivoConf = QStringLiteral("ConfLocais.ini");
+
+QIcon icone(const QColor &cor, const QString &texto)
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(cor);
+    g.drawEllipse(QRectF(1, 1, 14, 14));
+    g.setPen(Qt::white);
+    QFont f = g.font();
+    f.setPixelSize(texto.size() > 1 ? 7 : 12);
+    f.setBold(true);
+    g.setFont(f);
+    g.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, texto);
+    return QIcon(p);
+}
+
+// The error of a search, raised again as "Erro: " + its text.
+[[noreturn]] void erroPesquisa(const std::exception &e)
+{
+    if (auto *db = dynamic_cast<const DatabaseError *>(&e))
+        throw DatabaseError(QStringLiteral("Erro: ") + db->message(), db->sqlCode());
+    throw std::runtime_error(("Erro: " + QString::fromUtf8(e.what())).toStdString());
+}
+} // namespace
+
+void IconesTiposLancamento(DataGrid *grid)
+{
+    grid->setValueIcons(QStringLiteral("TIPO1"),
+                        {{QStringLiteral("C"), icone(QColor(0x2e, 0x7d, 0x32), QStringLiteral("+"))},
+                         {QStringLiteral("D"), icone(QColor(0xc6, 0x28, 0x28), QStringLiteral("-"))}});
+    grid->setValueIcons(QStringLiteral("TIPO2"),
+                        {{QStringLiteral("R"), icone(QColor(0x15, 0x65, 0xc0), QStringLiteral("R$"))},
+                         {QStringLiteral("O"), icone(QColor(0xc9, 0x9a, 0x06), QStringLiteral("Au"))}});
+}
+
+TFExtratoPadrao::TFExtratoPadrao(QWidget *parent) : QWidget(parent)
+{
+    sqlconta = new MemoryDataset(this);
+    sqlconta->setObjectName(QStringLiteral("sqlconta"));
+    frReport1 = new Report(this);
+    frReport1->setObjectName(QStringLiteral("frReport1"));
+    m_fonte = new DatasetSource(QStringLiteral("sqlconta"), sqlconta);
+    frReport1->addDataSource(m_fonte);
+    frReport1->onBeginDoc = [this](Report &r) { inicioRelatorio(r); };
+    frReport1->onGetValue = [this](const QString &n, QVariant &v) { valorRelatorio(n, v); };
+    frReport1->onEnterObject = [this](ReportObject &o) { entrarObjetoRelatorio(o); };
+    buildLayout();
+}
+
+TFExtratoPadrao::~TFExtratoPadrao()
+{
+    frReport1->clearDataSources();
+    delete m_fonte;
+}
+
+void TFExtratoPadrao::buildLayout()
+{
+    painelFiltro = new QWidget;
+    painelFiltro->setObjectName(QStringLiteral("painelFiltro"));
+    painelTotais = new QWidget;
+    painelTotais->setObjectName(QStringLiteral("painelTotais"));
+    DBGrid1 = new DataGrid;
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataset(sqlconta);
+    DBGrid1->setTitleSort(DataGrid::TitleSort::None);
+    bpesquisar = new QPushButton(QStringLiteral("Pesquisar"));
+    bpesquisar->setObjectName(QStringLiteral("bpesquisar"));
+    bpesquisar->setIcon(QIcon(QStringLiteral(":/icons/16/edit-find.png")));
+    bextrato = new QPushButton(QStringLiteral("Extrato"));
+    bextrato->setObjectName(QStringLiteral("bextrato"));
+    bextrato->setIcon(QIcon(QStringLiteral(":/icons/16/document-print.png")));
+    lbLocalizar = new QLabel(QStringLiteral("Localizar:"));
+    elocTexto = new QLineEdit;
+    elocTexto->setObjectName(QStringLiteral("elocTexto"));
+    elocData = new QLineEdit;
+    elocData->setObjectName(QStringLiteral("elocData"));
+    elocData->setInputMask(QStringLiteral("99/99/9999"));
+    elocData->setMaximumWidth(100);
+    elocData->hide();
+    lblFiltro = new QLabel;
+    lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
+
+    auto *localizar = new QHBoxLayout;
+    localizar->addWidget(lbLocalizar);
+    localizar->addWidget(elocTexto, 1);
+    localizar->addWidget(elocData);
+    localizar->addWidget(lblFiltro, 2);
+    auto *principal = new QVBoxLayout(this);
+    principal->setContentsMargins(6, 6, 6, 6);
+    principal->addWidget(painelFiltro);
+    principal->addLayout(localizar);
+    principal->addWidget(DBGrid1, 1);
+    principal->addWidget(painelTotais);
+
+    QMenu *menu = DBGrid1->popupMenu();
+    const auto item = [&](const QString &nome, const QString &texto, void (TFExtratoPadrao::*f)()) {
+        QAction *a = new QAction(texto, this);
+        a->setObjectName(nome);
+        connect(a, &QAction::triggered, this, f);
+        menu->addAction(a);
+        return a;
+    };
+    MenuItem2 = item(QStringLiteral("MenuItem2"), QStringLiteral("Imprimir Recibo"),
+                     &TFExtratoPadrao::MenuItem2Click);
+    MenuItem3 = item(QStringLiteral("MenuItem3"), QStringLiteral("Enviar WhatsApp Recibo"),
+                     &TFExtratoPadrao::MenuItem3Click);
+    mitemeditarlayrecibo = item(QStringLiteral("mitemeditarlayrecibo"),
+                                QStringLiteral("Editar Layout Recibo"),
+                                &TFExtratoPadrao::mitemeditarlayreciboClick);
+    MenuItem1 = item(QStringLiteral("MenuItem1"), QStringLiteral("Apagar"),
+                     &TFExtratoPadrao::MenuItem1Click);
+    MenuItem4 = item(QStringLiteral("MenuItem4"), QStringLiteral("Configurar Colunas"),
+                     &TFExtratoPadrao::MenuItem4Click);
+
+    connect(bpesquisar, &QPushButton::clicked, this, [this] { buscaconta(true); });
+    connect(bextrato, &QPushButton::clicked, this, [this] { bextratoClick(); });
+    connect(DBGrid1, &DataGrid::titleClicked, this, &TFExtratoPadrao::DBGrid1TitleClick);
+    connect(elocTexto, &QLineEdit::textChanged, this, &TFExtratoPadrao::elocTextoChange);
+    connect(elocData, &QLineEdit::textChanged, this, &TFExtratoPadrao::elocDataChange);
+
+    navegacao = new EnterNavigation(this);
+    for (QPushButton *b : {bpesquisar, bextrato}) {
+        navegacao->onEnter(b, [b] {
+            b->click();
+            return EnterNavigation::Stay;
+        });
+    }
+}
+
+bool TFExtratoPadrao::usaSubtotal() const
+{
+    return DM->qrParametros.isOpen() && !DM->qrParametros.isEmpty()
+               ? DM->qrParametros.asString(QStringLiteral("USASUBTOTALPESQUISA")) != QLatin1String("N")
+               : true;
+}
+
+bool TFExtratoPadrao::colunaSaldo(const QString &campo) const
+{
+    for (const QString &c : colunasSaldo()) {
+        if (c.compare(campo, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void TFExtratoPadrao::FormCreate()
+{
+    try {
+        lblFiltro->setText(QStringLiteral("Buscando Grid"));
+        CarregaColunasGrid(DBGrid1, arquivoGrid());
+        IconesTiposLancamento(DBGrid1); // the layout file may have replaced the columns
+        lblFiltro->setText(QStringLiteral("Buscando DATAS"));
+        const QDate hoje = Environment::instance().now().date();
+        for (DateEdit *d : datasPeriodo()) {
+            const QDate lida = LeIniData(secaoConfiguracao(), ArquivoConf, d->objectName());
+            d->setDate(lida.isValid() ? lida : hoje);
+        }
+        OrdemGrid = LeIniTexto(secaoConfiguracao(), ArquivoConf, QStringLiteral("OrderBy"), {});
+        CampoOrdemGrid =
+            LeIniTexto(secaoConfiguracao(), ArquivoConf, QStringLiteral("CampoIndex"), {});
+        if (!usaSubtotal()) {
+            for (const QString &c : colunasSaldo()) {
+                const int p = DBGrid1->positionOfField(c);
+                if (p >= 0)
+                    DBGrid1->setColumnVisible(p, false);
+            }
+        }
+        if (EstaVazio(CampoOrdemGrid)) {
+            CampoOrdemGrid = QStringLiteral("DATA");
+            OrdemGrid = QStringLiteral("ASC");
+        } else if (EstaVazio(OrdemGrid)) {
+            OrdemGrid = QStringLiteral("ASC");
+        }
+        ColunaOrdemGrid = DBGrid1->positionOfField(CampoOrdemGrid);
+        lblFiltro->clear();
+    } catch (const std::exception &e) {
+        const auto *db = dynamic_cast<const DatabaseError *>(&e);
+        lblFiltro->setText(QStringLiteral("Erro:") +
+                           (db ? db->message() : QString::fromUtf8(e.what())));
+    }
+    // The query's columns, without rows: the statement's fields and sort indexes.
+    SqlBaseConta = MontaSqlBase();
+    MemoryDataset aux;
+    if (!aux.open(DM->Con, SqlBaseConta + QStringLiteral(" where 1=2 ")))
+        throw DatabaseError(aux.lastError());
+    CopiarEstruturaDatasetSimples(&aux, sqlconta);
+    CriarIndicesOrdenacao(sqlconta);
+    for (const QString &c : colunasSaldo()) {
+        const int f = sqlconta->fieldIndex(c);
+        if (f >= 0)
+            sqlconta->setFieldReadOnly(f, false);
+    }
+    aux.close();
+    mostrarLocalizador();
+    const bool admin = NomeUsuario == QLatin1String("ADMIN");
+    mitemeditarlayrecibo->setVisible(admin);
+    m_criado = true;
+}
+
+void TFExtratoPadrao::mostrarLocalizador()
+{
+    const int f = sqlconta->fieldIndex(CampoOrdemGrid);
+    const bool data = f >= 0 && FieldTypes::isDate(sqlconta->field(f).type);
+    elocData->setVisible(data);
+    elocTexto->setVisible(!data);
+}
+
+std::pair<double, double> TFExtratoPadrao::saldoAnterior(const FiltroExtrato &filtro)
+{
+    if (!filtro.inicio.isValid())
+        return {0.0, 0.0};
+    const SomaValores s = SaldoAssinado(SomaLancamentos(CondicaoExtrato(filtro, Periodo::Anterior)));
+    return {s.valor, s.fino};
+}
+
+bool TFExtratoPadrao::buscaconta(bool RestauraTitulos)
+{
+    if (!checarPesquisa())
+        return false;
+    try {
+        pesquisar(RestauraTitulos);
+    } catch (const std::exception &e) {
+        erroPesquisa(e);
+    }
+    return true;
+}
+
+void TFExtratoPadrao::pesquisar(bool RestauraTitulos)
+{
+    sqlconta->close();
+    sqlconta->setArrivalFunction({});
+    const FiltroExtrato filtro = filtroPesquisa();
+    const QString ordem =
+        ClausulaOrdem(CampoOrdemGrid, OrdemGrid, sqlconta->fieldNames(), usaSubtotal());
+    const auto [anteriorR, anteriorO] = saldoAnterior(filtro);
+    // The totals from one grouped read under the walk's rules; the rows arrive as the grid
+    // scrolls and the walk fills their running columns as they come.
+    Totais = TotaisDosGrupos(SomaLancamentos(CondicaoExtrato(filtro, Periodo::DoPeriodo)),
+                             anteriorR, anteriorO, regraTipo4(), convencaoSinal());
+    Caminhada = SaldoCorrente(regraTipo4(), convencaoSinal());
+    Caminhada.iniciar(anteriorR, anteriorO);
+    const QStringList saldo = colunasSaldo();
+    const int fR = saldo.size() > 0 ? sqlconta->fieldIndex(saldo.at(0)) : -1;
+    const int fO = saldo.size() > 1 ? sqlconta->fieldIndex(saldo.at(1)) : -1;
+    const int f1 = sqlconta->fieldIndex(QStringLiteral("TIPO1"));
+    const int f4 = sqlconta->fieldIndex(QStringLiteral("TIPO4"));
+    const int fv = sqlconta->fieldIndex(QStringLiteral("VALOR"));
+    const int ff = sqlconta->fieldIndex(QStringLiteral("FINO"));
+    sqlconta->setArrivalFunction([=, this](MemoryDataset::ArrivingRecord &r) {
+        const auto texto = [&](int f) { return f >= 0 ? r.value(f).toString() : QString(); };
+        const auto numero = [&](int f) { return f >= 0 ? r.value(f).toDouble() : 0.0; };
+        Caminhada.linha(texto(f1), texto(f4), numero(fv), numero(ff));
+        if (fR >= 0)
+            r.setValue(fR, Caminhada.subtotalR());
+        if (fO >= 0)
+            r.setValue(fO, Caminhada.subtotalO());
+    });
+    const CondicaoSql consulta = ConsultaExtrato(SqlBaseConta, filtro, ordem);
+    if (!sqlconta->open(DM->Con, consulta.texto, consulta.parametros))
+        throw DatabaseError(sqlconta->lastError());
+    FormataCamposValor(sqlconta);
+    if (sqlconta->rowCount() > 0)
+        sqlconta->setCurrentRow(0);
+    mostrarTotais();
+    depoisDaPesquisa();
+    if (RestauraTitulos) {
+        DBGrid1->setAllTitles(CorTituloNormal, true);
+        OrdemGrid.clear();
+    }
+}
+
+void TFExtratoPadrao::DBGrid1TitleClick(int coluna)
+{
+    if (!sqlconta->isOpen())
+        return;
+    const QString campo = DBGrid1->column(coluna).fieldName;
+    if (campo.isEmpty() || colunaSaldo(campo))
+        return;
+    if (!CampoOrdemGrid.isEmpty() && ColunaOrdemGrid >= 0) {
+        const QColor c = DBGrid1->titleFontColor(ColunaOrdemGrid);
+        if (c == CorTituloAsc || c == CorTituloDesc)
+            DBGrid1->setTitleStyle(ColunaOrdemGrid, CorTituloNormal, true);
+    }
+    const PassoOrdem passo =
+        ClicarTitulo({OrdemGrid, CampoOrdemGrid, ColunaOrdemGrid}, campo, coluna, usaSubtotal());
+    OrdemGrid = passo.estado.direcao;
+    CampoOrdemGrid = passo.estado.campo;
+    ColunaOrdemGrid = passo.estado.coluna;
+    DBGrid1->setTitleStyle(coluna, passo.cor, true);
+    if (!passo.camposMemoria.isEmpty())
+        sqlconta->setIndexFieldNames(passo.camposMemoria);
+    else if (!passo.indiceMemoria.isEmpty())
+        sqlconta->setIndexName(passo.indiceMemoria);
+    else
+        sqlconta->setIndexFieldNames(QString());
+    if (passo.pesquisar)
+        buscaconta(false);
+    mostrarLocalizador();
+}
+
+void TFExtratoPadrao::elocTextoChange()
+{
+    const QString filtro = FiltroLocalizarTexto(CampoOrdemGrid, elocTexto->text().toUpper());
+    if (filtro.isEmpty()) {
+        sqlconta->setFiltered(false);
+        lblFiltro->clear();
+        return;
+    }
+    if (!sqlconta->isOpen() || sqlconta->rowCount() == 0)
+        return;
+    sqlconta->setFilterCaseInsensitive(true);
+    if (sqlconta->setFilter(filtro)) {
+        lblFiltro->setText(filtro);
+        sqlconta->setFiltered(true);
+    }
+}
+
+void TFExtratoPadrao::elocDataChange()
+{
+    const QString filtro = FiltroLocalizarData(CampoOrdemGrid, elocData->text());
+    if (filtro.isEmpty() || !sqlconta->isOpen()) {
+        sqlconta->setFiltered(false);
+        lblFiltro->clear();
+        return;
+    }
+    if (sqlconta->setFilter(filtro)) {
+        lblFiltro->setText(filtro);
+        sqlconta->setFiltered(true);
+    }
+}
+
+QString TFExtratoPadrao::idSelecionado() const
+{
+    if (!sqlconta->isOpen() || sqlconta->currentRow() < 0)
+        return {};
+    return sqlconta->fieldValue(QStringLiteral("IDCONTA")).toString();
+}
+
+void TFExtratoPadrao::MenuItem1Click()
+{
+    if (!LiberaDelecaoLancamento) {
+        Aviso(QStringLiteral("Usuário sem permissão para deleção"), QStringLiteral("Acesso Negado"));
+        return;
+    }
+    const QString id = idSelecionado();
+    if (id.isEmpty())
+        return;
+    if (ExcluirLancamentoConta(id))
+        buscaconta(true);
+    if (sqlconta->isOpen() && sqlconta->rowCount() > 0)
+        DBGrid1->setFocus();
+}
+
+void TFExtratoPadrao::imprimirRecibo(const QString &idConta, bool whatsapp, bool editar)
+{
+#ifdef TEM_RECIBOS
+    ImprimeReciboConta(true, editar, false, idConta, whatsapp);
+#else
+    Q_UNUSED(idConta);
+    Q_UNUSED(whatsapp);
+    Q_UNUSED(editar);
+#endif
+}
+
+void TFExtratoPadrao::MenuItem2Click()
+{
+    const QString id = idSelecionado();
+    if (!id.isEmpty())
+        imprimirRecibo(id, false, false);
+}
+
+void TFExtratoPadrao::MenuItem3Click()
+{
+    const QString id = idSelecionado();
+    if (!id.isEmpty())
+        imprimirRecibo(id, true, false);
+}
+
+void TFExtratoPadrao::mitemeditarlayreciboClick()
+{
+    const QString id = idSelecionado();
+    if (!id.isEmpty())
+        imprimirRecibo(id, false, true);
+}
+
+void TFExtratoPadrao::MenuItem4Click()
+{
+    try {
+        if (!DBGrid1->configureColumns())
+            return;
+        lblFiltro->setText(QStringLiteral("Salvando Grid"));
+        SalvaColunasGrid(DBGrid1, arquivoGrid());
+        lblFiltro->clear();
+    } catch (const std::exception &e) {
+        const auto *db = dynamic_cast<const DatabaseError *>(&e);
+        lblFiltro->setText(QStringLiteral("Erro: ") +
+                           (db ? db->message() : QString::fromUtf8(e.what())));
+    }
+}
+
+void TFExtratoPadrao::inicioRelatorio(Report &) {}
+
+void TFExtratoPadrao::valorRelatorio(const QString &, QVariant &) {}
+
+void TFExtratoPadrao::entrarObjetoRelatorio(ReportObject &) {}
+
+bool TFExtratoPadrao::imprimirRelatorio(const QString &layout, bool editar, bool pdf,
+                                        const QString &arquivoPDF)
+{
+    struct Limpar {
+        Report *r;
+        ~Limpar() { r->clear(); }
+    } limpar{frReport1};
+    return ImprimeRelatorio(frReport1, layout, editar, pdf, arquivoPDF);
+}
+
+void TFExtratoPadrao::FormClose()
+{
+    if (!m_criado || m_fechado)
+        return;
+    m_fechado = true;
+    try {
+        for (DateEdit *d : datasPeriodo())
+            GravaIniData(secaoConfiguracao(), ArquivoConf, d->objectName(), d->date());
+        GravaIniTexto(secaoConfiguracao(), ArquivoConf, QStringLiteral("OrderBy"), OrdemGrid);
+        GravaIniTexto(secaoConfiguracao(), ArquivoConf, QStringLiteral("CampoIndex"),
+                      CampoOrdemGrid);
+        SalvaColunasGrid(DBGrid1, arquivoGrid());
+    } catch (const std::exception &e) {
+        lblFiltro->setText(QStringLiteral("Menu Visivel"));
+        erroPesquisa(e);
+    }
+    lblFiltro->setText(QStringLiteral("Menu Visivel"));
+}
+
+void TFExtratoPadrao::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TFExtratoPadrao::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (QWidget *w = primeiroCampo(); w && w->isEnabled())
+        w->setFocus();
+}

@@ -1,0 +1,252 @@
+#include "statements/uextratoregras.h"
+
+#include "data/ufuncoes.h"
+
+#include <QRegularExpression>
+
+bool ContaNoSaldo(const QString &tipo4, RegraTipo4 regra)
+{
+    switch (regra) {
+    case RegraTipo4::VazioComoC:
+        return tipo4.trimmed().isEmpty() || tipo4 == QLatin1String("C");
+    case RegraTipo4::SomenteC:
+        return tipo4 == QLatin1String("C");
+    case RegraTipo4::Todas:
+        return true;
+    }
+    return false;
+}
+
+bool EhCredito(const QString &tipo1)
+{
+    return tipo1 == QLatin1String("C");
+}
+
+SaldoCorrente::SaldoCorrente(RegraTipo4 regra, ConvencaoSinal sinal) : m_regra(regra), m_sinal(sinal)
+{
+}
+
+void SaldoCorrente::iniciar(double anteriorR, double anteriorO)
+{
+    m_totais = TotaisExtrato{};
+    m_totais.anteriorR = anteriorR;
+    m_totais.anteriorO = anteriorO;
+    m_subtotalR = anteriorR;
+    m_subtotalO = anteriorO;
+}
+
+namespace
+{
+// Adds one row (or a group of rows of the same letters) to the totals; answers the change
+// of the balance.
+std::pair<double, double> somar(TotaisExtrato &t, const QString &tipo1, double valor, double fino,
+                                ConvencaoSinal sinal)
+{
+    const bool credito = EhCredito(tipo1);
+    if (sinal == ConvencaoSinal::ComSinal) {
+        if (credito) {
+            t.creditoR += valor;
+            t.creditoO += fino;
+        } else {
+            t.debitoR -= valor;
+            t.debitoO -= fino;
+        }
+        return {valor, fino};
+    }
+    if (credito) {
+        t.creditoR += valor;
+        t.creditoO += fino;
+        return {valor, fino};
+    }
+    t.debitoR += valor;
+    t.debitoO += fino;
+    return {-valor, -fino};
+}
+} // namespace
+
+void SaldoCorrente::linha(const QString &tipo1, const QString &tipo4, double valor, double fino)
+{
+    ++m_totais.linhas;
+    if (!ContaNoSaldo(tipo4, m_regra))
+        return;
+    const auto [r, o] = somar(m_totais, tipo1, valor, fino, m_sinal);
+    m_subtotalR += r;
+    m_subtotalO += o;
+}
+
+TotaisExtrato TotaisDosGrupos(const QList<GrupoLancamentos> &grupos, double anteriorR,
+                              double anteriorO, RegraTipo4 regra, ConvencaoSinal sinal)
+{
+    TotaisExtrato t;
+    t.anteriorR = anteriorR;
+    t.anteriorO = anteriorO;
+    for (const GrupoLancamentos &g : grupos) {
+        t.linhas += g.linhas;
+        if (ContaNoSaldo(g.tipo4, regra))
+            somar(t, g.tipo1, g.valor, g.fino, sinal);
+    }
+    return t;
+}
+
+double MediaFino(const SomaValores &ouro)
+{
+    return ouro.fino > 0 && ouro.bruto > 0 ? ouro.fino / ouro.bruto : 0.0;
+}
+
+QString Tipo1DaEscolha(int indice)
+{
+    return indice == 1 ? QStringLiteral("C") : indice == 2 ? QStringLiteral("D") : QString();
+}
+
+QString Tipo2DaEscolha(int indice)
+{
+    return indice == 1 ? QStringLiteral("R") : indice == 2 ? QStringLiteral("O") : QString();
+}
+
+namespace
+{
+// The one-letter kinds are the form's own constants; anything else is left out.
+bool letra(const QString &s)
+{
+    return s.size() == 1 && s.at(0).isLetter() && s.at(0).unicode() < 128;
+}
+} // namespace
+
+CondicaoSql CondicaoExtrato(const FiltroExtrato &f, Periodo periodo)
+{
+    CondicaoSql c;
+    c.texto = QStringLiteral("a.idconta <> '0'");
+    if (letra(f.tipoConta))
+        c.texto += QStringLiteral(" and a.tipo3 = '%1'").arg(f.tipoConta);
+    if (letra(f.tipo1))
+        c.texto += QStringLiteral(" and a.tipo1 = '%1'").arg(f.tipo1);
+    if (letra(f.tipo2))
+        c.texto += QStringLiteral(" and a.tipo2 = '%1'").arg(f.tipo2);
+    if (!EstaVazio(f.conta)) {
+        c.texto += QStringLiteral(" and a.codigo = :conta");
+        c.parametros << qMakePair(QStringLiteral(":conta"), QVariant(f.conta.trimmed()));
+    }
+    if (periodo == Periodo::Anterior) {
+        c.texto += QStringLiteral(" and a.data < :inicio");
+        c.parametros << qMakePair(QStringLiteral(":inicio"), QVariant(f.inicio));
+    } else {
+        if (f.inicio.isValid()) {
+            c.texto += QStringLiteral(" and a.data >= :data1");
+            c.parametros << qMakePair(QStringLiteral(":data1"), QVariant(f.inicio));
+        }
+        if (f.fim.isValid()) {
+            c.texto += QStringLiteral(" and a.data <= :data2");
+            c.parametros << qMakePair(QStringLiteral(":data2"), QVariant(f.fim));
+        }
+    }
+    c.texto += QStringLiteral(" and a.codempresa = :codempresa");
+    c.parametros << qMakePair(QStringLiteral(":codempresa"), QVariant(f.codEmpresa));
+    return c;
+}
+
+QString ClausulaOrdem(const QString &campo, const QString &direcao, const QStringList &colunas,
+                      bool usaSubtotal)
+{
+    const QString dir = direcao.trimmed().toUpper();
+    QString nome = campo.trimmed().toUpper();
+    if (!usaSubtotal || (dir != QLatin1String("ASC") && dir != QLatin1String("DESC")))
+        return OrdemData;
+    bool existe = false;
+    for (const QString &c : colunas)
+        existe = existe || c.toUpper() == nome;
+    static const QRegularExpression identificador(QStringLiteral("^[A-Z_][A-Z0-9_]*$"));
+    if (!existe || !identificador.match(nome).hasMatch())
+        return OrdemData;
+    if (nome == QLatin1String("CREDITO") || nome == QLatin1String("DEBITO"))
+        nome = QStringLiteral("VALOR");
+    const bool semPrefixo = nome == QLatin1String("NOME") || nome == QLatin1String("USUARIO");
+    return QStringLiteral("order by ") + (semPrefixo ? QString() : QStringLiteral("a.")) + nome +
+           QLatin1Char(' ') + dir;
+}
+
+CondicaoSql ConsultaExtrato(const QString &sqlBase, const FiltroExtrato &filtro,
+                            const QString &ordem)
+{
+    CondicaoSql c = CondicaoExtrato(filtro, Periodo::DoPeriodo);
+    c.texto = sqlBase + QStringLiteral("\n where ") + c.texto + QStringLiteral("\n ") + ordem;
+    return c;
+}
+
+bool CodigoContaValido(const QString &codigo)
+{
+    const QString c = codigo.trimmed();
+    if (c.isEmpty() || c.size() > 12)
+        return false;
+    for (const QChar ch : c) {
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+PassoOrdem ClicarTitulo(const EstadoOrdem &atual, const QString &campo, int coluna,
+                        bool usaSubtotal)
+{
+    PassoOrdem p;
+    const bool mesmo = atual.campo.compare(campo, Qt::CaseInsensitive) == 0;
+    if (!mesmo || atual.direcao.isEmpty()) {
+        p.estado = {QStringLiteral("ASC"), campo, coluna};
+        p.cor = CorTituloAsc;
+        p.pesquisar = usaSubtotal;
+        if (!usaSubtotal)
+            p.camposMemoria = campo;
+    } else if (atual.direcao == QLatin1String("ASC")) {
+        p.estado = {QStringLiteral("DESC"), campo, coluna};
+        p.cor = CorTituloDesc;
+        p.pesquisar = usaSubtotal;
+        if (!usaSubtotal)
+            p.indiceMemoria = QStringLiteral("IDX_") + campo;
+    } else {
+        p.estado = {QString(), campo, coluna};
+        p.cor = CorTituloNormal;
+        p.pesquisar = true;
+    }
+    return p;
+}
+
+QString FiltroLocalizarTexto(const QString &campo, const QString &texto)
+{
+    if (texto.isEmpty() || campo.isEmpty())
+        return {};
+    return campo + QStringLiteral(" = ") + QuotedStr(QLatin1Char('*') + texto + QLatin1Char('*'));
+}
+
+QString FiltroLocalizarData(const QString &campo, const QString &textoData)
+{
+    QString digitos;
+    for (const QChar ch : textoData) {
+        if (ch.isDigit())
+            digitos += ch;
+    }
+    if (digitos.size() != 8 || campo.isEmpty())
+        return {};
+    const QDate d = QDate::fromString(digitos, QStringLiteral("ddMMyyyy"));
+    if (!d.isValid())
+        return {};
+    return campo + QStringLiteral(" = ") +
+           QuotedStr(QLatin1Char('*') + d.toString(Qt::ISODate) + QLatin1Char('*'));
+}
+
+QList<SubtotalLinha> SubtotaisRelatorio(const QList<LinhaExtrato> &linhas, double anteriorR,
+                                        double anteriorO, RegraTipo4 regra)
+{
+    QList<SubtotalLinha> r;
+    r.reserve(linhas.size());
+    double real = anteriorR, fino = anteriorO;
+    for (const LinhaExtrato &l : linhas) {
+        SubtotalLinha s;
+        const int sinal = l.tipo1 == QLatin1String("C") ? 1 : l.tipo1 == QLatin1String("D") ? -1 : 0;
+        if (sinal != 0 && ContaNoSaldo(l.tipo4, regra)) {
+            real += sinal * l.valor;
+            fino += sinal * l.fino;
+            s = {true, real, fino};
+        }
+        r << s;
+    }
+    return r;
+}

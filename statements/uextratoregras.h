@@ -1,0 +1,155 @@
+#pragma once
+
+#include "data/condicaosql.h"
+#include "data/usomalancamentos.h"
+
+#include <QColor>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The rules every statement form shares, free of widgets: which postings count, the
+// running balance of the rows, the SQL of the rows and of their sums, the title-click sort
+// and the report's sub-totals.
+
+// Which rows count in the running balance and the totals, by CONTA.TIPO4.
+enum class RegraTipo4 {
+    VazioComoC, // 'C', and empty or null read as 'C' (client statement)
+    SomenteC,   // only a stored 'C' (cash books)
+    Todas,      // every row (employee statement)
+};
+bool ContaNoSaldo(const QString &tipo4, RegraTipo4 regra);
+
+// How the rows carry their amounts.
+enum class ConvencaoSinal {
+    SemSinal, // positive amounts; TIPO1 'C' adds, anything else subtracts
+    ComSinal, // the amount carries its sign; TIPO1 only says credit or debit
+};
+
+// The walk takes TIPO1 'C' as a credit and anything else as a debit.
+bool EhCredito(const QString &tipo1);
+
+struct TotaisExtrato {
+    double anteriorR = 0, anteriorO = 0;
+    double creditoR = 0, creditoO = 0; // positive sums
+    double debitoR = 0, debitoO = 0;   // positive sums
+    int linhas = 0;
+    double periodoR() const { return creditoR - debitoR; }
+    double periodoO() const { return creditoO - debitoO; }
+    double atualR() const { return periodoR() + anteriorR; }
+    double atualO() const { return periodoO() + anteriorO; }
+};
+
+// One pass over the rows in their order: each row's balance after it, money and fine.
+// A row that does not count keeps the balance of the row before it.
+class SaldoCorrente
+{
+public:
+    explicit SaldoCorrente(RegraTipo4 regra = RegraTipo4::VazioComoC,
+                           ConvencaoSinal sinal = ConvencaoSinal::SemSinal);
+    void iniciar(double anteriorR, double anteriorO);
+    void linha(const QString &tipo1, const QString &tipo4, double valor, double fino);
+    double subtotalR() const { return m_subtotalR; }
+    double subtotalO() const { return m_subtotalO; }
+    const TotaisExtrato &totais() const { return m_totais; }
+
+private:
+    RegraTipo4 m_regra;
+    ConvencaoSinal m_sinal;
+    double m_subtotalR = 0, m_subtotalO = 0;
+    TotaisExtrato m_totais;
+};
+
+// The totals of the period from grouped sums (SomaLancamentos) under the walk's rules: the
+// same figures as walking every row, without reading them.
+TotaisExtrato TotaisDosGrupos(const QList<GrupoLancamentos> &grupos, double anteriorR,
+                              double anteriorO, RegraTipo4 regra,
+                              ConvencaoSinal sinal = ConvencaoSinal::SemSinal);
+
+// Fine over gross of the gold postings; 0 unless both are above 0.
+double MediaFino(const SomaValores &ouro);
+
+// A statement's filter. Every value goes in bound.
+struct FiltroExtrato {
+    QString conta;       // CONTA.CODIGO; blank: every account
+    QDate inicio, fim;   // invalid: that side open
+    QString tipo1;       // "C", "D" or empty for both
+    QString tipo2;       // "R", "O" or empty for both
+    QString tipoConta;   // the account kind, CONTA.TIPO3 ("C" clients); empty: any
+    QString codEmpresa;
+};
+
+// The filter's values from the form's choices: index 1 and 2 of "Todos", "Credito",
+// "Debito" and of "Todos", "Real", "Ouro".
+QString Tipo1DaEscolha(int indice);
+QString Tipo2DaEscolha(int indice);
+
+// The conditions of the rows (" where" left out, alias a): the posting 0 left out, the
+// account kind, the type and currency, the account, then the period (parameters :data1 and
+// :data2) or everything before the start (:inicio), then the company.
+enum class Periodo { DoPeriodo, Anterior };
+CondicaoSql CondicaoExtrato(const FiltroExtrato &filtro, Periodo periodo);
+
+// The date order of the rows.
+inline const QString OrdemData = QStringLiteral("order by a.data asc,cast(a.idconta as integer) asc");
+
+// The order of the rows: by `campo` only when it is one of `colunas` (the query's own) and
+// the direction "ASC" or "DESC"; the amounts CREDITO and DEBITO order by VALOR, the names
+// NOME and USUARIO come from joined tables and take no "a."; otherwise the date order,
+// and always the date order without running balances.
+QString ClausulaOrdem(const QString &campo, const QString &direcao, const QStringList &colunas,
+                      bool usaSubtotal);
+
+// The rows' SQL: the base SELECT without WHERE, the conditions, the order.
+CondicaoSql ConsultaExtrato(const QString &sqlBase, const FiltroExtrato &filtro,
+                            const QString &ordem);
+
+// A client code as typed: digits only, at most the 12 characters of the column.
+bool CodigoContaValido(const QString &codigo);
+
+// The sort state of a statement's grid.
+struct EstadoOrdem {
+    QString direcao;                       // "ASC", "DESC" or empty
+    QString campo = QStringLiteral("DATA"); // the field sorted
+    int coluna = -1;                       // its grid column, -1 when the grid has none
+};
+
+inline const QColor CorTituloAsc = QColor(0, 0, 255);  // blue
+inline const QColor CorTituloDesc = QColor(255, 0, 0); // red
+inline const QColor CorTituloNormal = QColor(0, 0, 0);
+
+// What a title click does.
+struct PassoOrdem {
+    EstadoOrdem estado;
+    QColor cor;         // of the clicked title, bold
+    bool pesquisar;     // run the search again (in the new state's order)
+    // In memory: ascending by field names, or the descending index "IDX_" + field; both
+    // empty: no in-memory order.
+    QString camposMemoria;
+    QString indiceMemoria;
+};
+// Three states per field: ascending (blue), descending (red), the date order (black).
+// With running balances the search runs again in the new order; without them the rows
+// are sorted in memory and only the third click searches again.
+PassoOrdem ClicarTitulo(const EstadoOrdem &atual, const QString &campo, int coluna,
+                        bool usaSubtotal);
+
+// The locate boxes' filters over the sort field ('*' stands for any text); empty: none.
+QString FiltroLocalizarTexto(const QString &campo, const QString &texto);
+// Typed "dd/mm/yyyy": the filter once the 8 digits make a date.
+QString FiltroLocalizarData(const QString &campo, const QString &textoData);
+
+// The report's running sub-totals, row by row from the previous balance: a credit ('C')
+// counting in the balance adds, a debit ('D') subtracts; other rows have no sub-total.
+struct LinhaExtrato {
+    QString tipo1, tipo4;
+    double valor = 0, fino = 0;
+};
+struct SubtotalLinha {
+    bool conta = false;
+    double real = 0, fino = 0;
+};
+QList<SubtotalLinha> SubtotaisRelatorio(const QList<LinhaExtrato> &linhas, double anteriorR,
+                                        double anteriorO,
+                                        RegraTipo4 regra = RegraTipo4::VazioComoC);

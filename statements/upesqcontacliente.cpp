@@ -1,0 +1,475 @@
+#include "statements/upesqcontacliente.h"
+
+#include "app/uprincipal.h"
+#include "data/ucontaapagados.h"
+#include "data/udm.h"
+#include "data/ufuncoes.h"
+#include "platform/dataset/memorydataset.h"
+#include "platform/env/environment.h"
+#include "platform/report/report.h"
+#include "platform/widgets/amountedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dateedit.h"
+#include "platform/widgets/enternavigation.h"
+#include "platform/widgets/radiogroup.h"
+#include "postings/ulancclientes.h"
+#include "statements/uextratocliente.h"
+#include "statements/upesqcli.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace
+{
+const QString FormatoFino = QStringLiteral("KG ,0.00;-KG ,0.00");
+const QString FormatoMedia = QStringLiteral("% ,0.00;-% ,0.00");
+
+AmountEdit *total(const QString &nome, const QString &formato = QStringLiteral("#,##0.00"))
+{
+    auto *e = new AmountEdit;
+    e->setObjectName(nome);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setDisplayFormat(formato);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setMinimumWidth(110);
+    return e;
+}
+
+bool nomeIgual(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+TFpesqcontacliente::TFpesqcontacliente(QWidget *parent) : TFExtratoPadrao(parent)
+{
+    setObjectName(QStringLiteral("Fpesqcontacliente"));
+    setWindowTitle(QStringLiteral("Conta Corrente Cliente"));
+    buildLayout();
+    ligarTeclas();
+    FormCreate();
+    Fpesqcontacliente = this;
+    connect(this, &QObject::destroyed, [] { Fpesqcontacliente = nullptr; });
+}
+
+void TFpesqcontacliente::buildLayout()
+{
+    ecod = new QLineEdit;
+    ecod->setObjectName(QStringLiteral("ecod"));
+    ecod->setMaximumWidth(90);
+    ecod->installEventFilter(this);
+    edNome = new QLineEdit;
+    edNome->setObjectName(QStringLiteral("edNome"));
+    edNome->setReadOnly(true);
+    edNome->setFocusPolicy(Qt::NoFocus);
+    dtinicio = new DateEdit;
+    dtinicio->setObjectName(QStringLiteral("dtinicio"));
+    dtfinal = new DateEdit;
+    dtfinal->setObjectName(QStringLiteral("dtfinal"));
+    rdtipo = new RadioGroup(QStringLiteral("Tipo"), {"Todos", "Credito", "Debito"});
+    rdtipo->setObjectName(QStringLiteral("rdtipo"));
+    rdmoeda = new RadioGroup(QStringLiteral("Moeda"), {"Todos", "Real", "Ouro"});
+    rdmoeda->setObjectName(QStringLiteral("rdmoeda"));
+    blanccliente = new QPushButton(QIcon(QStringLiteral(":/icons/16/document-new.png")),
+                                   QStringLiteral("Lançamento"));
+    blanccliente->setObjectName(QStringLiteral("blanccliente"));
+    BitBtn5 = new QPushButton(QIcon(QStringLiteral(":/icons/16/system-log-out.png")),
+                              QStringLiteral("Sair"));
+    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+
+    auto *filtro = new QGridLayout(painelFiltro);
+    filtro->setContentsMargins(0, 0, 0, 0);
+    const auto rotulo = [](const QString &texto, QWidget *campo) {
+        auto *l = new QLabel(texto);
+        l->setBuddy(campo);
+        return l;
+    };
+    filtro->addWidget(rotulo(QStringLiteral("Cliente"), ecod), 0, 0);
+    filtro->addWidget(rotulo(QStringLiteral("Data inicial"), dtinicio), 0, 2);
+    filtro->addWidget(rotulo(QStringLiteral("Data final"), dtfinal), 0, 3);
+    auto *cliente = new QHBoxLayout;
+    cliente->addWidget(ecod);
+    cliente->addWidget(edNome, 1);
+    filtro->addLayout(cliente, 1, 0, 1, 2);
+    filtro->addWidget(dtinicio, 1, 2);
+    filtro->addWidget(dtfinal, 1, 3);
+    filtro->addWidget(rdtipo, 0, 4, 2, 1);
+    filtro->addWidget(rdmoeda, 0, 5, 2, 1);
+    auto *botoes = new QHBoxLayout;
+    for (QPushButton *b : {bpesquisar, bextrato, blanccliente, BitBtn5})
+        botoes->addWidget(b);
+    filtro->addLayout(botoes, 0, 6, 2, 1);
+    filtro->setColumnStretch(1, 1);
+
+    saldoareal = total(QStringLiteral("saldoareal"));
+    debitoreal = total(QStringLiteral("debitoreal"));
+    creditoreal = total(QStringLiteral("creditoreal"));
+    saldoreal = total(QStringLiteral("saldoreal"));
+    saldoaouro = total(QStringLiteral("saldoaouro"), FormatoFino);
+    debitoouro = total(QStringLiteral("debitoouro"), FormatoFino);
+    creditoouro = total(QStringLiteral("creditoouro"), FormatoFino);
+    saldoouro = total(QStringLiteral("saldoouro"), FormatoFino);
+    saldoperiodoreal = total(QStringLiteral("saldoperiodoreal"));
+    saldoperiodoouro = total(QStringLiteral("saldoperiodoouro"), FormatoFino);
+    mediafino = total(QStringLiteral("mediafino"), FormatoMedia);
+    lbRegs = new QLabel(QStringLiteral("Regs: 0"));
+    lbRegs->setObjectName(QStringLiteral("lbRegs"));
+
+    auto *t = new QGridLayout(painelTotais);
+    t->setContentsMargins(0, 0, 0, 0);
+    const QStringList titulos = {"Saldo anterior:", "Debitos:", "Creditos:", "Saldo:",
+                                 "Saldo Período:"};
+    for (int i = 0; i < titulos.size(); ++i)
+        t->addWidget(new QLabel(titulos.at(i)), 0, i + 1, Qt::AlignCenter);
+    t->addWidget(new QLabel(QStringLiteral("Real:")), 1, 0);
+    t->addWidget(new QLabel(QStringLiteral("Fino:")), 2, 0);
+    const QList<AmountEdit *> real = {saldoareal, debitoreal, creditoreal, saldoreal,
+                                      saldoperiodoreal};
+    const QList<AmountEdit *> ouro = {saldoaouro, debitoouro, creditoouro, saldoouro,
+                                      saldoperiodoouro};
+    for (int i = 0; i < real.size(); ++i) {
+        t->addWidget(real.at(i), 1, i + 1);
+        t->addWidget(ouro.at(i), 2, i + 1);
+    }
+    t->addWidget(new QLabel(QStringLiteral("M. Fino:")), 1, 6, Qt::AlignRight);
+    t->addWidget(mediafino, 1, 7);
+    t->addWidget(lbRegs, 2, 7, Qt::AlignRight);
+
+    DBGrid1->addColumn(QStringLiteral("TIPO1"), QStringLiteral("?"), 24, 2);
+    DBGrid1->addColumn(QStringLiteral("DATA"), QStringLiteral("Data"), 80);
+    DBGrid1->addColumn(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"), 300);
+    DBGrid1->addColumn(QStringLiteral("TIPO2"), QStringLiteral("?"), 24, 2);
+    DBGrid1->addColumn(QStringLiteral("CREDITO"), QStringLiteral("Crédito"), 95, 1);
+    DBGrid1->addColumn(QStringLiteral("DEBITO"), QStringLiteral("Débito"), 95, 1);
+    DBGrid1->addColumn(QStringLiteral("FINO"), QStringLiteral("Fino"), 80, 1);
+    DBGrid1->addColumn(QStringLiteral("SUBTOTALR"), QStringLiteral("Sub-Total Real"), 105, 1);
+    DBGrid1->addColumn(QStringLiteral("SUBTOTALO"), QStringLiteral("Sub-Total Fino"), 95, 1);
+    DBGrid1->addColumn(QStringLiteral("TEOR"), QStringLiteral("Teor"), 60, 1);
+    DBGrid1->addColumn(QStringLiteral("BRUTO"), QStringLiteral("Bruto"), 70, 1);
+    DBGrid1->addColumn(QStringLiteral("MIL"), QStringLiteral("Mil"), 70, 1);
+    DBGrid1->addColumn(QStringLiteral("USUARIO"), QStringLiteral("Usuário"), 90);
+    DBGrid1->addColumn(QStringLiteral("DATADIGITACAO"), QStringLiteral("Data Dig."), 80);
+    DBGrid1->addColumn(QStringLiteral("IDCONTA"), QStringLiteral("Id.Lanc"), 70, 1);
+
+    connect(blanccliente, &QPushButton::clicked, this, &TFpesqcontacliente::blancclienteClick);
+    connect(BitBtn5, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TFpesqcontacliente::ligarTeclas()
+{
+    const auto paraCodigo = [this] {
+        ecod->setFocus();
+        return EnterNavigation::Stay;
+    };
+    navegacao->onEnter(blanccliente, [this] {
+        blanccliente->click();
+        return EnterNavigation::Stay;
+    });
+    for (QPushButton *b : {bpesquisar, bextrato, blanccliente})
+        navegacao->onEscape(b, paraCodigo);
+    navegacao->onEnter(ecod, [this] {
+        ChecaClienteConta();
+        return EnterNavigation::Stay;
+    });
+    navegacao->closeOnEscape(ecod);
+    navegacao->onEnter(dtinicio, [this] {
+        dtfinal->setFocus();
+        return EnterNavigation::Stay;
+    });
+    navegacao->onEscape(dtinicio, paraCodigo);
+    navegacao->onEnter(dtfinal, [this] {
+        bpesquisar->setFocus();
+        buscaconta(true);
+        return EnterNavigation::Stay;
+    });
+    navegacao->onEscape(dtfinal, [this] {
+        dtinicio->setFocus();
+        return EnterNavigation::Stay;
+    });
+    navegacao->onEnter(elocTexto, [this] {
+        bpesquisar->setFocus();
+        return EnterNavigation::Stay;
+    });
+    navegacao->onEscape(elocTexto, [this] {
+        dtfinal->setFocus();
+        return EnterNavigation::Stay;
+    });
+}
+
+QWidget *TFpesqcontacliente::primeiroCampo() const
+{
+    return ecod;
+}
+
+bool TFpesqcontacliente::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ecod) {
+        if (event->type() == QEvent::FocusIn) {
+            VerificarCodigo = true;
+        } else if (event->type() == QEvent::FocusOut && VerificarCodigo) {
+            const auto *f = static_cast<QFocusEvent *>(event);
+            // A message box or a menu over the field is no leaving.
+            if (f->reason() != Qt::PopupFocusReason && f->reason() != Qt::ActiveWindowFocusReason)
+                ChecaClienteConta();
+        }
+    }
+    return TFExtratoPadrao::eventFilter(watched, event);
+}
+
+void TFpesqcontacliente::ChecaClienteConta()
+{
+    VerificarCodigo = false;
+    const QString codigo = ecod->text().trimmed();
+    if (!codigo.isEmpty()) {
+        // A code with letters or longer than the column is no client.
+        if (CodigoContaValido(codigo)) {
+            QSqlQuery q = ExecutarSql(DM->Con,
+                                      QStringLiteral("select codpessoa, nome from pessoas where "
+                                                     "status = '2' and tipo = 'C' and codpessoa "
+                                                     "= ? and codempresa = ?"),
+                                      {codigo, CodEmpresa});
+            if (q.next()) {
+                ecod->setText(codigo);
+                edNome->setText(q.value(1).toString());
+                dtinicio->setFocus();
+                return;
+            }
+        }
+        Aviso(QStringLiteral("Cliente não localizado !"), QStringLiteral("Atenção"));
+        edNome->clear();
+    }
+    if (PesquisarPessoa(QStringLiteral("C"))) {
+        ecod->setText(PesqCliCodigo);
+        edNome->setText(PesqCliNome);
+    } else {
+        ecod->clear();
+        edNome->clear();
+    }
+    VerificarCodigo = false;
+    dtinicio->setFocus();
+}
+
+QString TFpesqcontacliente::MontaSqlBase() const
+{
+    // Names come from joins: a sub-select per row costs a look-up per posting.
+    return QStringList{
+        QStringLiteral(" SELECT A.CODEMPRESA,A.IDCONTA,A.DATA,"),
+        QStringLiteral(" COALESCE(A.HISTORICO,'HISTÓRICO PADRÃO') AS HISTORICO,"),
+        QStringLiteral(" A.CODIGO,A.TIPO1,A.TIPO2,A.TIPO3,A.VALOR,A.FINO,A.BRUTO,"),
+        QStringLiteral(" (CASE WHEN (A.TIPO4 = '') then 'C'"),
+        QStringLiteral(" WHEN (A.TIPO4 IS NULL) then 'C' else A.TIPO4 end) as TIPO4,"),
+        QStringLiteral(" CASE WHEN A.TIPO1 = 'D' THEN COALESCE(A.VALOR,0) ELSE 0 END AS DEBITO,"),
+        QStringLiteral(" CASE WHEN A.TIPO1 = 'C' THEN COALESCE(A.VALOR,0) ELSE 0 END AS CREDITO,"),
+        QStringLiteral(" COALESCE(A.MIL,0) AS MIL,COALESCE(A.TEOR,0) AS TEOR,"),
+        QStringLiteral(" F.NOME AS NOME,"),
+        QStringLiteral(" G.USUARIO AS USUARIO,"),
+        QStringLiteral(" A.HORARIO,COALESCE(A.DATADIGITACAO,A.DATA) AS DATADIGITACAO, A.CODUSUARIO,"),
+        QStringLiteral(" A.SUBTOTALR, A.SUBTOTALO"),
+        QStringLiteral(" FROM CONTA A"),
+        QStringLiteral(" LEFT JOIN PESSOAS F ON F.CODPESSOA = A.CODIGO AND F.CODEMPRESA = "
+                       "A.CODEMPRESA"),
+        QStringLiteral(" LEFT JOIN USUARIO G ON G.CODUSUARIO = A.CODUSUARIO AND G.CODEMPRESA = "
+                       "A.CODEMPRESA"),
+    }
+        .join(QLatin1Char('\n'));
+}
+
+bool TFpesqcontacliente::checarPesquisa()
+{
+    const auto recusar = [](const QString &mensagem, QWidget *campo) {
+        Aviso(mensagem, QStringLiteral("Atenção"));
+        campo->setFocus();
+        return false;
+    };
+    const QString codigo = ecod->text().trimmed();
+    if (codigo.isEmpty() || !CodigoContaValido(codigo))
+        return recusar(QStringLiteral("Cliente não selecionado para a pesquisa !"), ecod);
+    if (!dtinicio->date().isValid())
+        return recusar(QStringLiteral("Data inicial para a pesquisa não selecionada !"), dtinicio);
+    if (!dtfinal->date().isValid())
+        return recusar(QStringLiteral("Data final para a pesquisa não selecionada !"), dtfinal);
+    if (ContaRestritaUsuario(codigo))
+        return recusar(QStringLiteral("Conta restrita para esse usuário !"), ecod);
+    return true;
+}
+
+FiltroExtrato TFpesqcontacliente::filtroPesquisa() const
+{
+    FiltroExtrato f;
+    f.conta = ecod->text().trimmed();
+    f.inicio = dtinicio->date();
+    f.fim = dtfinal->date();
+    f.tipo1 = Tipo1DaEscolha(rdtipo->itemIndex());
+    f.tipo2 = Tipo2DaEscolha(rdmoeda->itemIndex());
+    f.tipoConta = QStringLiteral("C");
+    f.codEmpresa = CodEmpresa;
+    return f;
+}
+
+void TFpesqcontacliente::mostrarTotais()
+{
+    lbRegs->setText(QStringLiteral("Regs: 0.00"));
+    saldoareal->setValue(Totais.anteriorR);
+    saldoaouro->setValue(Totais.anteriorO);
+    creditoreal->setValue(Totais.creditoR);
+    creditoouro->setValue(Totais.creditoO);
+    debitoreal->setValue(Totais.debitoR);
+    debitoouro->setValue(Totais.debitoO);
+    saldoperiodoreal->setValue(Totais.periodoR());
+    saldoperiodoouro->setValue(Totais.periodoO());
+    saldoreal->setValue(Totais.atualR());
+    saldoouro->setValue(Totais.atualO());
+}
+
+void TFpesqcontacliente::depoisDaPesquisa()
+{
+    // All the client's gold postings, whatever the period, type or currency chosen.
+    m_mediaFino = 0;
+    try {
+        CondicaoSql c;
+        c.texto = QStringLiteral("a.tipo2 = 'O' and a.tipo3 = 'C' and a.codigo = :conta and "
+                                 "a.codempresa = :codempresa");
+        c.parametros = {{QStringLiteral(":conta"), ecod->text().trimmed()},
+                        {QStringLiteral(":codempresa"), CodEmpresa}};
+        m_mediaFino = MediaFino(SaldoAssinado(SomaLancamentos(c)));
+    } catch (const std::exception &) {
+        m_mediaFino = 0;
+    }
+    mediafino->setValue(m_mediaFino);
+    lbRegs->setText(QStringLiteral("Regs: ") + QString::number(Totais.linhas));
+}
+
+void TFpesqcontacliente::blancclienteClick()
+{
+    if (!Fprincipal || !Fprincipal->acaoHabilitada(QStringLiteral("actL002")))
+        return;
+    TFlancClientes form(nullptr);
+    form.setWindowTitle(QStringLiteral("Lancamento de Clientes"));
+    form.tipo3 = QStringLiteral("C");
+    form.tipo4 = QStringLiteral("C");
+    if (!ecod->text().trimmed().isEmpty()) {
+        form.ecod->setText(ecod->text().trimmed());
+        form.Edit1->setText(edNome->text());
+        form.cbtipo->setFocus();
+    }
+    Environment::instance().execDialog(&form);
+}
+
+void TFpesqcontacliente::bextratoClick()
+{
+    if (ecod->text().trimmed().isEmpty()) {
+        Aviso(QStringLiteral("Para emitir extrato e obrigatório escolher um cliente"),
+              QStringLiteral("Atenção"));
+        ecod->setFocus();
+        return;
+    }
+    if (!sqlconta->isOpen() || sqlconta->rowCount() == 0) {
+        Aviso(QStringLiteral("Não existem dados filtrados para emitir extrato"),
+              QStringLiteral("Atenção"));
+        return;
+    }
+    TFextratocliente dialogo(this);
+    dialogo.FormConta = this;
+    Environment::instance().execDialog(&dialogo);
+}
+
+bool TFpesqcontacliente::imprimirExtratoCliente(bool editar, bool pdf, const QString &arquivoPDF)
+{
+    return imprimirRelatorio(QStringLiteral("extratocliente9.lrf"), editar, pdf, arquivoPDF);
+}
+
+bool TFpesqcontacliente::subtotalEmReal() const
+{
+    if (OpcaoTotais == 1)
+        return true;
+    if (OpcaoTotais == 2)
+        return false;
+    return OpcaoSubTotal == 0;
+}
+
+void TFpesqcontacliente::inicioRelatorio(Report &relatorio)
+{
+    relatorio.addVariables(QStringLiteral("Extrato Cliente"),
+                           {"NomeRel", "CodConta", "NomeConta", "DataIniLanc", "DataFinlanc",
+                            "SAnteriorR", "CreditosR", "DebitosR", "SAtualR", "SAnteriorO",
+                            "CreditosO", "DebitosO", "SAtualO", "MediaFino", "SubTotalR",
+                            "SubTotalO"});
+    // The running sub-totals of every row, from the previous balances, before any prints:
+    // asking twice, or preparing again, gives the same figures.
+    QList<LinhaExtrato> linhas;
+    sqlconta->fetchAll();
+    for (int r = 0; r < sqlconta->rowCount(); ++r) {
+        linhas << LinhaExtrato{sqlconta->value(r, QStringLiteral("TIPO1")).toString(),
+                               sqlconta->value(r, QStringLiteral("TIPO4")).toString(),
+                               sqlconta->value(r, QStringLiteral("VALOR")).toDouble(),
+                               sqlconta->value(r, QStringLiteral("FINO")).toDouble()};
+    }
+    m_subtotais = SubtotaisRelatorio(linhas, Totais.anteriorR, Totais.anteriorO);
+
+    const auto mostrar = [&](const QStringList &nomes, bool visivel) {
+        for (const QString &nome : nomes) {
+            if (ReportObject *o = relatorio.findObject(nome))
+                o->visible = visivel;
+        }
+    };
+    mostrar({"Memo7", "Memo14"}, OpcaoPrecoMil == 0);
+    mostrar({"Memo18", "Memo34", "Memo40", "Memo46", "Memo52"}, OpcaoTotais != 2);
+    mostrar({"Memo35", "Memo42", "Memo47", "Memo53", "Memo29", "Memo56", "Memo55"},
+            OpcaoTotais != 1);
+}
+
+void TFpesqcontacliente::entrarObjetoRelatorio(ReportObject &objeto)
+{
+    const bool real = subtotalEmReal();
+    if (objeto.name == QLatin1String("Memo19"))
+        objeto.text = real ? QStringLiteral("[SubTotalR]") : QStringLiteral("[SubTotalO]");
+    else if (objeto.name == QLatin1String("Memo28"))
+        objeto.text = real ? QStringLiteral("Sub-Total Real") : QStringLiteral("Sub-Total Fino");
+    else if (objeto.name == QLatin1String("Memo24"))
+        objeto.text = real ? QStringLiteral("[SAnteriorR]") : QStringLiteral("[SAnteriorO]");
+}
+
+void TFpesqcontacliente::valorRelatorio(const QString &nome, QVariant &valor)
+{
+    if (nomeIgual(nome, "NomeRel"))
+        valor = QStringLiteral("Extrato de Cliente");
+    else if (nomeIgual(nome, "CodConta"))
+        valor = ecod->text();
+    else if (nomeIgual(nome, "NomeConta"))
+        valor = edNome->text();
+    else if (nomeIgual(nome, "DataIniLanc"))
+        valor = dtinicio->text();
+    else if (nomeIgual(nome, "DataFinlanc"))
+        valor = dtfinal->text();
+    else if (nomeIgual(nome, "SAnteriorR"))
+        valor = Totais.anteriorR;
+    else if (nomeIgual(nome, "CreditosR"))
+        valor = Totais.creditoR;
+    else if (nomeIgual(nome, "DebitosR"))
+        valor = Totais.debitoR;
+    else if (nomeIgual(nome, "SAtualR"))
+        valor = Totais.atualR();
+    else if (nomeIgual(nome, "SAnteriorO"))
+        valor = Totais.anteriorO;
+    else if (nomeIgual(nome, "CreditosO"))
+        valor = Totais.creditoO;
+    else if (nomeIgual(nome, "DebitosO"))
+        valor = Totais.debitoO;
+    else if (nomeIgual(nome, "SAtualO"))
+        valor = Totais.atualO();
+    else if (nomeIgual(nome, "MediaFino"))
+        valor = m_mediaFino;
+    else if (nomeIgual(nome, "SubTotalR") || nomeIgual(nome, "SubTotalO")) {
+        const SubtotalLinha s = m_subtotais.value(sqlconta->currentRow());
+        // A row that does not count prints no sub-total.
+        if (!s.conta)
+            valor = QString();
+        else
+            valor = nomeIgual(nome, "SubTotalR") ? s.real : s.fino;
+    }
+}
