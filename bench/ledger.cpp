@@ -21,6 +21,9 @@
 #include "data/ulancamentoconta.h"
 #include "registries/uauditoriafiltro.h"
 #include "payment_orders/uopcomandos.h"
+#include "platform/dataset/memorydataset.h"
+#include "statements/uextratoconsulta.h"
+#include "statements/upesqcontacliente.h"
 #include "support/plan.h"
 #include "support/testdatabase.h"
 
@@ -247,6 +250,81 @@ void runOrders(const QString &path, int accounts)
     std::printf("    %s\n", qPrintable(plan(path, deletePostings)));
 }
 
+// The client statement as the program runs it (statements/uextratoconsulta): the time to
+// the first screen (previous balance, the first rows with their running balance) and to the
+// totals (one grouped read), beside the same statements run bare through the driver.
+void clientStatements(const QString &path, const QList<std::pair<const char *, QString>> &clients,
+                      const QDate &start, const QDate &end)
+{
+    std::printf("%-26s %7s %19s %19s %19s %19s\n", "client statement, a year", "rows",
+                "first ms min/med", "bare ms min/med", "totals ms min/med", "bare ms min/med");
+    for (const auto &[name, code] : clients) {
+        FiltroExtrato f;
+        f.conta = code;
+        f.inicio = start;
+        f.fim = end;
+        f.tipoConta = QStringLiteral("C");
+        f.codEmpresa = CodEmpresa;
+        const CondicaoSql rows = ConsultaExtrato(MontaSqlContaCliente(), f, OrdemData);
+        const auto sumSql = [](const CondicaoSql &c) {
+            return QStringLiteral("select cast(a.tipo1 as varchar(1) character set octets), "
+                                  "cast(a.tipo4 as varchar(1) character set octets), "
+                                  "coalesce(sum(a.valor), 0), coalesce(sum(a.fino), 0), "
+                                  "coalesce(sum(a.bruto), 0), count(*) from conta a where ") +
+                   c.texto + QStringLiteral(" group by 1, 2");
+        };
+        const CondicaoSql previous = CondicaoExtrato(f, Periodo::Anterior);
+        const CondicaoSql period = CondicaoExtrato(f, Periodo::DoPeriodo);
+        const auto bare = [](const QString &sql, const ParametrosSql &values, int limit) {
+            QSqlQuery q(DM->Con);
+            q.setForwardOnly(true);
+            q.prepare(sql);
+            for (const auto &v : values)
+                q.bindValue(v.first, v.second);
+            if (!q.exec())
+                return -1;
+            int n = 0;
+            const int columns = q.record().count();
+            while (n < limit && q.next()) {
+                for (int c = 0; c < columns; ++c)
+                    q.value(c);
+                ++n;
+            }
+            return n;
+        };
+        MemoryDataset ds;
+        SaldoCorrente walk;
+        TotaisExtrato totals;
+        // The first screen: the previous balance and the rows the grid shows first.
+        const auto [first, firstBare] = timedInTurns(
+            [&] {
+                const auto [r, o] = SaldoAnteriorExtrato(f);
+                walk.iniciar(r, o);
+                AbrirLinhasExtrato(&ds, walk, MontaSqlContaCliente(), f, OrdemData,
+                                   {QStringLiteral("SUBTOTALR"), QStringLiteral("SUBTOTALO")});
+                return ds.rowCount();
+            },
+            [&] {
+                bare(sumSql(previous), previous.parametros, 1 << 30);
+                return bare(rows.texto, rows.parametros, 256);
+            });
+        const auto [sums, sumsBare] = timedInTurns(
+            [&] {
+                totals = TotaisExtratoPeriodo(f, walk.totais().anteriorR,
+                                              walk.totais().anteriorO, RegraTipo4::VazioComoC,
+                                              ConvencaoSinal::SemSinal);
+                return totals.linhas;
+            },
+            [&] { return bare(sumSql(period), period.parametros, 1 << 30); });
+        std::printf("%-26s %7d %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f\n", name,
+                    totals.linhas, first.min(), first.median(), firstBare.min(),
+                    firstBare.median(), first.min() + sums.min(), first.median() + sums.median(),
+                    firstBare.min() + sumsBare.min(), firstBare.median() + sumsBare.median());
+        std::printf("    rows: %s\n    sums: %s\n", qPrintable(plan(path, rows.texto)),
+                    qPrintable(plan(path, sumSql(period))));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -330,6 +408,28 @@ int main(int argc, char **argv)
                         .arg(postings)
                         .arg(days)
                         .arg(first.toString(Qt::ISODate), busiestAccount));
+        // A typical client: postings of its own, four a week, the same at any ledger size.
+        const QString typicalAccount = QString::number(accounts + 2);
+        ExecutarSql(DM->Con,
+                    "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME, STATUS, TIPO2) "
+                    "values ('1', ?, 'C', 'CLIENTE TIPICO', '2', '2')",
+                    {typicalAccount});
+        ExecutarSql(DM->Con,
+                    QStringLiteral(
+                        "execute block as declare i bigint = 0; begin "
+                        "while (i < %1) do begin "
+                        "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
+                        "TIPO3, TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, "
+                        "HORARIO, DATADIGITACAO) values ('1', %2 + :i + 1, "
+                        "dateadd(day, (:i * %3) / %1, date '%4'), '%5', "
+                        "iif(mod(:i, 3) = 0, 'D', 'C'), iif(mod(:i, 4) = 0, 'O', 'R'), 'C', "
+                        "iif(mod(:i, 10) = 0, 'N', 'C'), mod(:i * 37, 100000) / 100.0, 300.5, "
+                        "mod(:i, 50) + 1.5, (mod(:i, 50) + 1.5) * 0.8, 80, 'LANCAMENTO', '1', "
+                        "time '10:00:00', date '%4'); i = i + 1; end end")
+                        .arg(years * 208)
+                        .arg(postings + busiest)
+                        .arg(days)
+                        .arg(first.toString(Qt::ISODate), typicalAccount));
         std::printf("filled %d postings over %d accounts and %d years, and %d on one client, "
                     "in %.1f s\n\n",
                     postings, accounts, years, busiest, t.elapsed() / 1000.0);
@@ -445,8 +545,11 @@ int main(int argc, char **argv)
              {day}},
         };
 
+        const QList<std::pair<const char *, QString>> clients = {
+            {"typical client", typicalAccount}, {"busiest client", busiestAccount}};
         std::printf("-- index statistics as a new database leaves them\n");
         runQueries(db.path(), queries);
+        clientStatements(db.path(), clients, periodStart, periodEnd);
         t.restart();
         DM->AtualizarEstatisticasIndices();
         std::printf("\n-- after refreshing the index statistics (%.2f s)\n", t.elapsed() / 1000.0);
@@ -465,6 +568,8 @@ int main(int argc, char **argv)
                                   {"audit: no condition", FiltroAuditoria{}}});
         std::printf("\n");
         runOrders(db.path(), accounts);
+        std::printf("\n");
+        clientStatements(db.path(), clients, periodStart, periodEnd);
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -15,6 +15,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/enternavigation.h"
+#include "statements/uextratoconsulta.h"
 
 #if __has_include("postings/uticketimp.h")
 #include "postings/uticketimp.h"
@@ -246,10 +247,7 @@ void TFExtratoPadrao::mostrarLocalizador()
 
 std::pair<double, double> TFExtratoPadrao::saldoAnterior(const FiltroExtrato &filtro)
 {
-    if (!filtro.inicio.isValid())
-        return {0.0, 0.0};
-    const SomaValores s = SaldoAssinado(SomaLancamentos(CondicaoExtrato(filtro, Periodo::Anterior)));
-    return {s.valor, s.fino};
+    return SaldoAnteriorExtrato(filtro);
 }
 
 bool TFExtratoPadrao::buscaconta(bool RestauraTitulos)
@@ -266,37 +264,18 @@ bool TFExtratoPadrao::buscaconta(bool RestauraTitulos)
 
 void TFExtratoPadrao::pesquisar(bool RestauraTitulos)
 {
-    sqlconta->close();
-    sqlconta->setArrivalFunction({});
     const FiltroExtrato filtro = filtroPesquisa();
     const QString ordem =
         ClausulaOrdem(CampoOrdemGrid, OrdemGrid, sqlconta->fieldNames(), usaSubtotal());
     const auto [anteriorR, anteriorO] = saldoAnterior(filtro);
     // The totals from one grouped read under the walk's rules; the rows arrive as the grid
     // scrolls and the walk fills their running columns as they come.
-    Totais = TotaisDosGrupos(SomaLancamentos(CondicaoExtrato(filtro, Periodo::DoPeriodo)),
-                             anteriorR, anteriorO, regraTipo4(), convencaoSinal());
+    Totais = TotaisExtratoPeriodo(filtro, anteriorR, anteriorO, regraTipo4(), convencaoSinal());
     Caminhada = SaldoCorrente(regraTipo4(), convencaoSinal());
     Caminhada.iniciar(anteriorR, anteriorO);
-    const QStringList saldo = colunasSaldo();
-    const int fR = saldo.size() > 0 ? sqlconta->fieldIndex(saldo.at(0)) : -1;
-    const int fO = saldo.size() > 1 ? sqlconta->fieldIndex(saldo.at(1)) : -1;
-    const int f1 = sqlconta->fieldIndex(QStringLiteral("TIPO1"));
-    const int f4 = sqlconta->fieldIndex(QStringLiteral("TIPO4"));
-    const int fv = sqlconta->fieldIndex(QStringLiteral("VALOR"));
-    const int ff = sqlconta->fieldIndex(QStringLiteral("FINO"));
-    sqlconta->setArrivalFunction([=, this](MemoryDataset::ArrivingRecord &r) {
-        const auto texto = [&](int f) { return f >= 0 ? r.value(f).toString() : QString(); };
-        const auto numero = [&](int f) { return f >= 0 ? r.value(f).toDouble() : 0.0; };
-        Caminhada.linha(texto(f1), texto(f4), numero(fv), numero(ff));
-        if (fR >= 0)
-            r.setValue(fR, Caminhada.subtotalR());
-        if (fO >= 0)
-            r.setValue(fO, Caminhada.subtotalO());
-    });
-    const CondicaoSql consulta = ConsultaExtrato(SqlBaseConta, filtro, ordem);
-    if (!sqlconta->open(DM->Con, consulta.texto, consulta.parametros))
-        throw DatabaseError(sqlconta->lastError());
+    if (RestauraTitulos)
+        sqlconta->setIndexFieldNames(QString()); // a new search drops the in-memory order
+    AbrirLinhasExtrato(sqlconta, Caminhada, SqlBaseConta, filtro, ordem, colunasSaldo());
     FormataCamposValor(sqlconta);
     if (sqlconta->rowCount() > 0)
         sqlconta->setCurrentRow(0);
@@ -474,7 +453,13 @@ void TFExtratoPadrao::FormClose()
 
 void TFExtratoPadrao::closeEvent(QCloseEvent *event)
 {
-    FormClose();
+    // The form closes also when its settings cannot be written; the error goes on.
+    try {
+        FormClose();
+    } catch (...) {
+        QWidget::closeEvent(event);
+        throw;
+    }
     QWidget::closeEvent(event);
 }
 

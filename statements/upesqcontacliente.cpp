@@ -16,7 +16,8 @@
 #include "statements/uextratocliente.h"
 #include "statements/upesqcli.h"
 
-#include <QEvent>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -255,6 +256,11 @@ void TFpesqcontacliente::ChecaClienteConta()
 }
 
 QString TFpesqcontacliente::MontaSqlBase() const
+{
+    return MontaSqlContaCliente();
+}
+
+QString MontaSqlContaCliente()
 {
     // Names come from joins: a sub-select per row costs a look-up per posting.
     return QStringList{

@@ -75,5 +75,9 @@ private:
     QList<SubtotalLinha> m_subtotais; // of the report, by row
 };
 
+// The base SELECT of the client statement (CONTA a, the client's and the user's names
+// joined), without WHERE.
+QString MontaSqlContaCliente();
+
 // The one page instance.
 inline TFpesqcontacliente *Fpesqcontacliente = nullptr;

@@ -115,7 +115,7 @@ private slots:
             const CondicaoSql c = CondicaoExtrato(f, Periodo::DoPeriodo);
             const TotaisExtrato grupos =
                 TotaisDosGrupos(SomaLancamentos(c), 100, 10, RegraTipo4(regra));
-            SaldoCorrente s(RegraTipo4(regra));
+            SaldoCorrente s{RegraTipo4(regra)};
             s.iniciar(100, 10);
             QSqlQuery q = ExecutarSql(DM->Con, "select a.tipo1, a.tipo4, a.valor, a.fino from "
                                                "conta a where a.codigo = '7' order by a.idconta");

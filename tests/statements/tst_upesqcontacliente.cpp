@@ -2,6 +2,7 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "platform/dataset/memorydataset.h"
+#include "platform/report/report.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
@@ -122,7 +123,7 @@ private slots:
     {
         CodEmpresa = "1";
         CodUsuario = "1";
-        NomeUsuario = "CAIXA1";
+        NomeUsuario.clear(); // messages without the user's name
         LiberaDelecaoLancamento = false;
         DataSistema = QDate(2025, 4, 2);
     }
@@ -340,15 +341,15 @@ private slots:
             pesquisar(f);
             QVERIFY(f.sqlconta->lastSql().contains("order by a.data asc"));
             QCOMPARE(db.count("CONTA"), 8);
-            f.DBGrid1TitleClick(f.DBGrid1->positionOfField("VALOR"));
+            f.DBGrid1TitleClick(f.DBGrid1->positionOfField("HISTORICO"));
             f.dtinicio->setDate(QDate(2025, 2, 1));
             f.close(); // writes the settings
         }
-        QCOMPARE(LeIniTexto("PesqContaCliente", "ConfLocais.ini", "CampoIndex", ""), "VALOR");
+        QCOMPARE(LeIniTexto("PesqContaCliente", "ConfLocais.ini", "CampoIndex", ""), "HISTORICO");
         QCOMPARE(LeIniTexto("PesqContaCliente", "ConfLocais.ini", "OrderBy", ""), "ASC");
         TFpesqcontacliente g;
         QCOMPARE(g.dtinicio->date(), QDate(2025, 2, 1));
-        QCOMPARE(g.CampoOrdemGrid, "VALOR");
+        QCOMPARE(g.CampoOrdemGrid, "HISTORICO");
     }
 
     void locateByTextAndDate()
@@ -474,11 +475,12 @@ private slots:
         razao();
         instalarLayout();
         int pedidos = 0;
+        bool editar = true, subtotalVisivel = false;
         env.dialogHandler = [&](QDialog *d) {
             if (auto *e = qobject_cast<TFextratocliente *>(d)) {
-                QVERIFY(!e->beditar->isEnabled()); // not ADMIN
+                editar = e->beditar->isEnabled();
                 e->rdtotais->button(totais)->click();
-                QCOMPARE(e->rdsubtotal->isVisibleTo(e), totais == 0);
+                subtotalVisivel = e->rdsubtotal->isVisibleTo(e);
                 e->rdsubtotal->setItemIndex(subtotal);
                 e->rdprecomil->setItemIndex(mil);
                 e->chkWhatsApp->setChecked(true);
@@ -495,6 +497,8 @@ private slots:
         f.bextrato->setFocus();
         QTest::keyClick(f.bextrato, Qt::Key_Return);
         QCOMPARE(pedidos, 2);
+        QVERIFY(!editar); // not ADMIN
+        QCOMPARE(subtotalVisivel, totais == 0);
         const QStringList pdfs = QDir(PastaPDF).entryList({"*.pdf"}, QDir::Files, QDir::Name);
         QCOMPARE(pdfs, QStringList({"CONTA_CLIENTE_7_02042025_1.pdf",
                                     "CONTA_CLIENTE_7_02042025_2.pdf"}));

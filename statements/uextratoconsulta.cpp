@@ -1,0 +1,65 @@
+#include "statements/uextratoconsulta.h"
+
+#include "data/databaseerror.h"
+#include "data/udm.h"
+#include "data/usomalancamentos.h"
+#include "platform/dataset/memorydataset.h"
+
+#include <memory>
+
+std::pair<double, double> SaldoAnteriorExtrato(const FiltroExtrato &filtro)
+{
+    if (!filtro.inicio.isValid())
+        return {0.0, 0.0};
+    const SomaValores s = SaldoAssinado(SomaLancamentos(CondicaoExtrato(filtro, Periodo::Anterior)));
+    return {s.valor, s.fino};
+}
+
+void AbrirLinhasExtrato(MemoryDataset *dados, SaldoCorrente &caminhada, const QString &sqlBase,
+                        const FiltroExtrato &filtro, const QString &ordem,
+                        const QStringList &colunasSaldo)
+{
+    dados->close();
+    dados->setArrivalFunction({});
+    const CondicaoSql consulta = ConsultaExtrato(sqlBase, filtro, ordem);
+    // Field numbers, found at the first row (the fields exist by then, also when they come
+    // from the query).
+    struct Campos {
+        bool lidos = false;
+        int r = -1, o = -1, t1 = -1, t4 = -1, v = -1, f = -1;
+    };
+    auto c = std::make_shared<Campos>();
+    dados->setArrivalFunction(
+        [=, &caminhada](MemoryDataset::ArrivingRecord &linha) {
+            if (!c->lidos) {
+                c->r = colunasSaldo.size() > 0 ? dados->fieldIndex(colunasSaldo.at(0)) : -1;
+                c->o = colunasSaldo.size() > 1 ? dados->fieldIndex(colunasSaldo.at(1)) : -1;
+                c->t1 = dados->fieldIndex(QStringLiteral("TIPO1"));
+                c->t4 = dados->fieldIndex(QStringLiteral("TIPO4"));
+                c->v = dados->fieldIndex(QStringLiteral("VALOR"));
+                c->f = dados->fieldIndex(QStringLiteral("FINO"));
+                c->lidos = true;
+            }
+            const auto texto = [&](int f) { return f >= 0 ? linha.value(f).toString() : QString(); };
+            const auto numero = [&](int f) { return f >= 0 ? linha.value(f).toDouble() : 0.0; };
+            caminhada.linha(texto(c->t1), texto(c->t4), numero(c->v), numero(c->f));
+            if (c->r >= 0)
+                linha.setValue(c->r, caminhada.subtotalR());
+            if (c->o >= 0)
+                linha.setValue(c->o, caminhada.subtotalO());
+        },
+        // The rows come again in another order: the walk starts over.
+        [&caminhada] {
+            const TotaisExtrato t = caminhada.totais();
+            caminhada.iniciar(t.anteriorR, t.anteriorO);
+        });
+    if (!dados->open(DM->Con, consulta.texto, consulta.parametros))
+        throw DatabaseError(dados->lastError());
+}
+
+TotaisExtrato TotaisExtratoPeriodo(const FiltroExtrato &filtro, double anteriorR,
+                                   double anteriorO, RegraTipo4 regra, ConvencaoSinal sinal)
+{
+    return TotaisDosGrupos(SomaLancamentos(CondicaoExtrato(filtro, Periodo::DoPeriodo)), anteriorR,
+                           anteriorO, regra, sinal);
+}
