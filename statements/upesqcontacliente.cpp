@@ -149,7 +149,7 @@ void TFpesqcontacliente::buildLayout()
     DBGrid1->addColumn(QStringLiteral("DEBITO"), QStringLiteral("Débito"), 95, 1);
     DBGrid1->addColumn(QStringLiteral("FINO"), QStringLiteral("Fino"), 80, 1);
     DBGrid1->addColumn(QStringLiteral("SUBTOTALR"), QStringLiteral("Sub-Total Real"), 105, 1);
-    DBGrid1->addColumn(QStringLiteral("SUBTOTALO"), QStringLiteral("Sub-Total Fino"), 95, 1);
+    DBGrid1->addColumn(QStringLiteral("SUBTOTALO"), QStringLiteral("Sub-Total Fino"), 105, 1);
     DBGrid1->addColumn(QStringLiteral("TEOR"), QStringLiteral("Teor"), 60, 1);
     DBGrid1->addColumn(QStringLiteral("BRUTO"), QStringLiteral("Bruto"), 70, 1);
     DBGrid1->addColumn(QStringLiteral("MIL"), QStringLiteral("Mil"), 70, 1);
