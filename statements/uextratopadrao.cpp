@@ -17,10 +17,7 @@
 #include "platform/widgets/enternavigation.h"
 #include "statements/uextratoconsulta.h"
 
-#if __has_include("postings/uticketimp.h")
 #include "postings/uticketimp.h"
-#define TEM_RECIBOS 1
-#endif
 
 #include <QAction>
 #include <QCloseEvent>
@@ -371,13 +368,7 @@ void TFExtratoPadrao::MenuItem1Click()
 
 void TFExtratoPadrao::imprimirRecibo(const QString &idConta, bool whatsapp, bool editar)
 {
-#ifdef TEM_RECIBOS
     ImprimeReciboConta(true, editar, false, idConta, whatsapp);
-#else
-    Q_UNUSED(idConta);
-    Q_UNUSED(whatsapp);
-    Q_UNUSED(editar);
-#endif
 }
 
 void TFExtratoPadrao::MenuItem2Click()
