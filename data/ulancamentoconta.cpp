@@ -47,24 +47,6 @@ void inserir(const LancamentoConta &l)
                  texto(l.creditoIdConta), texto(l.codOps)});
 }
 
-// Work after the commit: the save has happened whatever it does.
-void depoisDoCommit(const std::function<void()> &trabalho)
-{
-    try {
-        trabalho();
-    } catch (const DatabaseError &e) {
-        Aviso(QStringLiteral("Os dados foram gravados, mas o registro seguinte à gravação "
-                             "falhou:\n") +
-                  e.message(),
-              QStringLiteral("Erro salvando dados"));
-    } catch (const std::exception &e) {
-        Aviso(QStringLiteral("Os dados foram gravados, mas o registro seguinte à gravação "
-                             "falhou:\n") +
-                  QString::fromUtf8(e.what()),
-              QStringLiteral("Erro salvando dados"));
-    }
-}
-
 int tamanhoColuna(const QString &tabela, const QString &coluna)
 {
     static const QRegularExpression tamanho(QStringLiteral("\\((\\d+)\\)"));
@@ -101,19 +83,30 @@ void NumerarTransferencia(LancamentoConta &credito, LancamentoConta &debito)
 void GravarLancamentosConta(const QList<LancamentoConta> &linhas, const QString &textoAuditoria,
                             const std::function<void()> &depois)
 {
-    // One save: a transfer is written whole or not at all.
-    {
-        SaveTransaction save;
-        for (const LancamentoConta &linha : linhas)
-            inserir(linha);
-        save.commit();
-    }
-    if (!textoAuditoria.isEmpty())
-        depoisDoCommit([&] {
-            GravarAuditoria(textoAuditoria, QStringLiteral("CONTA"), QStringLiteral("INCLUSAO"));
+    // One save: a transfer is written whole or not at all. When the connection drops under
+    // the commit, the rows' ids tell whether it went in.
+    GravarConferindo(
+        [&](SaveTransaction &save) {
+            for (const LancamentoConta &linha : linhas)
+                inserir(linha);
+            if (!textoAuditoria.isEmpty())
+                save.afterCommit([textoAuditoria] {
+                    GravarAuditoria(textoAuditoria, QStringLiteral("CONTA"),
+                                    QStringLiteral("INCLUSAO"));
+                });
+            if (depois)
+                save.afterCommit(depois);
+        },
+        [&] {
+            for (const LancamentoConta &linha : linhas) {
+                const QString empresa = linha.codEmpresa.isEmpty() ? CodEmpresa : linha.codEmpresa;
+                if (!LinhaGravada(QStringLiteral("CONTA"), {{QStringLiteral("CODEMPRESA"), empresa},
+                                                            {QStringLiteral("IDCONTA"),
+                                                             linha.idConta}}))
+                    return false;
+            }
+            return true;
         });
-    if (depois)
-        depoisDoCommit(depois);
 }
 
 TextoAuditoriaConta &TextoAuditoriaConta::termo(const QString &nome, const QVariant &valor,

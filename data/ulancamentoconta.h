@@ -69,7 +69,9 @@ void NumerarTransferencia(LancamentoConta &credito, LancamentoConta &debito);
 // Writes the rows in the given order as one save on DM->Con: all of them or none. Once it
 // has committed, writes `textoAuditoria` (when not empty) as the INCLUSAO audit row of
 // table "CONTA", then runs `depois` (a receipt). Throws the DatabaseError of a failed save,
-// when nothing was written and nothing audited. Work after the commit does not undo the save:
+// when nothing was written and nothing audited. A connection lost under the commit goes
+// through GravarConferindo (data/udm.h): the rows' ids tell whether the save went in, and
+// only then do the audit row and `depois` run. Work after the commit does not undo the save:
 // its failures are shown, never thrown.
 void GravarLancamentosConta(const QList<LancamentoConta> &linhas, const QString &textoAuditoria,
                             const std::function<void()> &depois = {});

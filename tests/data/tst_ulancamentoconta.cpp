@@ -132,6 +132,55 @@ private slots:
         QCOMPARE(env.messages[0].title, QStringLiteral("Erro salvando dados"));
     }
 
+    // The connection drops under the commit of a transfer: the posting ids tell whether it
+    // went in. Only a save that is there gets its audit row and its receipt, and the user is
+    // told the truth either way.
+    void lostConnectionUnderTheCommit_data()
+    {
+        QTest::addColumn<bool>("committed");
+        QTest::addColumn<bool>("connectionBack");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("committed before the drop") << true << true << QString();
+        QTest::newRow("not committed") << false << true << "NÃO foram gravados";
+        QTest::newRow("connection not back") << true << false << "não foi possível saber";
+    }
+    void lostConnectionUnderTheCommit()
+    {
+        QFETCH(bool, committed);
+        QFETCH(bool, connectionBack);
+        QFETCH(QString, error);
+        TestDatabase db;
+        TestEnvironment env;
+        RecuperarConexao = [&] {
+            DM->Reconectar();
+            return connectionBack;
+        };
+        AntesDoCommitParaTestes = [committed] {
+            if (committed)
+                DM->trans.commit();
+            throw DatabaseError("Unable to commit transaction\n"
+                                "-Error reading data from the connection");
+        };
+        LancamentoConta credito = linha("20", "C"), debito = linha("10", "D");
+        NumerarTransferencia(credito, debito);
+        int recibos = 0;
+        QString thrown;
+        try {
+            GravarLancamentosConta({debito, credito}, "X", [&] { ++recibos; });
+        } catch (const DatabaseError &e) {
+            thrown = e.message();
+        }
+        RecuperarConexao = nullptr;
+        AntesDoCommitParaTestes = nullptr;
+        QVERIFY2(error.isEmpty() ? thrown.isEmpty() : thrown.contains(error), qPrintable(thrown));
+        if (connectionBack) {
+            QCOMPARE(db.count("CONTA"), committed ? 2 : 0);
+            QCOMPARE(db.count("AUDITORIA"), committed ? 1 : 0);
+        }
+        QCOMPARE(recibos, error.isEmpty() ? 1 : 0);
+        QVERIFY(env.messages.isEmpty());
+    }
+
     void valueIsStoredWithItsFifteenDigits_data()
     {
         QTest::addColumn<double>("valor");

@@ -5,11 +5,15 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
 #include "postings/ulancclientes.h"
+#include "postings/uticketimp.h"
 #include "statements/upesqcli.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,6 +238,60 @@ private slots:
         QCOMPARE(l[8].toDouble(), 90.0);
         QCOMPARE(l[9].toDouble(), 9.0);
         QCOMPARE(l[5].toDouble(), 2700.0);
+    }
+
+    // IMPTICKETCONTA 'S': the saved posting's receipt goes to the receipt printer once the
+    // user says so in "Impressão de Tickets"; 'N': nothing is asked nor printed.
+    void receiptFollowsTheParameter_data()
+    {
+        QTest::addColumn<QString>("imprime");
+        QTest::newRow("S") << "S";
+        QTest::newRow("N") << "N";
+    }
+    void receiptFollowsTheParameter()
+    {
+        QFETCH(QString, imprime);
+        ExecutarSql(DM->Con, "update parametros set impticketconta = ?", {imprime});
+        DM->qrParametros.refresh();
+        ImprimirRecCtaTexto = "S";
+        ImpPadraoNao = "N";
+        QDir().mkpath(PastaLayouts);
+        const QDir instalados(QStringLiteral(TEST_SOURCE_DIR "/layouts"));
+        for (const QString &nome : instalados.entryList({"*.LAY"}, QDir::Files))
+            QVERIFY(QFile::copy(instalados.filePath(nome), PastaLayouts + nome));
+        const QString impressora = m_db->folder().file("recibo.bin");
+        QFile ini(ArquivoPosPrinter());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[PosPrinter]\nPorta=FILE:%1\nPaginaDeCodigo=850\n")
+                      .arg(impressora)
+                      .toUtf8());
+        ini.close();
+        QStringList perguntas;
+        env().dialogHandler = [&](QDialog *d) {
+            perguntas << d->windowTitle();
+            d->show();
+            QTest::keyClick(d, Qt::Key_Return);
+            return d->result();
+        };
+
+        abrir();
+        contas(1, "20");
+        money("10", "250", "DEPOSITO");
+
+        QVERIFY2(env().messages.isEmpty(), qPrintable(env().messages.value(0).text));
+        QCOMPARE(m_db->count("CONTA", "idconta = '1'"), 1);
+        QFile impresso(impressora);
+        if (imprime == "S") {
+            QCOMPARE(perguntas, QStringList{"Impressão de Tickets"});
+            QVERIFY(impresso.open(QIODevice::ReadOnly));
+            const QByteArray bytes = impresso.readAll();
+            QVERIFY(bytes.contains("RECIBO DE LAN"));
+            QVERIFY(bytes.contains("JOAO"));
+            QVERIFY(bytes.contains("DEPOSITO"));
+        } else {
+            QVERIFY(perguntas.isEmpty());
+            QVERIFY(!impresso.exists());
+        }
     }
 
     // Enter on a blank code opens the person search; its choice fills code and name.
