@@ -4,6 +4,7 @@
 #include "data/udmbuscaregistro.h"
 #include "data/ufuncoes.h"
 #include "data/ugridcolunas.h"
+#include "payment_orders/ugerarplanilha.h"
 #include "payment_orders/uopcomandos.h"
 #include "payment_orders/uprogressbar.h"
 #include "platform/dataset/memorydataset.h"
@@ -923,7 +924,14 @@ void TFrmPesqOP::EditarOP() {}
 void TFrmPesqOP::CopiarOP() {}
 void TFrmPesqOP::LiqFinanceira() {}
 void TFrmPesqOP::ExtratoOPS() {}
-void TFrmPesqOP::GerarPlanilha() {}
+void TFrmPesqOP::GerarPlanilha()
+{
+    auto form = std::make_unique<TfrmGerarPlanilha>(this);
+    form->PrefixoExporta = QStringLiteral("Ops_");
+    form->GridExporta = DBGrid1;
+    form->DadosExporta = TbOp_temp;
+    Environment::instance().execDialog(form.get());
+}
 
 bool TFrmPesqOP::eventFilter(QObject *watched, QEvent *event)
 {

@@ -107,6 +107,13 @@ QString Environment::openFileName(QWidget *parent, const QString &caption, const
     return QFileDialog::getOpenFileName(parent, caption, path, filter);
 }
 
+QString Environment::directoryName(QWidget *parent, const QString &caption, const QString &path)
+{
+    if (programEnding)
+        return {};
+    return QFileDialog::getExistingDirectory(parent, caption, path);
+}
+
 QDateTime Environment::now() const
 {
     return QDateTime::currentDateTime();

@@ -29,6 +29,8 @@ public:
                                  const QString &filter);
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &path,
                                  const QString &filter);
+    // An existing folder; empty when the dialog is cancelled.
+    virtual QString directoryName(QWidget *parent, const QString &caption, const QString &path);
 
     virtual QDateTime now() const;
     QDate today() const { return now().date(); }

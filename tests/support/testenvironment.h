@@ -49,6 +49,10 @@ public:
     {
         return fileAnswer;
     }
+    QString directoryName(QWidget *, const QString &, const QString &) override
+    {
+        return directoryAnswer;
+    }
     QDateTime now() const override { return clock.isValid() ? clock : Environment::now(); }
     QString computerName() const override { return hostName; }
     bool startDetached(const QString &program, const QStringList &arguments,
@@ -66,6 +70,7 @@ public:
     Answer defaultChoice = Answer::Yes;
     std::function<int(QDialog *)> dialogHandler;
     QString fileAnswer;
+    QString directoryAnswer;
     QDateTime clock;
     QString hostName = QStringLiteral("ESTACAO-TESTE");
     QList<Start> starts;
