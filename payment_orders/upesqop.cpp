@@ -4,10 +4,12 @@
 #include "data/udmbuscaregistro.h"
 #include "data/ufuncoes.h"
 #include "data/ugridcolunas.h"
+#include "payment_orders/ufrelops.h"
 #include "payment_orders/ugerarplanilha.h"
 #include "payment_orders/uopcomandos.h"
 #include "payment_orders/uprogressbar.h"
 #include "platform/dataset/memorydataset.h"
+#include "platform/report/report.h"
 #include "postings/uticketimp.h"
 #include "platform/env/environment.h"
 #include "platform/widgets/datagrid.h"
@@ -128,6 +130,8 @@ TFrmPesqOP::TFrmPesqOP(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("ORDENS DE PAGAMENTO"));
     TbOp_temp = new MemoryDataset(this);
     TbOp_temp->setObjectName(QStringLiteral("TbOp_temp"));
+    frReport1 = new Report(this);
+    frReport1->setObjectName(QStringLiteral("frReport1"));
     buildLayout();
     criarCampos();
     CarregaColunasGrid(DBGrid1, kArquivoGrid);
@@ -923,7 +927,12 @@ void TFrmPesqOP::IncluirOP() {}
 void TFrmPesqOP::EditarOP() {}
 void TFrmPesqOP::CopiarOP() {}
 void TFrmPesqOP::LiqFinanceira() {}
-void TFrmPesqOP::ExtratoOPS() {}
+void TFrmPesqOP::ExtratoOPS()
+{
+    auto form = std::make_unique<TFrelOps>(this);
+    form->FormRelatorio = this;
+    Environment::instance().execDialog(form.get());
+}
 void TFrmPesqOP::GerarPlanilha()
 {
     auto form = std::make_unique<TfrmGerarPlanilha>(this);

@@ -14,6 +14,7 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class Report;
 
 // "ORDENS DE PAGAMENTO": the list of the company's payment orders, a page of the work area.
 // Filters (dates, marks, state, kind), a locate box chosen by the sort field, title clicks
@@ -89,6 +90,7 @@ public:
     QLineEdit *Edit7 = nullptr; // Taxa
 
     MemoryDataset *TbOp_temp = nullptr;
+    Report *frReport1 = nullptr; // the order report; its data are set by the report chooser
 
     // Sort state: direction "ASC", "DESC" or empty, field, grid position, field type.
     QString OrdemGrid;
