@@ -166,10 +166,15 @@ void TFrelOps::Imprimir(bool design, bool pdf)
         ValorVariavelOPS(
             nome, [&ordens](const QString &coluna) { return ordens.value(coluna); }, valor);
     };
+    // Declared for the designer's variable list.
+    relatorio->onBeginDoc = [](Report &r) {
+        r.addVariables(QStringLiteral("Variaveis OPS"), VariaveisOPS());
+    };
     // The sources live only while this routine runs.
     const auto limpa = qScopeGuard([relatorio] {
         relatorio->clearDataSources();
         relatorio->onGetValue = nullptr;
+        relatorio->onBeginDoc = nullptr;
     });
 
     try {

@@ -7,6 +7,12 @@ QString LayoutRelatorioOPS(int modelo, bool extendido)
            (extendido ? QStringLiteral("_extendido.lrf") : QStringLiteral(".lrf"));
 }
 
+QStringList VariaveisOPS()
+{
+    return {QStringLiteral("REFERENTE"), QStringLiteral("ENDERECOCOMPLETO"),
+            QStringLiteral("VLR_EXTENSO"), QStringLiteral("DATA_EXTENSO")};
+}
+
 bool ValorVariavelOPS(const QString &nome, const LeitorColuna &coluna, QVariant &valor)
 {
     const QString n = nome.trimmed().toUpper();

@@ -3,6 +3,7 @@
 #include "postings/ucamposrecibo.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The order report without widgets: the layout file of a model and style, and the
@@ -10,6 +11,9 @@
 
 // "rel{modelo}.lrf", or "rel{modelo}_extendido.lrf" in the extended style; modelo from 1.
 QString LayoutRelatorioOPS(int modelo, bool extendido);
+
+// The variables below, as the designer lists them.
+QStringList VariaveisOPS();
 
 // Answers REFERENTE, ENDERECOCOMPLETO, VLR_EXTENSO (VALOR in words) and DATA_EXTENSO
 // (EMISSAO as a long date) for the order whose columns `coluna` reads, in the letter case

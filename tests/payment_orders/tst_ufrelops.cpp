@@ -318,6 +318,8 @@ private slots:
             });
         QCOMPARE(dialogos, QStringList{"ReportDesigner"});
         QVERIFY(lista.frReport1->fileName().endsWith("/rel3.lrf"));
+        QVERIFY(lista.frReport1->variables().contains(" REFERENTE"));
+        QVERIFY(lista.frReport1->variables().contains(" DATA_EXTENSO"));
 
         QFile ruim(PastaLayouts + "rel1.lrf");
         QVERIFY(ruim.open(QIODevice::WriteOnly | QIODevice::Truncate));
