@@ -54,3 +54,48 @@ SomaValores SaldoAssinado(const QList<GrupoLancamentos> &grupos)
     }
     return s;
 }
+
+QString SqlSomaLancamentosPorConta(const CondicaoSql &condicao, const QString &marca)
+{
+    // "codigo || ''" groups by sorting one natural scan: walking the code index instead
+    // visits the whole ledger in index order, several times slower on a large ledger.
+    return QStringLiteral("select c, t1, t2, m, coalesce(sum(valor), 0), coalesce(sum(fino), 0), "
+                          "coalesce(sum(bruto), 0), count(*) from (select a.codigo || '' as c, "
+                          "cast(a.tipo1 as varchar(1) character set octets) as t1, "
+                          "cast(a.tipo2 as varchar(1) character set octets) as t2, ") +
+           (marca.isEmpty() ? QStringLiteral("0") : marca) +
+           QStringLiteral(" as m, a.valor, a.fino, a.bruto from conta a") +
+           (condicao.texto.isEmpty() ? QString() : QStringLiteral(" where ") + condicao.texto) +
+           QStringLiteral(") group by c, t1, t2, m");
+}
+
+QList<GrupoConta> SomaLancamentosPorConta(const CondicaoSql &condicao, const QString &marca)
+{
+    const QString sql = SqlSomaLancamentosPorConta(condicao, marca);
+    QSqlQuery q(DM->Con);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError::fromSqlError(q.lastError(), sql);
+    for (const auto &p : condicao.parametros)
+        q.bindValue(p.first, p.second);
+    if (!q.exec())
+        throw DatabaseError::fromSqlError(q.lastError(), sql);
+    QList<GrupoConta> grupos;
+    while (q.next()) {
+        const auto letra = [&](int c) {
+            const QVariant v = q.value(c);
+            return v.isNull() ? QString() : QString::fromLatin1(v.toByteArray()).trimmed();
+        };
+        GrupoConta g;
+        g.codigo = q.value(0).toString().trimmed();
+        g.tipo1 = letra(1);
+        g.tipo2 = letra(2);
+        g.marca = q.value(3).toInt();
+        g.valor = q.value(4).toDouble();
+        g.fino = q.value(5).toDouble();
+        g.bruto = q.value(6).toDouble();
+        g.linhas = q.value(7).toInt();
+        grupos << g;
+    }
+    return grupos;
+}

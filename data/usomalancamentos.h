@@ -42,3 +42,24 @@ QList<GrupoLancamentos> SomaLancamentos(const CondicaoSql &condicao);
 // Credits minus debits, where a credit has TIPO1 'C' and a debit 'D'; other letters are
 // left out (the balance rule of the ledger's sums).
 SomaValores SaldoAssinado(const QList<GrupoLancamentos> &grupos);
+
+// Sums grouped by account (CONTA.CODIGO), TIPO1 and TIPO2 as stored bytes, and by a mark: an
+// integer SQL expression over the posting (alias a), such as "iif(a.data >= :ini, 1, 0)",
+// whose parameters go with the condition's (each name once). For the summaries of every
+// account (balances of all clients, reckoning, supplier balances): one pass over the rows
+// the condition selects, the caller joining the accounts in the program.
+struct GrupoConta {
+    QString codigo;
+    QString tipo1; // null when the column is null
+    QString tipo2;
+    int marca = 0;
+    double valor = 0; // null amounts count as 0
+    double fino = 0;
+    double bruto = 0;
+    int linhas = 0;
+};
+
+QList<GrupoConta> SomaLancamentosPorConta(const CondicaoSql &condicao,
+                                          const QString &marca = QString());
+// Its statement, for the diagnostic files.
+QString SqlSomaLancamentosPorConta(const CondicaoSql &condicao, const QString &marca = QString());
