@@ -15,7 +15,10 @@
 #include "registries/upessoa.h"
 #include "registries/usequencias.h"
 #include "registries/utrocasenha.h"
+#include "statements/uapuracaocontas.h"
+#include "statements/ucontaclientes.h"
 #include "statements/upesqcontacliente.h"
+#include "statements/upesquisaentradaourosaldos.h"
 
 // Each form is wired to its action here, in one line, when its unit exists:
 //   ligarPagina(QStringLiteral("actP002"), [] { return new TFpesqConta; });
@@ -42,6 +45,9 @@ void TFprincipal::ligarFormularios()
     ligarModal(QStringLiteral("actK008"), [](QWidget *dono) { return new TFconfigurar(dono); });
     ligarPagina(QStringLiteral("actL005"), [] { return new TFrmPesqOP; });
     ligarPagina(QStringLiteral("actP003"), [] { return new TFpesqcontacliente; });
+    ligarPagina(QStringLiteral("actP007"), [] { return new TFcontaclientes; });
+    ligarPagina(QStringLiteral("actP008"), [] { return new TFapuracaocontas; });
+    ligarPagina(QStringLiteral("actR010"), [] { return new TFpesquisaentradaourosaldos; });
     ligarModal(QStringLiteral("actK002"), [](QWidget *dono) { return new Tftrocasenha(dono); });
     ligarModal(QStringLiteral("actK003"), [](QWidget *dono) { return new TFparametros(dono); });
     ligarModal(QStringLiteral("actK012"), [](QWidget *dono) { return new TFwappcontato(dono); });

@@ -10,11 +10,13 @@
 // the audit viewer's query is timed to its first screen and to its last row for one day, a
 // month by user and content, and no condition at all. Then the payment orders on the same
 // ledger: closing fifty orders and cancelling one closed order through the program's
-// commands, beside the bare statements they come down to.
+// commands, beside the bare statements they come down to. Last, the ledger summaries
+// (balances of all clients at a date, the reckoning of a month, supplier balances) through
+// their routines, beside their grouped statements bare and the old per-account statements.
 //
-// Usage: bench_ledger [postings] [accounts] [years] [page cache] [busiest] [audit rows]
+// Usage: bench_ledger [postings] [accounts] [years] [page cache] [busiest] [audit rows] [old]
 //        (default 1000000 10000 3, the page cache the program writes in new databases, 100000,
-//        1000000)
+//        1000000, and the old summaries up to 2000000 postings: 1 runs them, 0 not)
 #include "data/criarbanco.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
@@ -24,6 +26,7 @@
 #include "platform/dataset/memorydataset.h"
 #include "statements/uextratoconsulta.h"
 #include "statements/upesqcontacliente.h"
+#include "statements/uresumoconsulta.h"
 #include "support/plan.h"
 #include "support/testdatabase.h"
 
@@ -34,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -325,6 +329,168 @@ void clientStatements(const QString &path, const QList<std::pair<const char *, Q
     }
 }
 
+
+// Runs a statement with its named values and reads every row.
+int bareNamed(const QString &sql, const ParametrosSql &values)
+{
+    QSqlQuery q(DM->Con);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return -1;
+    for (const auto &v : values)
+        q.bindValue(v.first, v.second);
+    if (!q.exec())
+        return -1;
+    return readAll(q);
+}
+
+int bareLiteral(const QString &sql)
+{
+    QSqlQuery q(DM->Con);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        return -1;
+    return readAll(q);
+}
+
+// The summaries: the program's routine, its statements bare, and the old statements (the
+// per-account sub-selects and walks, literals in the text), with the grouped plan.
+void summaries(const QString &path, const QDate &day, bool old)
+{
+    std::printf("%-30s %8s %19s %19s %19s %6s\n", "summary", "rows", "program ms min/med",
+                "bare ms min/med", "old ms min/med", "p/bare");
+    const auto line = [&](const char *name, const std::function<int()> &program,
+                          const std::function<int()> &bare, const std::function<int()> &oldRun,
+                          const QString &groupedSql) {
+        const auto [p, b] = timedInTurns(program, bare, 3);
+        Times o;
+        if (old)
+            o = timedInTurns(oldRun, [] { return 0; }, 1).first;
+        std::printf("%-30s %8d %9.1f/%9.1f %9.1f/%9.1f %9.1f/%9.1f %6.2f\n", name, p.rows,
+                    p.min(), p.median(), b.min(), b.median(), old ? o.min() : 0.0,
+                    old ? o.median() : 0.0, b.median() > 0 ? p.median() / b.median() : 0.0);
+        QString positional = groupedSql;
+        positional.replace(QRegularExpression(QStringLiteral(":[a-z0-9]+")), QStringLiteral("?"));
+        std::printf("    %s\n",
+                    qPrintable(plan(path, positional).replace('\n', QStringLiteral("\n    "))));
+    };
+    const QString dia = QStringLiteral("'") + day.toString(Qt::ISODate) + QStringLiteral("'");
+
+    // Balances of all clients at a date.
+    FiltroSaldosClientes f;
+    f.corte = day;
+    f.codEmpresa = CodEmpresa;
+    const CondicaoSql clientes = SqlClientesSaldos(f);
+    const CondicaoSql somaClientes = CondicaoSaldosClientes(f);
+    const QString soma = QStringLiteral(" (select coalesce(sum(%1),0) from conta where codigo = "
+                                        "a.codpessoa and tipo1 = '%2' and tipo3 = 'C' and "
+                                        "data <= %3 ) ");
+    const QString antigoClientes =
+        QStringLiteral("select codempresa, codpessoa, nome,") + soma.arg("fino", "C", dia) +
+        QStringLiteral(" as CREDITOFINO,") + soma.arg("fino", "D", dia) +
+        QStringLiteral(" as DEBITOFINO, (") + soma.arg("fino", "C", dia) + QStringLiteral(" - ") +
+        soma.arg("fino", "D", dia) + QStringLiteral(") as SALDOFINO,") +
+        soma.arg("valor", "C", dia) + QStringLiteral(" as CREDITOREAL,") +
+        soma.arg("valor", "D", dia) + QStringLiteral(" as DEBITOREAL, (") +
+        soma.arg("valor", "C", dia) + QStringLiteral(" - ") + soma.arg("valor", "D", dia) +
+        QStringLiteral(") as SALDOREAL from pessoas a where a.tipo = 'C' and a.codempresa = "
+                       "'1' order by nome asc");
+    line(
+        "all clients at a date", [&] { return int(ConsultaSaldosClientes(f).size()); },
+        [&] {
+            bareNamed(SqlSomaLancamentosPorConta(somaClientes), somaClientes.parametros);
+            return bareNamed(clientes.texto, clientes.parametros);
+        },
+        [&] { return bareLiteral(antigoClientes); }, SqlSomaLancamentosPorConta(somaClientes));
+
+    // The reckoning of the month of the day.
+    const QDate inicio(day.year(), day.month(), 1);
+    const QDate fim = inicio.addMonths(1).addDays(-1);
+    const ConsultaApuracao modelo = ConsultaApuracaoContas(inicio, fim, CodEmpresa);
+    const QString marca = QStringLiteral("iif(a.data >= :data1 and a.data <= :data2, 1, 0) + "
+                                         "iif(a.tipo3 <> 'C', 2, 0)");
+    const CondicaoSql somaApuracao{QStringLiteral("a.idconta <> '0' and a.codempresa = "
+                                                  ":codempresa"),
+                                   {{":codempresa", CodEmpresa}, {":data1", inicio},
+                                    {":data2", fim}}};
+    const QString di = QStringLiteral("'") + inicio.toString(Qt::ISODate) + QStringLiteral("'");
+    const QString df = QStringLiteral("'") + fim.toString(Qt::ISODate) + QStringLiteral("'");
+    const QString linhasAntigas =
+        QStringLiteral("select codempresa,codpessoa, nome, (select coalesce(sum(case when "
+                       "tipo1 = 'C' then fino  when tipo1 = 'D' then -fino  end),0) from conta "
+                       "where codigo = a.codpessoa AND tipo2 = 'O' and data >= %1 and data <= "
+                       "%2) as saldofino, (select coalesce(sum(case when tipo1 = 'C' then valor "
+                       "when tipo1 = 'D' then -valor end),0) from conta where codigo = "
+                       "a.codpessoa AND tipo2 = 'R' and data >= %1 and data <= %2) as saldoreal "
+                       "from pessoas a  where a.codpessoa <> 0 and a.tipo = 'D' and "
+                       "a.codempresa = '1'")
+            .arg(di, df);
+    const QString j = QStringLiteral(" from conta a inner join pessoas b on (a.codigo = "
+                                     "b.codpessoa)where b.tipo = 'D'");
+    const QString periodo =
+        QStringLiteral(" and a.data >= %1 and a.data <= %2").arg(di, df);
+    const QString t = QStringLiteral(" and a.tipo3 <> 'C' and a.codempresa = '1'");
+    const QStringList totaisAntigos = {
+        "select coalesce(sum(-a.valor),0) as valor" + j + " and a.tipo1 = 'D'" + t + periodo,
+        "select coalesce(sum(a.valor),0) as valor" + j + " and a.tipo1 = 'C'" + t + periodo,
+        "select coalesce(sum(case when a.tipo1 = 'C' then a.valor when a.tipo1 = 'D' then "
+        "-a.valor end),0) as valor" + j + " and a.idconta <> 0" + t,
+        "select coalesce(sum(-a.fino),0) as valor" + j + " and a.tipo1 = 'D'" + t + periodo,
+        "select coalesce(sum(a.fino),0) as valor" + j + " and a.tipo1 = 'C'" + t + periodo,
+        "select coalesce(sum(case when a.tipo1 = 'C' then a.fino when a.tipo1 = 'D' then "
+        "-a.fino end),0) as valor" + j + " and a.idconta <> 0" + t};
+    line(
+        "reckoning of a month",
+        [&] { return int(ConsultaApuracaoContas(inicio, fim, CodEmpresa).linhas.size()); },
+        [&] {
+            bareNamed(SqlSomaLancamentosPorConta(somaApuracao, marca), somaApuracao.parametros);
+            return bareNamed(QStringLiteral("select a.codempresa, a.codpessoa, a.nome from "
+                                            "pessoas a where a.tipo = 'D' and a.codempresa = "
+                                            ":codempresa"),
+                             {{":codempresa", CodEmpresa}}) - 1;
+        },
+        [&] {
+            for (const QString &sql : totaisAntigos)
+                bareLiteral(sql);
+            return bareLiteral(linhasAntigas);
+        },
+        SqlSomaLancamentosPorConta(somaApuracao, marca));
+
+    // Supplier balances: the old form read every posting of each account.
+    const CondicaoSql contas = SqlContasFornecedores(QString(), CodEmpresa);
+    const CondicaoSql somaFornecedores{QStringLiteral("a.tipo3 = 'O' and a.idconta <> '0' and "
+                                                      "a.codempresa = :codempresa"),
+                                       {{":codempresa", CodEmpresa}}};
+    line(
+        "supplier balances", [&] { return int(ConsultaSaldosFornecedores(QString(), CodEmpresa).size()); },
+        [&] {
+            bareNamed(SqlSomaLancamentosPorConta(somaFornecedores), somaFornecedores.parametros);
+            return bareNamed(contas.texto, contas.parametros);
+        },
+        [&] {
+            QSqlQuery q = ExecutarSql(DM->Con, "select codpessoa from pessoas where tipo = 'O' "
+                                               "and codempresa = '1'");
+            int n = 0;
+            while (q.next()) {
+                bareLiteral(
+                    "select a.codempresa,a.idconta,a.data,coalesce(a.historico,'Histórico "
+                    "padrão') as Historico,a.codigo,a.tipo1,a.tipo2,a.tipo3,a.tipo4, CASE WHEN "
+                    "A.TIPO1 = 'D' THEN COALESCE(-A.valor,0) WHEN A.TIPO1 = 'C' THEN "
+                    "COALESCE(A.valor,0) END AS VALOR, CASE WHEN A.TIPO1 = 'D' THEN "
+                    "COALESCE(-A.FINO,0) WHEN A.TIPO1 = 'C' THEN COALESCE(A.FINO,0) END AS FINO, "
+                    "CASE WHEN A.TIPO1 = 'D' THEN COALESCE(-A.BRUTO,0) WHEN A.TIPO1 = 'C' THEN "
+                    "COALESCE(A.BRUTO,0) END AS BRUTO, COALESCE(A.mil,0) AS MIL,COALESCE(A.teor,0) "
+                    "AS TEOR, (select nome from pessoas f where f.codpessoa = a.codigo and "
+                    "f.codempresa = a.codempresa)as Nome, (select usuario from usuario g where "
+                    "g.codusuario = a.codusuario and g.codempresa = a.codempresa) as Usuario "
+                    "from conta a where a.idconta <> 0 and a.tipo3 = 'O' and a.codigo = '" +
+                    q.value(0).toString() + "' and a.codempresa = '1'");
+                ++n;
+            }
+            return n;
+        },
+        SqlSomaLancamentosPorConta(somaFornecedores));
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -335,6 +501,8 @@ int main(int argc, char **argv)
     const int years = argc > 3 ? std::atoi(argv[3]) : 3;
     const int busiest = argc > 5 ? std::atoi(argv[5]) : 100000;
     const int auditRows = argc > 6 ? std::atoi(argv[6]) : 1000000;
+    // The old summaries run one statement per account: minutes on a large ledger.
+    const bool oldSummaries = argc > 7 ? std::atoi(argv[7]) != 0 : postings <= 2000000;
     const QDate first(2023, 1, 1);
     const int days = int(first.daysTo(first.addYears(years)));
 
@@ -430,6 +598,42 @@ int main(int argc, char **argv)
                         .arg(postings + busiest)
                         .arg(days)
                         .arg(first.toString(Qt::ISODate), typicalAccount));
+        // Expense accounts and gold suppliers, each with a twentieth of the ledger's size in
+        // postings of their own kind, spread over the years.
+        const int expenses = 200, suppliers = 100, own = std::max(1, postings / 20);
+        const int firstOwn = postings + busiest + years * 208;
+        ExecutarSql(DM->Con, QStringLiteral(
+                                 "execute block as declare i integer = 1; begin "
+                                 "while (i <= %1) do begin "
+                                 "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME, STATUS, "
+                                 "TIPO2) values ('1', %3 + :i, iif(:i <= %2, 'D', 'O'), "
+                                 "iif(:i <= %2, 'DESPESA ', 'FORNECEDOR ') || :i, '2', '2'); "
+                                 "i = i + 1; end end")
+                                 .arg(expenses + suppliers)
+                                 .arg(expenses)
+                                 .arg(accounts + 2));
+        for (const auto &[kind, count, offset, base] :
+             {std::tuple{'D', expenses, 0, firstOwn}, std::tuple{'O', suppliers, expenses, firstOwn + own}}) {
+            ExecutarSql(
+                DM->Con,
+                QStringLiteral(
+                    "execute block as declare i bigint = 0; begin "
+                    "while (i < %1) do begin "
+                    "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, TIPO3, "
+                    "TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, HORARIO, "
+                    "DATADIGITACAO) values ('1', %2 + :i + 1, dateadd(day, (:i * %3) / %1, "
+                    "date '%4'), %5 + mod(:i * 31, %6) + 1, iif(mod(:i, 3) = 0, 'D', 'C'), "
+                    "iif(mod(:i, 2) = 0, 'O', 'R'), '%7', 'C', mod(:i * 37, 100000) / 100.0, "
+                    "300.5, mod(:i, 50) + 1.5, (mod(:i, 50) + 1.5) * 0.8, 80, 'LANCAMENTO', "
+                    "'1', time '10:00:00', date '%4'); i = i + 1; end end")
+                    .arg(own)
+                    .arg(base)
+                    .arg(days)
+                    .arg(first.toString(Qt::ISODate))
+                    .arg(accounts + 2 + offset)
+                    .arg(count)
+                    .arg(QChar(kind)));
+        }
         std::printf("filled %d postings over %d accounts and %d years, and %d on one client, "
                     "in %.1f s\n\n",
                     postings, accounts, years, busiest, t.elapsed() / 1000.0);
@@ -570,6 +774,8 @@ int main(int argc, char **argv)
         runOrders(db.path(), accounts);
         std::printf("\n");
         clientStatements(db.path(), clients, periodStart, periodEnd);
+        std::printf("\n");
+        summaries(db.path(), day, oldSummaries);
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -1,0 +1,169 @@
+#include "statements/uresumoconsulta.h"
+
+#include "data/databaseerror.h"
+#include "data/udm.h"
+#include "data/ufuncoes.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <tuple>
+
+namespace
+{
+const QString Excluidas = QStringLiteral("CONTA_CLIENTE_EXCLUIDA");
+const QString Remessa = QStringLiteral("CONTA_REMESSSA_OURO");
+// Posting 0 is no movement of any account.
+const QString SemLancamentoZero = QStringLiteral("a.idconta <> '0'");
+
+QList<PessoaResumo> lerPessoas(const CondicaoSql &c)
+{
+    QSqlQuery q(DM->Con);
+    q.setForwardOnly(true);
+    if (!q.prepare(c.texto))
+        throw DatabaseError::fromSqlError(q.lastError(), c.texto);
+    for (const auto &p : c.parametros)
+        q.bindValue(p.first, p.second);
+    if (!q.exec())
+        throw DatabaseError::fromSqlError(q.lastError(), c.texto);
+    QList<PessoaResumo> pessoas;
+    while (q.next())
+        pessoas << PessoaResumo{q.value(0).toString(), q.value(1).toString().trimmed(),
+                                q.value(2).toString()};
+    return pessoas;
+}
+} // namespace
+
+CondicaoSql SqlClientesSaldos(const FiltroSaldosClientes &filtro)
+{
+    CondicaoSql c{QStringLiteral("select a.codempresa, a.codpessoa, a.nome from pessoas a "
+                                 "where a.tipo = 'C'"),
+                  {}};
+    for (const auto &[texto, nome, prefixo] :
+         {std::tuple{filtro.excluidas, Excluidas, QStringLiteral("excluida")},
+          std::tuple{filtro.remessa, Remessa, QStringLiteral("remessa")}}) {
+        const QList<int> codigos = ListaCodigos(texto, nome);
+        if (codigos.isEmpty())
+            continue;
+        const CondicaoSql lista =
+            CondicaoListaCodigos(QStringLiteral("a.codpessoa"), codigos, prefixo, true);
+        c.texto += QStringLiteral(" and ") + lista.texto;
+        c.parametros += lista.parametros;
+    }
+    if (filtro.tipoFechamento == 1)
+        c.texto += QStringLiteral(" and a.tipo2 = '2'");
+    else if (filtro.tipoFechamento == 2)
+        c.texto += QStringLiteral(" and a.tipo2 = '1'");
+    c.texto += QStringLiteral(" and a.codempresa = :codempresa order by a.nome asc");
+    c.parametros << qMakePair(QStringLiteral(":codempresa"), QVariant(filtro.codEmpresa));
+    return c;
+}
+
+CondicaoSql CondicaoSaldosClientes(const FiltroSaldosClientes &filtro)
+{
+    CondicaoSql c{QStringLiteral("a.tipo3 = 'C' and ") + SemLancamentoZero +
+                      QStringLiteral(" and a.codempresa = :codempresa"),
+                  {{QStringLiteral(":codempresa"), filtro.codEmpresa}}};
+    if (filtro.corte.isValid()) {
+        c.texto += QStringLiteral(" and a.data <= :corte");
+        c.parametros << qMakePair(QStringLiteral(":corte"), QVariant(filtro.corte));
+    }
+    return c;
+}
+
+QList<SaldoCliente> ConsultaSaldosClientes(const FiltroSaldosClientes &filtro)
+{
+    const QList<PessoaResumo> clientes = lerPessoas(SqlClientesSaldos(filtro));
+    return SaldosClientes(clientes, SomaLancamentosPorConta(CondicaoSaldosClientes(filtro)));
+}
+
+ConsultaApuracao ConsultaApuracaoContas(const QDate &inicio, const QDate &fim,
+                                        const QString &codEmpresa)
+{
+    // Every expense account, account 0 too: the totals take its postings, the lines not.
+    const CondicaoSql contas{QStringLiteral("select a.codempresa, a.codpessoa, a.nome from "
+                                            "pessoas a where a.tipo = 'D' and "
+                                            "a.codempresa = :codempresa"),
+                             {{QStringLiteral(":codempresa"), codEmpresa}}};
+    // One pass over the ledger: the period and the client postings are marks of the groups,
+    // as the balance totals take every date.
+    CondicaoSql soma{SemLancamentoZero + QStringLiteral(" and a.codempresa = :codempresa"),
+                     {{QStringLiteral(":codempresa"), codEmpresa}}};
+    QStringList periodo;
+    if (inicio.isValid()) {
+        periodo << QStringLiteral("a.data >= :data1");
+        soma.parametros << qMakePair(QStringLiteral(":data1"), QVariant(inicio));
+    }
+    if (fim.isValid()) {
+        periodo << QStringLiteral("a.data <= :data2");
+        soma.parametros << qMakePair(QStringLiteral(":data2"), QVariant(fim));
+    }
+    const QString marca =
+        (periodo.isEmpty() ? QStringLiteral("1")
+                           : QStringLiteral("iif(%1, 1, 0)").arg(periodo.join(" and "))) +
+        QStringLiteral(" + iif(a.tipo3 <> 'C', 2, 0)");
+
+    const QList<PessoaResumo> despesas = lerPessoas(contas);
+    const QList<GrupoConta> grupos = SomaLancamentosPorConta(soma, marca);
+    ConsultaApuracao r;
+    QList<PessoaResumo> linhas;
+    QStringList codigos;
+    for (const PessoaResumo &p : despesas) {
+        codigos << p.codigo;
+        if (p.codigo != QLatin1String("0"))
+            linhas << p;
+    }
+    r.linhas = LinhasApuracao(linhas, grupos);
+    r.totais = TotaisDaApuracao(codigos, grupos);
+    const QString sqlSoma =
+        TextoComValores(SqlSomaLancamentosPorConta(soma, marca), soma.parametros);
+    r.sqlLinhas = TextoComValores(contas.texto, contas.parametros) + QLatin1Char('\n') + sqlSoma;
+    r.sqlSaldo = sqlSoma;
+    return r;
+}
+
+CondicaoSql SqlContasFornecedores(const QString &remessa, const QString &codEmpresa)
+{
+    const QList<int> codigos = ListaCodigos(remessa, Remessa);
+    CondicaoSql c{QStringLiteral("select a.codempresa, a.codpessoa, a.nome from pessoas a "
+                                 "where (a.tipo = 'O'"),
+                  {}};
+    if (!codigos.isEmpty()) {
+        const CondicaoSql lista =
+            CondicaoListaCodigos(QStringLiteral("a.codpessoa"), codigos, QStringLiteral("remessa"));
+        c.texto += QStringLiteral(" or (a.tipo = 'C' and ") + lista.texto + QLatin1Char(')');
+        c.parametros += lista.parametros;
+    }
+    c.texto += QStringLiteral(") and a.codempresa = :codempresa");
+    c.parametros << qMakePair(QStringLiteral(":codempresa"), QVariant(codEmpresa));
+    return c;
+}
+
+QList<SaldoFornecedor> ConsultaSaldosFornecedores(const QString &remessa,
+                                                  const QString &codEmpresa)
+{
+    const QList<PessoaResumo> contas = lerPessoas(SqlContasFornecedores(remessa, codEmpresa));
+    const CondicaoSql soma{QStringLiteral("a.tipo3 = 'O' and ") + SemLancamentoZero +
+                               QStringLiteral(" and a.codempresa = :codempresa"),
+                           {{QStringLiteral(":codempresa"), codEmpresa}}};
+    QHash<QString, QList<GrupoConta>> grupos;
+    for (const GrupoConta &g : SomaLancamentosPorConta(soma))
+        grupos[g.codigo] << g;
+    QList<SaldoFornecedor> linhas;
+    linhas.reserve(contas.size());
+    for (const PessoaResumo &p : contas)
+        linhas << SaldoDeFornecedor(p, grupos.value(p.codigo));
+    return linhas;
+}
+
+QString TextoComValores(const QString &sql, const ParametrosSql &parametros)
+{
+    QString texto = sql;
+    for (const auto &p : parametros) {
+        const QVariant &v = p.second;
+        texto += QLatin1Char('\n') + p.first + QStringLiteral(" = ") +
+                 (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate)
+                                                 : v.toString());
+    }
+    return texto;
+}

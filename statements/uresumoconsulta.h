@@ -1,0 +1,51 @@
+#pragma once
+
+#include "data/condicaosql.h"
+#include "statements/uresumoregras.h"
+
+#include <QDate>
+
+// Reads of the ledger summaries: the accounts from PESSOAS and their sums through
+// SomaLancamentosPorConta, outside any transaction. Posting 0 stays out of every sum and
+// every statement filters on the company. The code lists of the parameters are read by
+// ListaCodigos (a bad entry throws, naming the parameter and the entry) and bound.
+
+// ---- Balances of all clients
+
+struct FiltroSaldosClientes {
+    QDate corte;            // inclusive; invalid: every date
+    int tipoFechamento = 0; // "Todos", "Real" (TIPO2 '2'), "Ouro" (TIPO2 '1')
+    QString excluidas;      // CONTA_CLIENTE_EXCLUIDA as stored
+    QString remessa;        // CONTA_REMESSSA_OURO as stored
+    QString codEmpresa;
+};
+
+// The clients, in the database's order of names.
+CondicaoSql SqlClientesSaldos(const FiltroSaldosClientes &filtro);
+// The client postings (TIPO3 'C') up to the cut-off day.
+CondicaoSql CondicaoSaldosClientes(const FiltroSaldosClientes &filtro);
+QList<SaldoCliente> ConsultaSaldosClientes(const FiltroSaldosClientes &filtro);
+
+// ---- Accounts reckoning
+
+struct ConsultaApuracao {
+    QList<SaldoApuracao> linhas;
+    TotaisApuracao totais;
+    QString sqlLinhas; // the statements with their values, for the diagnostic files
+    QString sqlSaldo;
+};
+
+// Dates may be invalid (no limit on that side).
+ConsultaApuracao ConsultaApuracaoContas(const QDate &inicio, const QDate &fim,
+                                        const QString &codEmpresa);
+
+// ---- Supplier balances and profit
+
+// Every person of type 'O' and the clients of CONTA_REMESSSA_OURO (`remessa` as stored),
+// any status, in the database's order.
+CondicaoSql SqlContasFornecedores(const QString &remessa, const QString &codEmpresa);
+QList<SaldoFornecedor> ConsultaSaldosFornecedores(const QString &remessa,
+                                                  const QString &codEmpresa);
+
+// A statement followed by its bound values, one "name = value" a line.
+QString TextoComValores(const QString &sql, const ParametrosSql &parametros);

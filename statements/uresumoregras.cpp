@@ -1,0 +1,177 @@
+#include "statements/uresumoregras.h"
+
+#include "data/ufuncoes.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace
+{
+// The letter as the database's collation compares it in the summaries' own SQL.
+bool letraSql(const QString &valor, QLatin1Char letra)
+{
+    return valor.size() == 1 && valor.at(0).toUpper() == QChar(letra);
+}
+
+// +1 for a credit, -1 for a debit, 0 for other letters.
+int sinalSql(const QString &tipo1)
+{
+    return letraSql(tipo1, QLatin1Char('C')) ? 1 : letraSql(tipo1, QLatin1Char('D')) ? -1 : 0;
+}
+
+QHash<QString, QList<const GrupoConta *>> porCodigo(const QList<GrupoConta> &grupos)
+{
+    QHash<QString, QList<const GrupoConta *>> h;
+    for (const GrupoConta &g : grupos)
+        h[g.codigo] << &g;
+    return h;
+}
+} // namespace
+
+QList<SaldoCliente> SaldosClientes(const QList<PessoaResumo> &clientes,
+                                   const QList<GrupoConta> &grupos)
+{
+    const auto grupo = porCodigo(grupos);
+    QList<SaldoCliente> linhas;
+    linhas.reserve(clientes.size());
+    for (const PessoaResumo &p : clientes) {
+        SaldoCliente s{p.codEmpresa, p.codigo, p.nome};
+        for (const GrupoConta *g : grupo.value(p.codigo)) {
+            const int sinal = sinalSql(g->tipo1);
+            if (sinal > 0) {
+                s.creditoFino += g->fino;
+                s.creditoReal += g->valor;
+            } else if (sinal < 0) {
+                s.debitoFino += g->fino;
+                s.debitoReal += g->valor;
+            }
+        }
+        linhas << s;
+    }
+    return linhas;
+}
+
+TotaisClientes TotalizaClientes(const QList<SaldoCliente> &linhas)
+{
+    TotaisClientes t;
+    for (const SaldoCliente &s : linhas) {
+        t.saldoReal += s.saldoReal();
+        t.saldoFino += s.saldoFino();
+        t.debitoReal += s.debitoReal;
+        t.creditoReal += s.creditoReal;
+        t.debitoFino += s.debitoFino;
+        t.creditoFino += s.creditoFino;
+    }
+    return t;
+}
+
+bool SaldoClienteVisivel(const SaldoCliente &linha, bool somenteDiferenteZero)
+{
+    return !somenteDiferenteZero || linha.saldoReal() != 0;
+}
+
+QList<SaldoApuracao> LinhasApuracao(const QList<PessoaResumo> &contas,
+                                    const QList<GrupoConta> &grupos)
+{
+    const auto grupo = porCodigo(grupos);
+    QList<SaldoApuracao> linhas;
+    linhas.reserve(contas.size());
+    for (const PessoaResumo &p : contas) {
+        SaldoApuracao s{p.codEmpresa, p.codigo, p.nome};
+        for (const GrupoConta *g : grupo.value(p.codigo)) {
+            if (!(g->marca & NoPeriodo))
+                continue;
+            const int sinal = sinalSql(g->tipo1);
+            if (letraSql(g->tipo2, QLatin1Char('O')))
+                s.saldoFino += sinal * g->fino;
+            else if (letraSql(g->tipo2, QLatin1Char('R')))
+                s.saldoReal += sinal * g->valor;
+        }
+        linhas << s;
+    }
+    return linhas;
+}
+
+TotaisApuracao TotaisDaApuracao(const QStringList &codigos, const QList<GrupoConta> &grupos)
+{
+    const QSet<QString> contas(codigos.begin(), codigos.end());
+    TotaisApuracao t;
+    for (const GrupoConta &g : grupos) {
+        if (!(g.marca & ForaDeCliente) || !contas.contains(g.codigo))
+            continue;
+        const int sinal = sinalSql(g.tipo1);
+        t.saldoReal += sinal * g.valor;
+        t.saldoFino += sinal * g.fino;
+        if (!(g.marca & NoPeriodo))
+            continue;
+        if (sinal > 0) {
+            t.creditoReal += g.valor;
+            t.creditoFino += g.fino;
+        } else if (sinal < 0) {
+            t.debitoReal -= g.valor;
+            t.debitoFino -= g.fino;
+        }
+    }
+    return t;
+}
+
+double LucroFornecedor(double creditos, double debitos)
+{
+    if (creditos == 0 || debitos == 0)
+        return 0;
+    return ArredondaABNT((debitos + creditos) / creditos * 100, 2);
+}
+
+double TeorFornecedor(double creditos, double quantidade)
+{
+    return creditos > 0 && quantidade > 0 ? creditos / quantidade * 100 : 0;
+}
+
+SaldoFornecedor SaldoDeFornecedor(const PessoaResumo &conta, const QList<GrupoConta> &grupos)
+{
+    SaldoFornecedor s;
+    s.codPessoa = conta.codigo;
+    s.nome = conta.nome;
+    for (const GrupoConta &g : grupos) {
+        // The walk reads the signed columns of its SELECT and compares the letters exactly.
+        const bool credito = g.tipo1 == QLatin1String("C");
+        if (!credito && g.tipo1 != QLatin1String("D"))
+            continue;
+        const double sinal = credito ? 1 : -1;
+        const double valor = sinal * g.valor;
+        if (g.tipo2 == QLatin1String("R"))
+            s.valorFechado += valor;
+        s.valor += -valor;
+        if (credito) {
+            s.valorGasto += valor;
+            s.creditos += sinal * g.fino;
+        } else {
+            s.debitos += sinal * g.fino;
+        }
+        s.quantidade += sinal * g.bruto;
+    }
+    s.fino = s.debitos + s.creditos;
+    s.teor = TeorFornecedor(s.creditos, s.quantidade);
+    s.lucro = LucroFornecedor(s.creditos, s.debitos);
+    return s;
+}
+
+TotaisFornecedores TotalizaFornecedores(const QList<SaldoFornecedor> &linhas)
+{
+    TotaisFornecedores t;
+    for (const SaldoFornecedor &s : linhas) {
+        t.valorFechado += s.valorFechado;
+        t.valorGasto += s.valorGasto;
+        t.valorSaldo += s.valor;
+        t.bruto += s.quantidade;
+        t.debitos += s.debitos;
+        t.creditos += s.creditos;
+    }
+    t.saldoFino = t.creditos + t.debitos;
+    // Negative figures count too; the grand profit keeps every decimal.
+    if (t.creditos != 0 && t.bruto != 0)
+        t.teorMedio = t.creditos / t.bruto * 100;
+    if (t.creditos != 0 && t.debitos != 0)
+        t.percentualLucro = (t.creditos + t.debitos) / t.creditos * 100;
+    return t;
+}
