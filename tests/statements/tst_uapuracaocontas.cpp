@@ -128,7 +128,7 @@ private slots:
         ativar(&f);
         f.Button1->click();
         QCOMPARE(env.messages.size(), 1);
-        QCOMPARE(env.messages.first().text, "Não existem dados filtrados para emitir extrato");
+        QCOMPARE(env.messages.first().text, "CAIXA1,\nNão existem dados filtrados para emitir extrato");
 
         f.BitBtn1->click();
         QString texto;

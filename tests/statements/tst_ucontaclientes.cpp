@@ -2,6 +2,7 @@
 #include "platform/dataset/memorydataset.h"
 #include "platform/report/report.h"
 #include "platform/widgets/amountedit.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/radiogroup.h"
 #include "statements/ucontaclientes.h"
@@ -107,11 +108,12 @@ private slots:
         TFcontaclientes f;
         ativar(&f);
         f.BitBtn1->click();
+        MemoryDataset *entregue = nullptr;
         env.dialogHandler = [&](QDialog *d) {
             auto *loc = qobject_cast<TFcontaclientesLoc *>(d);
             if (!loc)
                 return 0;
-            QCOMPARE(loc->DadosLocalizar, f.dados());
+            entregue = loc->DadosLocalizar;
             loc->show();
             loc->Edit1->setFocus();
             QTest::keyClicks(loc->Edit1, "DAN");
@@ -119,7 +121,9 @@ private slots:
             return loc->result();
         };
         f.BitBtn2->click();
+        QCOMPARE(entregue, f.dados());
         QCOMPARE(f.dados()->fieldValue("NOME").toString(), "DANIEL");
+        QCOMPARE(QApplication::focusWidget(), f.DBGrid1);
     }
 
     void reportAsPdfAndSentByWhatsApp()
@@ -135,7 +139,7 @@ private slots:
         // Nothing searched yet.
         f.Button1->click();
         QCOMPARE(env.messages.size(), 1);
-        QCOMPARE(env.messages.first().text, "Não existem dados filtrados para emitir extrato");
+        QCOMPARE(env.messages.first().text, "CAIXA1,\nNão existem dados filtrados para emitir extrato");
         QCOMPARE(env.messages.first().title, "Atenção");
 
         f.chsaldozero->setChecked(true);

@@ -116,7 +116,7 @@ private slots:
         ativar(&f);
         f.bextrato->click();
         QCOMPARE(env.messages.size(), 1);
-        QCOMPARE(env.messages.first().text, "Não existem dados filtrados para emitir extrato");
+        QCOMPARE(env.messages.first().text, "CAIXA1,\nNão existem dados filtrados para emitir extrato");
 
         f.bpesquisar->click();
         int contatos = 0;
