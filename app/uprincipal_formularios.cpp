@@ -2,6 +2,7 @@
 #include "app/uprogramasexternos.h"
 #include "payment_orders/upesqop.h"
 #include "payment_orders/uwappcontato.h"
+#include "postings/ufrentecaixa.h"
 #include "postings/ulancclientes.h"
 #include "registries/ucontasrestritas.h"
 #include "postings/uanalize.h"
@@ -41,6 +42,7 @@ void TFprincipal::ligarFormularios()
         return form;
     });
     ligarPagina(QStringLiteral("actK004"), [] { return new TFauditoria; });
+    ligarPagina(QStringLiteral("actL014"), [] { return new TFfrentecaixa; });
     ligarModal(QStringLiteral("actK005"), [](QWidget *dono) { return new Tfsequencias(dono); });
     ligarModal(QStringLiteral("actK008"), [](QWidget *dono) { return new TFconfigurar(dono); });
     ligarPagina(QStringLiteral("actL005"), [] { return new TFrmPesqOP; });

@@ -13,6 +13,8 @@
 // commands, beside the bare statements they come down to. Last, the ledger summaries
 // (balances of all clients at a date, the reckoning of a month, supplier balances) through
 // their routines, beside their grouped statements bare and the old per-account statements.
+// The cash front's refresh and its average closing quote run on the same ledger beside the
+// statement of its previous balance.
 //
 // Usage: bench_ledger [postings] [accounts] [years] [page cache] [busiest] [audit rows] [old]
 //        (default 1000000 10000 3, the page cache the program writes in new databases, 100000,
@@ -27,6 +29,7 @@
 #include "statements/uextratoconsulta.h"
 #include "statements/upesqcontacliente.h"
 #include "statements/uresumoconsulta.h"
+#include "postings/ufrentecaixaregras.h"
 #include "support/plan.h"
 #include "support/testdatabase.h"
 
@@ -685,6 +688,17 @@ int main(int argc, char **argv)
             " (select coalesce(sum(%1),0) from conta where codigo = a.codpessoa and tipo1 = '%2'"
             " and tipo3 = 'C' and data <= ?) ");
         CodEmpresa = QStringLiteral("1");
+        // The cash front's parameters: a closing and a ticket account among the clients, two
+        // remittance clients, money only.
+        ExecutarSql(DM->Con, "insert into PARAMETROS (CODEMPRESA, CONTA_FECHAMEMENTO, CONTA_TICKET, "
+                             "CONTA_REMESSSA_OURO, MOSTRAOURO_CAIXA_DH, PRECO_FECHAMENTO) "
+                             "values ('1', '2', '3', '5,7', 'N', 300)");
+        DM->AbrirEmpresa(CodEmpresa);
+        const QString cashBalance =
+            QStringLiteral("select coalesce(sum(%1),0) from conta a where a.codempresa = '1' "
+                           "and a.idconta <> '0' and a.tipo4 = 'C' and a.tipo2 = 'R' and "
+                           "a.codigo not in ('5', '7') and a.data < ?")
+                .arg(movement.arg("a.valor"));
         const QList<Query> queries = {
             {"busiest client: balance (money)", SqlSaldoContaCliente(false),
              {busiestAccount, CodEmpresa},
@@ -747,6 +761,22 @@ int main(int argc, char **argv)
                             "where a.data = ? and a.tipo4 = 'C' and a.tipo2 = 'R' and "
                             "a.codempresa = '1' order by a.horario, a.idconta"),
              {day}},
+            // The cash front: every figure and the day's list; F4 answered yes. Bare: the
+            // balance brought forward, the one statement that reads the whole ledger.
+            {"cash front: refresh", cashBalance, {day},
+             [&] {
+                 LerFigurasCaixa(day);
+                 const CondicaoSql lista = SqlListaCaixa(FiltroCaixaParametros(), day);
+                 MemoryDataset ds;
+                 if (!ds.open(DM->Con, lista.texto, lista.parametros))
+                     throw DatabaseError(ds.lastError());
+                 return ds.recordCount();
+             }},
+            {"cash front: F4 answered yes", cashBalance, {day},
+             [&] {
+                 LerCotacaoMedia(day);
+                 return 1;
+             }},
         };
 
         const QList<std::pair<const char *, QString>> clients = {
