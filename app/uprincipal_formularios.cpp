@@ -4,6 +4,9 @@
 #include "payment_orders/uwappcontato.h"
 #include "postings/ufrentecaixa.h"
 #include "postings/ulancclientes.h"
+#include "postings/ulancdespesas.h"
+#include "postings/ulancfuncionarios.h"
+#include "postings/ulancremessaouro.h"
 #include "registries/ucontasrestritas.h"
 #include "postings/uanalize.h"
 #include "postings/uanlizecotacao.h"
@@ -41,6 +44,21 @@ void TFprincipal::ligarFormularios()
         form->tipo4 = QStringLiteral("C");
         return form;
     });
+    ligarModal(QStringLiteral("actL003"), [](QWidget *dono) {
+        auto *form = new TFlancfuncionarios(dono);
+        form->setWindowTitle(QStringLiteral("Lancamento de Funcionarios"));
+        form->tipo3 = QStringLiteral("F");
+        return form;
+    });
+    ligarModal(QStringLiteral("actL004"), [](QWidget *dono) {
+        auto *form = new TFlancDespesas(dono);
+        form->setWindowTitle(QStringLiteral("Lancamento de Despesas"));
+        form->tipo3 = QStringLiteral("D");
+        form->tipo4 = QStringLiteral("C");
+        return form;
+    });
+    ligarModal(QStringLiteral("actL006"),
+               [](QWidget *dono) { return TFlancremessaouro::Criar(dono); });
     ligarPagina(QStringLiteral("actK004"), [] { return new TFauditoria; });
     ligarPagina(QStringLiteral("actL014"), [] { return new TFfrentecaixa; });
     ligarModal(QStringLiteral("actK005"), [](QWidget *dono) { return new Tfsequencias(dono); });

@@ -382,6 +382,7 @@ private slots:
             static const QStringList registros = {"actC002", "actC003", "actC004", "actC005",
                                                   "actC006", "actC007", "actK003", "actK004",
                                                   "actK008", "actK012", "actK013", "actL002",
+                                                  "actL003", "actL004", "actL006",
                                                   "actL005", "actL014", "actP003", "actP007",
                                                   "actP008", "actR002", "actR003", "actR010"};
             if (registros.contains(action->objectName()))

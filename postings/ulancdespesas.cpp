@@ -1,0 +1,198 @@
+#include "postings/ulancdespesas.h"
+
+#include "data/ufuncoes.h"
+#include "platform/widgets/amountedit.h"
+#include "platform/widgets/dateedit.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace
+{
+
+const QString TextoTransferencia = QStringLiteral("Crédito/Débito");
+
+} // namespace
+
+TFlancDespesas::TFlancDespesas(QWidget *parent) : TFLancamentoConta(FormaLanc::Despesa, parent)
+{
+    setObjectName(QStringLiteral("FlancDespesas"));
+    setWindowTitle(QStringLiteral("Lancamento Despesas"));
+
+    cbtipo = criarLista(QStringLiteral("cbtipo"),
+                        {QStringLiteral("Debito"), QStringLiteral("Credito"), TextoTransferencia});
+    ecod = criarCodigo(QStringLiteral("ecod"));
+    Edit1 = criarNome(QStringLiteral("Edit1"));
+    ecodDebito = criarCodigo(QStringLiteral("ecodDebito"));
+    enomeDebito = criarNome(QStringLiteral("enomeDebito"));
+    edata = criarData(QStringLiteral("edata"));
+    evalor = criarValor(QStringLiteral("evalor"));
+    ebruto = criarValor(QStringLiteral("ebruto"), QStringLiteral("KG ,0.00;-KG ,0.00"));
+    eouromil = criarValor(QStringLiteral("eouromil"));
+    eteor = criarValor(QStringLiteral("eteor"), QStringLiteral("% ,0.00;-% ,0.00"));
+    efino = criarValor(QStringLiteral("efino"), QStringLiteral("KG ,0.00"));
+    efino->setReadOnly(true);
+    ehistorico = criarHistorico(QStringLiteral("ehistorico"));
+    cbtipolanc = criarLista(QStringLiteral("cbtipolanc"),
+                            {QStringLiteral("Dinheiro"), QStringLiteral("Ouro")});
+    buildLayout();
+
+    primeiroCampo(cbtipo);
+    campoHistorico(ehistorico);
+    ligarConta(ecod, Edit1, QStringLiteral("D"), [this] {
+        return localizarPessoa(ecod, Edit1, {QStringLiteral("D")},
+                               QStringLiteral("Conta não localizada !"))
+            .has_value();
+    });
+    ligarConta(ecodDebito, enomeDebito, QStringLiteral("D"), [this] {
+        return localizarPessoa(ecodDebito, enomeDebito, {QStringLiteral("D")},
+                               QStringLiteral("Cliente não localizado !"))
+            .has_value();
+    });
+    connect(cbtipo, &QComboBox::currentIndexChanged, this, &TFlancDespesas::cbtipoChange);
+    aoSair(cbtipolanc, [this] { cbtipolancExit(); });
+    for (AmountEdit *campo : {ebruto, eouromil, eteor})
+        aoSair(campo, [this] { calculalancamento(); });
+    aoEntrar(evalor, [this] {
+        evalor->setValue(0);
+        evalor->selectAll();
+    });
+}
+
+void TFlancDespesas::buildLayout()
+{
+    adicionarLinha(QStringLiteral("Tipo:"), cbtipo);
+    Label1 = adicionarLinha(QStringLiteral("Destino:"), ecod, Edit1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label14 = adicionarLinha(QStringLiteral("Débito:"), ecodDebito, enomeDebito);
+    Label14->setObjectName(QStringLiteral("Label14"));
+    adicionarLinha(QStringLiteral("Data:"), edata);
+    adicionarLinha(QStringLiteral("Valor:"), evalor);
+    adicionarLinha(QStringLiteral("Bruto:"), ebruto);
+    adicionarLinha(QStringLiteral("Ouro Mil:"), eouromil);
+    adicionarLinha(QStringLiteral("Teor:"), eteor);
+    adicionarLinha(QStringLiteral("Fino :"), efino);
+    adicionarLinha(QStringLiteral("Histórico:"), ehistorico);
+    adicionarLinha(QStringLiteral("Lancamento:"), cbtipolanc);
+    resize(600, 420);
+}
+
+void TFlancDespesas::FormShow()
+{
+    // An account chosen by the statement stays.
+    const QString codigo = ecod->text();
+    const QString nome = Edit1->text();
+    BINCLUIR();
+    cbtipo->setCurrentIndex(0);
+    cbtipoChange();
+    cbtipo->setFocus();
+    if (!EstaVazio(codigo)) {
+        ecod->setText(codigo);
+        Edit1->setText(nome);
+    }
+}
+
+void TFlancDespesas::BINCLUIR()
+{
+    LIMPACAMPOS();
+    LEITURACAMPOS(true);
+    edata->setDate(DataLancamento);
+    // Every new posting starts in money.
+    m_modo = 1;
+    cbtipolanc->setCurrentIndex(0);
+    tipolanca(1);
+    cbtipo->setCurrentIndex(0);
+    ecod->setFocus();
+}
+
+void TFlancDespesas::BCANCELAR()
+{
+    LIMPACAMPOS();
+    LEITURACAMPOS(false);
+}
+
+void TFlancDespesas::LIMPACAMPOS()
+{
+    ecod->clear();
+    Edit1->clear();
+    edata->setDate(QDate());
+    eouromil->setValue(0);
+    ehistorico->clear();
+    for (AmountEdit *campo : {evalor, ebruto, eteor, efino})
+        campo->setValue(0);
+    cbtipo->setCurrentIndex(-1);
+    edata->setReadOnly(!LiberaAlteraDataLancamento);
+    esquecerContas();
+}
+
+void TFlancDespesas::LEITURACAMPOS(bool enable)
+{
+    for (QWidget *campo : std::initializer_list<QWidget *>{ecod, cbtipo, edata, evalor, ebruto,
+                                                           eteor, eouromil, ehistorico})
+        campo->setEnabled(enable);
+    edata->setReadOnly(!LiberaAlteraDataLancamento);
+}
+
+void TFlancDespesas::cbtipoChange()
+{
+    const bool transferencia = cbtipo->currentText() == TextoTransferencia;
+    Label1->setText(transferencia ? QStringLiteral("Crédito:") : QStringLiteral("Destino:"));
+    Label14->setText(QStringLiteral("Débito:"));
+    if (!transferencia) {
+        ecodDebito->clear();
+        enomeDebito->clear();
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{Label14, ecodDebito, enomeDebito})
+        w->setVisible(transferencia);
+}
+
+void TFlancDespesas::cbtipolancExit()
+{
+    m_modo = cbtipolanc->currentText() == QLatin1String("Dinheiro") ? 1 : 0;
+    tipolanca(m_modo);
+}
+
+void TFlancDespesas::tipolanca(int mode)
+{
+    evalor->setEnabled(mode != 0);
+    ebruto->setEnabled(mode == 0);
+    eteor->setEnabled(mode == 0);
+    ebruto->setValue(0);
+    eteor->setValue(0);
+    if (mode == 1)
+        eouromil->setFocus();
+}
+
+void TFlancDespesas::calculalancamento()
+{
+    const ValoresLancamento r =
+        CalculaLancConta(Forma, m_modo, evalor->value(), eouromil->value(), ebruto->value(),
+                         eteor->value(), evalor->isEnabled());
+    efino->setValue(r.fino);
+    evalor->setValue(r.valor);
+}
+
+bool TFlancDespesas::BGRAVAR()
+{
+    LancContaEntrada e;
+    e.tipo = TipoLancPeloTexto(cbtipo->currentText());
+    e.codigo = ecod->text();
+    e.codigoDebito = ecodDebito->text();
+    e.temData = edata->date().isValid();
+    e.valor = evalor->value();
+    e.bruto = ebruto->value();
+    e.mil = eouromil->value();
+    e.teor = eteor->value();
+    e.fino = efino->value();
+    e.historico = ehistorico->text();
+    e.modo = m_modo;
+    if (const auto r = ConferirLancConta(Forma, e))
+        return recusar(*r);
+    QList<LancamentoConta> linhas = LinhasLancConta(Forma, e, edata->date());
+    // The audit row describes the last row: a transfer's debit.
+    gravar(linhas, linhas.size() == 2 ? enomeDebito->text() : Edit1->text());
+    LIMPACAMPOS();
+    LEITURACAMPOS(false);
+    return true;
+}
