@@ -1,6 +1,7 @@
 #include "app/uprincipal.h"
 #include "app/uprogramasexternos.h"
 #include "payment_orders/upesqop.h"
+#include "payment_orders/upesqopsliquidacao.h"
 #include "payment_orders/uwappcontato.h"
 #include "postings/ufrentecaixa.h"
 #include "postings/ulancclientes.h"
@@ -67,6 +68,7 @@ void TFprincipal::ligarFormularios()
     ligarPagina(QStringLiteral("actP003"), [] { return new TFpesqcontacliente; });
     ligarPagina(QStringLiteral("actP007"), [] { return new TFcontaclientes; });
     ligarPagina(QStringLiteral("actP008"), [] { return new TFapuracaocontas; });
+    ligarPagina(QStringLiteral("actP010"), [] { return new Tfrmpesqopsliquidacao; });
     ligarPagina(QStringLiteral("actR010"), [] { return new TFpesquisaentradaourosaldos; });
     ligarModal(QStringLiteral("actK002"), [](QWidget *dono) { return new Tftrocasenha(dono); });
     ligarModal(QStringLiteral("actK003"), [](QWidget *dono) { return new TFparametros(dono); });

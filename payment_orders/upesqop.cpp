@@ -7,6 +7,8 @@
 #include "payment_orders/ufrelops.h"
 #include "payment_orders/ugerarplanilha.h"
 #include "payment_orders/uopcomandos.h"
+#include "payment_orders/upesqopficha.h"
+#include "payment_orders/upesqopliquidacao.h"
 #include "payment_orders/uprogressbar.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/report/report.h"
@@ -923,10 +925,43 @@ void TFrmPesqOP::ImprimeTicketOP(bool modal, bool editaLayout, bool enviaPdf)
     ImprimeReciboOP(TbOp_temp->isOpen(), editaLayout, modal, CodOpsAtual(), enviaPdf);
 }
 
-void TFrmPesqOP::IncluirOP() {}
-void TFrmPesqOP::EditarOP() {}
-void TFrmPesqOP::CopiarOP() {}
-void TFrmPesqOP::LiqFinanceira() {}
+void TFrmPesqOP::IncluirOP()
+{
+    AbrirFichaOP(this, false, 2);
+}
+
+// Editing and copying start from a row, not from the mark or the state columns.
+bool TFrmPesqOP::linhaParaFicha() const
+{
+    if (!TbOp_temp->isOpen() || TbOp_temp->currentRow() < 0 || TbOp_temp->isEmpty())
+        return false;
+    const QModelIndex indice = DBGrid1->currentIndex();
+    return !indice.isValid() || DBGrid1->horizontalHeader()->visualIndex(indice.column()) > 1;
+}
+
+void TFrmPesqOP::EditarOP()
+{
+    if (!linhaParaFicha())
+        return;
+    const int situacao = SituacaoOP(TbOp_temp->fieldValue(QStringLiteral("SITUACAO")));
+    if (situacao == OPFechada || situacao == OPCancelada) {
+        Aviso(QStringLiteral("OP não pode ser editada"), kAtencao);
+        return;
+    }
+    AbrirFichaOP(this, true, 1);
+}
+
+void TFrmPesqOP::CopiarOP()
+{
+    if (linhaParaFicha())
+        AbrirFichaOP(this, false, 1);
+}
+
+void TFrmPesqOP::LiqFinanceira()
+{
+    GerarLiquidacaoOPS(this);
+}
+
 void TFrmPesqOP::ExtratoOPS()
 {
     auto form = std::make_unique<TFrelOps>(this);

@@ -150,6 +150,7 @@ private:
     void abrir(const CondicaoSql &consulta, bool gravarSql = false);
     bool datasValidas();
     OrdemOP ordemDaLinha(int row) const;
+    bool linhaParaFicha() const;
     void executarComando(ComandoOP comando);
     void gravarConfiguracao();
 

@@ -384,7 +384,8 @@ private slots:
                                                   "actK008", "actK012", "actK013", "actL002",
                                                   "actL003", "actL004", "actL006",
                                                   "actL005", "actL014", "actP003", "actP007",
-                                                  "actP008", "actR002", "actR003", "actR010"};
+                                                  "actP008", "actP010", "actR002", "actR003",
+                                                  "actR010"};
             if (registros.contains(action->objectName()))
                 continue;
             action->trigger();

@@ -1,0 +1,450 @@
+#include "payment_orders/upesqopsliquidacao.h"
+
+#include "data/udm.h"
+#include "data/udmbuscaregistro.h"
+#include "data/ufuncoes.h"
+#include "data/ugridcolunas.h"
+#include "platform/dataset/memorydataset.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dateedit.h"
+#include "platform/widgets/enternavigation.h"
+#include "platform/widgets/gridtools.h"
+#include "postings/uticketimp.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace
+{
+
+const QString kArquivoGrid = QStringLiteral("GridPesqOpsLiquidacao.ini");
+const QString kSecao = QStringLiteral("PesqOPSLiquidacao");
+const QString kConfLocais = QStringLiteral("ConfLocais.ini");
+const QString kAtencao = QStringLiteral("Atenção");
+
+// Open (hollow), confirmed (green), cancelled (red with a cross).
+QIcon FiguraSituacao(int situacao)
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    const QColor cor = situacao == LiqConfirmada  ? QColor(0x2E, 0xA0, 0x43)
+                       : situacao == LiqCancelada ? QColor(0xD0, 0x30, 0x30)
+                                                  : QColor(Qt::white);
+    g.setPen(QPen(situacao == LiqAberta ? QColor(0x80, 0x80, 0x80) : cor.darker(130), 1.2));
+    g.setBrush(cor);
+    g.drawEllipse(QRectF(2, 2, 12, 12));
+    if (situacao == LiqCancelada) {
+        g.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap));
+        g.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+        g.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    }
+    return QIcon(p);
+}
+
+QPushButton *Botao(const QString &nome, const QString &texto, QWidget *dono)
+{
+    auto *b = new QPushButton(texto, dono);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *Total(const QString &nome, QWidget *dono)
+{
+    auto *e = new QLineEdit(dono);
+    e->setObjectName(nome);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setMinimumWidth(120);
+    return e;
+}
+
+QWidget *Rotulado(const QString &rotulo, QWidget *campo, QWidget *dono)
+{
+    auto *w = new QWidget(dono);
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(1);
+    auto *label = new QLabel(rotulo, w);
+    label->setBuddy(campo);
+    l->addWidget(label);
+    l->addWidget(campo);
+    return w;
+}
+
+} // namespace
+
+Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmpesqopsliquidacao"));
+    setWindowTitle(QStringLiteral("Liquidação Financeira"));
+    TbLiquidacao = new MemoryDataset(this);
+    TbLiquidacao->setObjectName(QStringLiteral("TbLiquidacao"));
+    buildLayout();
+    criarCampos();
+    CarregaColunasGrid(DBGrid1, kArquivoGrid);
+    QHash<QString, QIcon> situacoes;
+    for (int s = LiqAberta; s <= LiqCancelada; ++s)
+        situacoes.insert(QString::number(s), FiguraSituacao(s));
+    situacoes.insert(QString(), FiguraSituacao(LiqAberta));
+    DBGrid1->setValueIcons(QStringLiteral("SITUACAO"), situacoes);
+    EditarLayoutImpressao->setVisible(NomeUsuario == QLatin1String("ADMIN"));
+    CarregaNomesLiquidacao();
+
+    datainicial->setDate(
+        TextoParaData(LeIniTexto(kSecao, kConfLocais, QStringLiteral("datainicial"), QString())));
+    datafinal->setDate(
+        TextoParaData(LeIniTexto(kSecao, kConfLocais, QStringLiteral("datafinal"), QString())));
+    OrdemGrid =
+        LeIniTexto(kSecao, kConfLocais, QStringLiteral("OrderBy"), QString()).trimmed().toUpper();
+    CampoOrdemGrid = LeIniTexto(kSecao, kConfLocais, QStringLiteral("CampoIndex"), QString())
+                         .trimmed()
+                         .toUpper();
+    // The field goes into the statement: only a column of the list is taken.
+    if (!m_colunas.contains(CampoOrdemGrid)) {
+        CampoOrdemGrid = QStringLiteral("DATA");
+        OrdemGrid = QStringLiteral("ASC");
+    }
+    if (OrdemGrid != QLatin1String("ASC") && OrdemGrid != QLatin1String("DESC"))
+        OrdemGrid.clear();
+    ColunaOrdemGrid = DBGrid1->positionOfField(CampoOrdemGrid);
+    escolherLocalizador();
+
+    connect(BFILTRAR, &QPushButton::clicked, this, &Tfrmpesqopsliquidacao::Filtrar);
+    connect(bFocoFiltro, &QPushButton::clicked, this, &Tfrmpesqopsliquidacao::Filtrar);
+    connect(bImprimir, &QPushButton::clicked, this, [this] { Imprimir(false); });
+    connect(bSair, &QPushButton::clicked, this, &QWidget::close);
+    connect(Confirmar, &QAction::triggered, this, &Tfrmpesqopsliquidacao::ConfirmarLiquidacaoAtual);
+    connect(Cancelar, &QAction::triggered, this, &Tfrmpesqopsliquidacao::CancelarLiquidacaoAtual);
+    connect(EditarLayoutImpressao, &QAction::triggered, this, [this] { Imprimir(true); });
+    connect(elocTexto, &QLineEdit::textEdited, this, [this](const QString &texto) {
+        const int posicao = elocTexto->cursorPosition();
+        elocTexto->setText(texto.toUpper());
+        elocTexto->setCursorPosition(posicao);
+    });
+    connect(DBGrid1, &DataGrid::titleClicked, this, &Tfrmpesqopsliquidacao::tituloClicado);
+    connect(DBGrid1, &DataGrid::columnsConfigured, this,
+            [this] { SalvaColunasGrid(DBGrid1, kArquivoGrid); });
+
+    m_navegacao = new EnterNavigation(this);
+    const auto filtrar = [this] {
+        Filtrar();
+        return EnterNavigation::Stay;
+    };
+    for (QWidget *w : {static_cast<QWidget *>(elocTexto), static_cast<QWidget *>(elocData),
+                       static_cast<QWidget *>(eLocLista), static_cast<QWidget *>(bFocoFiltro)})
+        m_navegacao->onEnter(w, filtrar);
+    GridTools::enable(DBGrid1);
+}
+
+void Tfrmpesqopsliquidacao::buildLayout()
+{
+    datainicial = new DateEdit(this);
+    datainicial->setObjectName(QStringLiteral("datainicial"));
+    datafinal = new DateEdit(this);
+    datafinal->setObjectName(QStringLiteral("datafinal"));
+    cbsituacao = new QComboBox(this);
+    cbsituacao->setObjectName(QStringLiteral("cbsituacao"));
+    cbsituacao->addItems({QStringLiteral("Todos"), QStringLiteral("Aberto"),
+                          QStringLiteral("Confirmado"), QStringLiteral("Cancelado")});
+    elocTexto = new QLineEdit(this);
+    elocTexto->setObjectName(QStringLiteral("elocTexto"));
+    elocData = new DateEdit(this);
+    elocData->setObjectName(QStringLiteral("elocData"));
+    eLocLista = new QComboBox(this);
+    eLocLista->setObjectName(QStringLiteral("eLocLista"));
+    eLocLista->setEditable(true);
+    for (QWidget *w : {static_cast<QWidget *>(elocTexto), static_cast<QWidget *>(elocData),
+                       static_cast<QWidget *>(eLocLista)})
+        w->setMinimumWidth(200);
+    EditNome = new QComboBox(this);
+    EditNome->setObjectName(QStringLiteral("EditNome"));
+    EditNome->hide();
+    bFocoFiltro = Botao(QStringLiteral("bFocoFiltro"), QStringLiteral(">"), this);
+    bFocoFiltro->setFixedWidth(20);
+    BFILTRAR = Botao(QStringLiteral("BFILTRAR"), QStringLiteral("Filtrar"), this);
+    BFILTRAR->setIcon(QIcon(QStringLiteral(":/icons/16/edit-find.png")));
+    bImprimir = Botao(QStringLiteral("bImprimir"), QStringLiteral("Imprimir"), this);
+    bImprimir->setIcon(QIcon(QStringLiteral(":/icons/16/document-print.png")));
+    bSair = Botao(QStringLiteral("bSair"), QStringLiteral("Sair"), this);
+    bSair->setIcon(QIcon(QStringLiteral(":/icons/16/system-log-out.png")));
+
+    DBGrid1 = new DataGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataset(TbLiquidacao);
+    DBGrid1->setTitleSort(DataGrid::TitleSort::None); // the form's own cycle
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QMenu *menu = DBGrid1->popupMenu();
+    QAction *primeiro = menu->actions().value(0);
+    const auto item = [this, menu, primeiro](const QString &nome, const QString &texto) {
+        auto *a = new QAction(texto, this);
+        a->setObjectName(nome);
+        menu->insertAction(primeiro, a);
+        return a;
+    };
+    Confirmar = item(QStringLiteral("Confirmar"), QStringLiteral("Confirmar"));
+    Cancelar = item(QStringLiteral("Cancelar"), QStringLiteral("Cancelar"));
+    EditarLayoutImpressao =
+        item(QStringLiteral("EditarLayoutImpressao"), QStringLiteral("Editar Layout Impressão"));
+    menu->insertSeparator(primeiro);
+
+    Edit4 = Total(QStringLiteral("Edit4"), this);
+    Edit5 = Total(QStringLiteral("Edit5"), this);
+    Edit6 = Total(QStringLiteral("Edit6"), this);
+
+    auto *filtros = new QHBoxLayout;
+    filtros->addWidget(Rotulado(QStringLiteral("Data Inicial:"), datainicial, this));
+    filtros->addWidget(Rotulado(QStringLiteral("Data Final:"), datafinal, this));
+    filtros->addWidget(Rotulado(QStringLiteral("Situação"), cbsituacao, this));
+    auto *localizar = new QWidget(this);
+    auto *caixas = new QHBoxLayout(localizar);
+    caixas->setContentsMargins(0, 0, 0, 0);
+    caixas->addWidget(elocTexto);
+    caixas->addWidget(elocData);
+    caixas->addWidget(eLocLista);
+    filtros->addWidget(Rotulado(QStringLiteral("Localizar:"), localizar, this));
+    filtros->addWidget(bFocoFiltro, 0, Qt::AlignBottom);
+    filtros->addStretch(1);
+    auto *botoes = new QHBoxLayout;
+    botoes->addWidget(BFILTRAR);
+    botoes->addWidget(bImprimir);
+    botoes->addStretch(1);
+    botoes->addWidget(bSair);
+
+    auto *totais = new QHBoxLayout;
+    totais->addStretch(1);
+    for (const auto &[rotulo, caixa] : {std::pair{QStringLiteral("Aberto:"), Edit4},
+                                        std::pair{QStringLiteral("Confirmado:"), Edit5},
+                                        std::pair{QStringLiteral("Cancelado"), Edit6}}) {
+        totais->addWidget(new QLabel(rotulo, this));
+        totais->addWidget(caixa);
+    }
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(4, 4, 4, 4);
+    raiz->addLayout(filtros);
+    raiz->addLayout(botoes);
+    raiz->addWidget(DBGrid1, 1);
+    raiz->addLayout(totais);
+    setTabOrder(elocTexto, bFocoFiltro);
+}
+
+void Tfrmpesqopsliquidacao::criarCampos()
+{
+    if (!TbLiquidacao->open(DM->Con, SqlPesquisaLiquidacao() + QStringLiteral(" where 1=2")))
+        throw DatabaseError(TbLiquidacao->lastError());
+    for (int f = 0; f < TbLiquidacao->fieldCount(); ++f) {
+        const QString nome = TbLiquidacao->field(f).name.toUpper();
+        if (nome != QLatin1String("USUARIO"))
+            m_colunas << nome;
+    }
+    FormataCamposValor(TbLiquidacao);
+    CriarIndicesOrdenacao(TbLiquidacao);
+    TbLiquidacao->close();
+
+    struct Coluna {
+        const char *campo;
+        const char *titulo;
+        int largura;
+        int alinhamento;
+    };
+    static const Coluna colunas[] = {
+        {"SITUACAO", "", 23, 2},       {"CODOPLIQUIDACAO", "Código", 60, 1},
+        {"DATA", "Data", 110, 0},      {"TOTAL", "Total", 120, 1},
+        {"NOME", "Nome", 300, 0},      {"CPFCNPJ", "CPF/CNPJ", 110, 0},
+        {"RGIE", "RG/IE", 110, 0},     {"HORA", "Horário", 80, 0},
+        {"USUARIO", "Usuário", 120, 0}};
+    DBGrid1->clearColumns();
+    for (const Coluna &c : colunas)
+        DBGrid1->addColumn(QString::fromUtf8(c.campo), QString::fromUtf8(c.titulo), c.largura,
+                           c.alinhamento);
+}
+
+void Tfrmpesqopsliquidacao::CarregaNomesLiquidacao()
+{
+    EditNome->clear();
+    EditNome->addItems(NomesLiquidacao());
+}
+
+void Tfrmpesqopsliquidacao::escolherLocalizador()
+{
+    const int campo = TbLiquidacao->fieldIndex(CampoOrdemGrid);
+    const FieldType tipo = campo >= 0 ? TbLiquidacao->field(campo).type : FieldType::String;
+    const bool data =
+        tipo == FieldType::Date || tipo == FieldType::DateTime || tipo == FieldType::TimeStamp;
+    const bool lista = CampoOrdemGrid == QLatin1String("NOME");
+    elocData->setVisible(data);
+    eLocLista->setVisible(lista);
+    elocTexto->setVisible(!data && !lista);
+    if (!lista)
+        return;
+    eLocLista->clear();
+    for (int i = 0; i < EditNome->count(); ++i)
+        eLocLista->addItem(EditNome->itemText(i));
+    eLocLista->setCurrentIndex(-1);
+}
+
+void Tfrmpesqopsliquidacao::Filtrar()
+{
+    for (DateEdit *d : {datainicial, datafinal}) {
+        if (d->isInvalid()) {
+            Aviso(QStringLiteral("Data inválida: ") + d->text(), kAtencao);
+            d->setFocus();
+            return;
+        }
+    }
+    GridTools::enable(DBGrid1)->removeFilter();
+    FiltroLiquidacao filtro;
+    filtro.situacao = std::max(cbsituacao->currentIndex(), 0);
+    filtro.inicial = datainicial->date();
+    filtro.final = datafinal->date();
+    if (CampoOrdemGrid != QLatin1String("DATA") && m_colunas.contains(CampoOrdemGrid)) {
+        filtro.campo = CampoOrdemGrid;
+        filtro.texto =
+            CampoOrdemGrid == QLatin1String("NOME") ? eLocLista->currentText() : elocTexto->text();
+    }
+    const CondicaoSql c = ConsultaLiquidacao(CodEmpresa, filtro);
+    TbLiquidacao->close();
+    if (!TbLiquidacao->open(DM->Con, c.texto, c.parametros))
+        throw DatabaseError(TbLiquidacao->lastError());
+    m_filtrado = true;
+    if (!TbLiquidacao->isEmpty() && !OrdemGrid.isEmpty())
+        DBGrid1->sortBy(CampoOrdemGrid, OrdemGrid);
+    AtualizaTotaisLiquidacao();
+    TbLiquidacao->setCurrentRow(0);
+}
+
+void Tfrmpesqopsliquidacao::AtualizaTotaisLiquidacao()
+{
+    const CondicaoSql c =
+        ConsultaTotaisLiquidacao(CodEmpresa, datainicial->date(), datafinal->date());
+    QVariantList valores;
+    for (const auto &parametro : c.parametros)
+        valores << parametro.second;
+    QSqlQuery q = ExecutarSql(DM->Con, c.texto, valores);
+    const bool linha = q.next();
+    const auto valor = [&](const char *coluna) {
+        return linha ? Arredonda(q.value(QLatin1String(coluna)).toDouble(), 2) : 0.0;
+    };
+    Edit4->setText(FormataValor(valor("ABERTO")));
+    Edit5->setText(FormataValor(valor("CONFIRMADO")));
+    Edit6->setText(FormataValor(valor("FECHADO")));
+}
+
+void Tfrmpesqopsliquidacao::tituloClicado(int position)
+{
+    const QString campo = DBGrid1->column(position).fieldName.trimmed().toUpper();
+    if (!m_colunas.contains(campo))
+        return; // the user's name and columns without a field do not sort
+    if (TbLiquidacao->isOpen()) {
+        const int anterior = DBGrid1->positionOfField(CampoOrdemGrid);
+        if (campo != CampoOrdemGrid || OrdemGrid.isEmpty()) {
+            OrdemGrid = QStringLiteral("ASC");
+            CampoOrdemGrid = campo;
+            ColunaOrdemGrid = position;
+            DBGrid1->sortBy(campo, OrdemGrid);
+        } else if (OrdemGrid == QLatin1String("ASC")) {
+            OrdemGrid = QStringLiteral("DESC");
+            DBGrid1->sortBy(campo, OrdemGrid);
+        } else {
+            OrdemGrid.clear();
+            DBGrid1->sortBy(campo, OrdemGrid);
+            CampoOrdemGrid = QStringLiteral("DATA");
+            ColunaOrdemGrid = DBGrid1->positionOfField(CampoOrdemGrid);
+        }
+        if (anterior >= 0 && anterior != position)
+            DBGrid1->setTitleStyle(anterior, Qt::black, true);
+    }
+    escolherLocalizador();
+}
+
+QString Tfrmpesqopsliquidacao::CodigoAtual() const
+{
+    if (!TbLiquidacao->isOpen() || TbLiquidacao->currentRow() < 0)
+        return {};
+    return TbLiquidacao->fieldValue(QStringLiteral("CODOPLIQUIDACAO")).toString();
+}
+
+void Tfrmpesqopsliquidacao::reabrir(const QString &codigo)
+{
+    Filtrar();
+    if (cbsituacao->currentIndex() == 0)
+        TbLiquidacao->locate(QStringLiteral("CODOPLIQUIDACAO"), {codigo});
+}
+
+void Tfrmpesqopsliquidacao::ConfirmarLiquidacaoAtual()
+{
+    if (!TbLiquidacao->isOpen() || TbLiquidacao->isEmpty() || CodigoAtual().isEmpty()) {
+        Aviso(QStringLiteral("Não existem Liquidações a serem confirmadas"), kAtencao);
+        return;
+    }
+    const QString codigo = CodigoAtual();
+    if (!LiquidacaoConfirmavel(
+            SituacaoLiquidacao(TbLiquidacao->fieldValue(QStringLiteral("SITUACAO")))) ||
+        !ConfirmarLiquidacao(codigo)) {
+        Aviso(QStringLiteral("Liquidação não pode ser confirmada"), kAtencao);
+        reabrir(codigo);
+        return;
+    }
+    reabrir(codigo);
+}
+
+void Tfrmpesqopsliquidacao::CancelarLiquidacaoAtual()
+{
+    if (!TbLiquidacao->isOpen() || TbLiquidacao->isEmpty() || CodigoAtual().isEmpty()) {
+        Aviso(QStringLiteral("Não existem Liquidações a serem confirmadas"), kAtencao);
+        return;
+    }
+    const QString codigo = CodigoAtual();
+    if (!LiquidacaoCancelavel(
+            SituacaoLiquidacao(TbLiquidacao->fieldValue(QStringLiteral("SITUACAO")))) ||
+        !CancelarLiquidacao(codigo)) {
+        Aviso(QStringLiteral("Liquidação não pode ser Cancelada"), kAtencao);
+        reabrir(codigo);
+        return;
+    }
+    reabrir(codigo);
+}
+
+void Tfrmpesqopsliquidacao::Imprimir(bool editaLayout)
+{
+    const QString codigo = CodigoAtual();
+    if (codigo.isEmpty() && !editaLayout)
+        return;
+    ImprimeReciboOPLiquidacao(TbLiquidacao->isOpen(), editaLayout, true, codigo, false);
+}
+
+void Tfrmpesqopsliquidacao::closeEvent(QCloseEvent *event)
+{
+    gravarConfiguracao();
+    TbLiquidacao->close();
+    TbLiquidacao->clearIndexes();
+    QWidget::closeEvent(event);
+}
+
+void Tfrmpesqopsliquidacao::gravarConfiguracao()
+{
+    try {
+        SalvaColunasGrid(DBGrid1, kArquivoGrid);
+        GravaIniTexto(kSecao, kConfLocais, QStringLiteral("datainicial"), datainicial->text());
+        GravaIniTexto(kSecao, kConfLocais, QStringLiteral("datafinal"), datafinal->text());
+        GravaIniTexto(kSecao, kConfLocais, QStringLiteral("OrderBy"), OrdemGrid);
+        GravaIniTexto(kSecao, kConfLocais, QStringLiteral("CampoIndex"), CampoOrdemGrid);
+    } catch (const std::exception &e) {
+        // The list closes anyway; the settings stay as they were.
+        Aviso(QString::fromUtf8(e.what()), QStringLiteral("Erro"));
+    }
+}
