@@ -138,7 +138,11 @@ void TFrmPesqOPFavorecidos::aplicarOrdem()
         if (OrdemGrid == QLatin1String("ASC")) {
             DBGrid1->sortBy(QStringLiteral("DESCTIPOPAGAMENTO"), OrdemGrid);
         } else {
-            QrFavorecidos->setIndexName(QStringLiteral("IDX_TIPOPAGAMENTO"));
+            const QString indice = QStringLiteral("IDX_TIPOPAGAMENTO");
+            if (!QrFavorecidos->setIndexName(indice)) {
+                QrFavorecidos->addIndex(indice, QStringLiteral("TIPOPAGAMENTO"), true);
+                QrFavorecidos->setIndexName(indice);
+            }
             if (posicao >= 0)
                 DBGrid1->setTitleStyle(posicao, kVermelho, true);
         }

@@ -244,16 +244,22 @@ void Tfrmpesqopsliquidacao::buildLayout()
 
 void Tfrmpesqopsliquidacao::criarCampos()
 {
-    if (!TbLiquidacao->open(DM->Con, SqlPesquisaLiquidacao() + QStringLiteral(" where 1=2")))
-        throw DatabaseError(TbLiquidacao->lastError());
+    // The list's own fields, kept from one "Filtrar" to the next.
+    MemoryDataset estrutura;
+    if (!estrutura.open(DM->Con, SqlPesquisaLiquidacao() + QStringLiteral(" where 1=2")))
+        throw DatabaseError(estrutura.lastError());
+    CopiarEstruturaDataset(&estrutura, TbLiquidacao, {}, {}, {}, false);
     for (int f = 0; f < TbLiquidacao->fieldCount(); ++f) {
         const QString nome = TbLiquidacao->field(f).name.toUpper();
         if (nome != QLatin1String("USUARIO"))
             m_colunas << nome;
     }
-    FormataCamposValor(TbLiquidacao);
+    for (int f = 0; f < TbLiquidacao->fieldCount(); ++f) {
+        if (FieldTypes::isDecimal(TbLiquidacao->field(f).type))
+            TbLiquidacao->setDisplayFormat(f, QStringLiteral("#,##0.00"),
+                                           QStringLiteral("#,##0.00"));
+    }
     CriarIndicesOrdenacao(TbLiquidacao);
-    TbLiquidacao->close();
 
     struct Coluna {
         const char *campo;

@@ -40,7 +40,7 @@ void InserirOP(const Ordem &o)
     ExecutarSql(DM->Con,
                 "insert into ops (codempresa, codops, situacao, valor, taxa, mil, fino, emissao, "
                 "tipopagamento, favorecido, remetente, conta, agencia, banco, cidade, "
-                "cpfcnpjfavorecido, debito_codigo, codusuario, datadigitacao, geroliquidacao, "
+                "cpfcnpjfavorecido, debito_codigo, codusuario, datadigitacao, gerouliquidacao, "
                 "pixtipo, pixchave, documento) values (?, ?, ?, 300, 2, 250, 1.2, ?, ?, ?, "
                 "'JOAO', ?, '0123', 'ITAU', 'MANAUS', '111.222.333-44', '12', '7', ?, ?, 2, "
                 "'chave@pix', 'DOC-9')",
@@ -191,9 +191,9 @@ private slots:
         QCOMPARE(Coluna(cod, "cast(emissao as date)"), QString("2026-12-10"));
         QCOMPARE(Coluna(cod, "situacao"), QString("null"));
         QCOMPARE(Coluna(cod, "sel"), QString("null"));
-        QCOMPARE(Coluna(cod, "geroliquidacao"), QString("N"));
+        QCOMPARE(Coluna(cod, "gerouliquidacao"), QString("N"));
         QCOMPARE(Coluna(cod, "tipopagamento"), QString("0"));
-        QCOMPARE(Coluna(cod, "pixtipo"), QString("0"));
+        QCOMPARE(Coluna(cod, "pixtipo"), QString("3")); // "Chave Aleatória" until chosen
         QCOMPARE(Auditoria(), "OPS/INCLUSAO/" + cod);
         // The list shows the new order as its current row.
         QCOMPARE(lista.CodOpsAtual(), cod);
@@ -300,7 +300,7 @@ private slots:
         InserirOP({"5", 2, 3, "PIX SA", {}, "1", "S"});
         DataLancamento = QDate(2026, 11, 30);
         TFrmPesqOP lista;
-        lista.show();
+        QVERIFY(Mostrar(&lista));
         DataLancamento = QDate(2026, 12, 10);
         QString emissao, chave;
         bool pixVisivel = false;
@@ -317,14 +317,16 @@ private slots:
         const int linha = lista.TbOp_temp->locate("CODOPS", {"5"});
         const QModelIndex indice = lista.DBGrid1->model()->index(linha, 4);
         const QRect r = lista.DBGrid1->visualRect(indice);
-        QTest::mouseDClick(lista.DBGrid1->viewport(), Qt::LeftButton, {}, r.center());
+        // Through the window, as the system sends it.
+        QTest::mouseDClick(lista.windowHandle(), Qt::LeftButton, {},
+                           lista.DBGrid1->viewport()->mapTo(&lista, r.center()));
         QCOMPARE(emissao, QString("10/12/2026"));
         QCOMPARE(chave, QString("chave@pix"));
         QVERIFY(pixVisivel);
         const QString cod = CodigoGerado;
         QVERIFY(cod != "5");
         QCOMPARE(Coluna(cod, "situacao"), QString("null"));
-        QCOMPARE(Coluna(cod, "geroliquidacao"), QString("N"));
+        QCOMPARE(Coluna(cod, "gerouliquidacao"), QString("N"));
         QCOMPARE(Coluna(cod, "tipopagamento"), QString("3"));
         QCOMPARE(Coluna(cod, "conta"), QString("C-5")); // hidden boxes are saved too
         QCOMPARE(Coluna(cod, "codusuario"), QString("3"));
@@ -373,6 +375,7 @@ private slots:
             if (Visivel(&f, w))
                 obtidos << w->objectName();
         obtidos.sort();
+        visiveis.sort();
         QCOMPARE(obtidos, visiveis);
         QCOMPARE(Visivel(&f, f.enomeDebito), usaDebito != "N");
         // Hidden boxes keep their values.
@@ -449,7 +452,7 @@ private slots:
                 return 0;
             for (int r = 0; r < p->QrFavorecidos->recordCount(); ++r)
                 linhas << p->QrFavorecidos->value(r, "FAVORECIDO").toString();
-            if (QApplication::focusWidget() != p->DBGrid1)
+            if (p->focusWidget() != p->DBGrid1)
                 return 0;
             p->QrFavorecidos->setCurrentRow(p->QrFavorecidos->locate("FAVORECIDO", {"MARTA"}));
             QTest::keyClick(p->DBGrid1, Qt::Key_Return);

@@ -33,7 +33,7 @@ void InserirOP(const QString &cod, const QVariant &situacao, const QString &sel,
                const QString &empresa = "1")
 {
     ExecutarSql(DM->Con,
-                "insert into ops (codempresa, codops, situacao, sel, geroliquidacao, valor, "
+                "insert into ops (codempresa, codops, situacao, sel, gerouliquidacao, valor, "
                 "emissao, remetente, favorecido, codusuario) values (?, ?, ?, ?, ?, ?, ?, ?, "
                 "'FAV', '3')",
                 {empresa, cod, situacao.isNull() ? Nulo() : situacao, sel, gerou, valor,
@@ -63,7 +63,7 @@ void Vincular(const QString &liq, const QString &codops)
 QString Gerou(const QString &cod)
 {
     return ValorSql(DM->Con,
-                    "select geroliquidacao from ops where codempresa = '1' and "
+                    "select gerouliquidacao from ops where codempresa = '1' and "
                     "codops = ?",
                     {cod})
         .toString();
@@ -237,11 +237,12 @@ private slots:
         lista.show();
         QStringList avisos;
         QString foco;
+        QString nomeInicial = "?";
         env.dialogHandler = [&](QDialog *d) {
             auto *f = qobject_cast<TFrmPesqOPLiquidacao *>(d);
             if (!f || !Mostrar(f))
                 return 0;
-            QCOMPARE(f->edNome->currentText(), QString());
+            nomeInicial = f->edNome->currentText();
             f->bGravar->click();
             foco = QApplication::focusWidget()->objectName();
             QTest::keyClicks(f->edNome->lineEdit(), "joana");
@@ -255,6 +256,7 @@ private slots:
         for (const auto &m : std::as_const(env.messages))
             avisos << m.text;
         QCOMPARE(avisos, (QStringList{"Nome/Razão não informado.", "CPF/CNPJ não informado."}));
+        QCOMPARE(nomeInicial, QString()); // no earlier liquidation of the sender
         QCOMPARE(foco, QString("edNome,edCpfCnpj"));
         QCOMPARE(db.count("OPS_LIQUIDACAO"), 0);
         QCOMPARE(Gerou("1"), QString("N"));
@@ -288,7 +290,7 @@ private slots:
     void staleOrderRollsTheSaveBack_data()
     {
         QTest::addColumn<QString>("mudanca");
-        QTest::newRow("taken") << "update ops set geroliquidacao = 'S' where codops = '2'";
+        QTest::newRow("taken") << "update ops set gerouliquidacao = 'S' where codops = '2'";
         QTest::newRow("cancelled") << "update ops set situacao = 3 where codops = '2'";
         QTest::newRow("deleted") << "delete from ops where codops = '2'";
     }
@@ -444,9 +446,12 @@ private slots:
             QVERIFY(f.elocTexto->isHidden());
             QVERIFY(!f.elocData->isHidden()); // sorted by date at first
             f.datainicial->setFocus();
+            f.datainicial->selectAll();
             QTest::keyClicks(f.datainicial, "2/12/26");
             f.datafinal->setFocus();
+            f.datafinal->selectAll();
             QTest::keyClicks(f.datafinal, "31/12/2026");
+            f.cbsituacao->setFocus();
             f.BFILTRAR->click();
             QCOMPARE(codigos(f), (QStringList{"2", "3", "4"}));
             QCOMPARE(f.Edit4->text(), QString("20,00"));
