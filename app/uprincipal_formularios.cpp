@@ -24,6 +24,8 @@
 #include "statements/ucontaclientes.h"
 #include "statements/upesqcontacliente.h"
 #include "statements/upesquisaentradaourosaldos.h"
+#include "statements/ufestatiscacliente.h"
+#include "statements/urelcontalancdata.h"
 
 // Each form is wired to its action here, in one line, when its unit exists:
 //   ligarPagina(QStringLiteral("actP002"), [] { return new TFpesqConta; });
@@ -70,6 +72,8 @@ void TFprincipal::ligarFormularios()
     ligarPagina(QStringLiteral("actP008"), [] { return new TFapuracaocontas; });
     ligarPagina(QStringLiteral("actP010"), [] { return new Tfrmpesqopsliquidacao; });
     ligarPagina(QStringLiteral("actR010"), [] { return new TFpesquisaentradaourosaldos; });
+    ligarPagina(QStringLiteral("actP009"), [] { return new TFESTATISCACLIENTE; });
+    ligarModal(QStringLiteral("actK006"), [](QWidget *dono) { return new Tfrelcontalancdata(dono); });
     ligarModal(QStringLiteral("actK002"), [](QWidget *dono) { return new Tftrocasenha(dono); });
     ligarModal(QStringLiteral("actK003"), [](QWidget *dono) { return new TFparametros(dono); });
     ligarModal(QStringLiteral("actK012"), [](QWidget *dono) { return new TFwappcontato(dono); });

@@ -15,6 +15,8 @@
 // their routines, beside their grouped statements bare and the old per-account statements.
 // The cash front's refresh and its average closing quote run on the same ledger beside the
 // statement of its previous balance.
+// Then the client statistics for a typical client over a year and for every client over
+// a month, and the postings of one typing day.
 //
 // Usage: bench_ledger [postings] [accounts] [years] [page cache] [busiest] [audit rows] [old]
 //        (default 1000000 10000 3, the page cache the program writes in new databases, 100000,
@@ -26,10 +28,12 @@
 #include "registries/uauditoriafiltro.h"
 #include "payment_orders/uopcomandos.h"
 #include "platform/dataset/memorydataset.h"
+#include "statements/uestatisticaconsulta.h"
 #include "statements/uextratoconsulta.h"
 #include "statements/upesqcontacliente.h"
 #include "statements/uresumoconsulta.h"
 #include "postings/ufrentecaixaregras.h"
+#include "statements/urelcontalancdataregras.h"
 #include "support/plan.h"
 #include "support/testdatabase.h"
 
@@ -257,6 +261,36 @@ void runOrders(const QString &path, int accounts)
     std::printf("    %s\n", qPrintable(plan(path, deletePostings)));
 }
 
+// The ledger sum's statement as it reaches the server, run bare.
+QString ledgerSumSql(const CondicaoSql &c)
+{
+    return QStringLiteral("select cast(a.tipo1 as varchar(1) character set octets), "
+                          "cast(a.tipo4 as varchar(1) character set octets), "
+                          "coalesce(sum(a.valor), 0), coalesce(sum(a.fino), 0), "
+                          "coalesce(sum(a.bruto), 0), count(*) from conta a where ") +
+           c.texto + QStringLiteral(" group by 1, 2");
+}
+
+// Reads up to `limit` rows of a statement straight through the driver.
+int bareRead(const QString &sql, const ParametrosSql &values, int limit)
+{
+    QSqlQuery q(DM->Con);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const auto &v : values)
+        q.bindValue(v.first, v.second);
+    if (!q.exec())
+        return -1;
+    int n = 0;
+    const int columns = q.record().count();
+    while (n < limit && q.next()) {
+        for (int c = 0; c < columns; ++c)
+            q.value(c);
+        ++n;
+    }
+    return n;
+}
+
 // The client statement as the program runs it (statements/uextratoconsulta): the time to
 // the first screen (previous balance, the first rows with their running balance) and to the
 // totals (one grouped read), beside the same statements run bare through the driver.
@@ -273,32 +307,8 @@ void clientStatements(const QString &path, const QList<std::pair<const char *, Q
         f.tipoConta = QStringLiteral("C");
         f.codEmpresa = CodEmpresa;
         const CondicaoSql rows = ConsultaExtrato(MontaSqlContaCliente(), f, OrdemData);
-        const auto sumSql = [](const CondicaoSql &c) {
-            return QStringLiteral("select cast(a.tipo1 as varchar(1) character set octets), "
-                                  "cast(a.tipo4 as varchar(1) character set octets), "
-                                  "coalesce(sum(a.valor), 0), coalesce(sum(a.fino), 0), "
-                                  "coalesce(sum(a.bruto), 0), count(*) from conta a where ") +
-                   c.texto + QStringLiteral(" group by 1, 2");
-        };
         const CondicaoSql previous = CondicaoExtrato(f, Periodo::Anterior);
         const CondicaoSql period = CondicaoExtrato(f, Periodo::DoPeriodo);
-        const auto bare = [](const QString &sql, const ParametrosSql &values, int limit) {
-            QSqlQuery q(DM->Con);
-            q.setForwardOnly(true);
-            q.prepare(sql);
-            for (const auto &v : values)
-                q.bindValue(v.first, v.second);
-            if (!q.exec())
-                return -1;
-            int n = 0;
-            const int columns = q.record().count();
-            while (n < limit && q.next()) {
-                for (int c = 0; c < columns; ++c)
-                    q.value(c);
-                ++n;
-            }
-            return n;
-        };
         MemoryDataset ds;
         SaldoCorrente walk;
         TotaisExtrato totals;
@@ -312,8 +322,8 @@ void clientStatements(const QString &path, const QList<std::pair<const char *, Q
                 return ds.rowCount();
             },
             [&] {
-                bare(sumSql(previous), previous.parametros, 1 << 30);
-                return bare(rows.texto, rows.parametros, 256);
+                bareRead(ledgerSumSql(previous), previous.parametros, 1 << 30);
+                return bareRead(rows.texto, rows.parametros, 256);
             });
         const auto [sums, sumsBare] = timedInTurns(
             [&] {
@@ -322,13 +332,13 @@ void clientStatements(const QString &path, const QList<std::pair<const char *, Q
                                               ConvencaoSinal::SemSinal);
                 return totals.linhas;
             },
-            [&] { return bare(sumSql(period), period.parametros, 1 << 30); });
+            [&] { return bareRead(ledgerSumSql(period), period.parametros, 1 << 30); });
         std::printf("%-26s %7d %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f\n", name,
                     totals.linhas, first.min(), first.median(), firstBare.min(),
                     firstBare.median(), first.min() + sums.min(), first.median() + sums.median(),
                     firstBare.min() + sumsBare.min(), firstBare.median() + sumsBare.median());
         std::printf("    rows: %s\n    sums: %s\n", qPrintable(plan(path, rows.texto)),
-                    qPrintable(plan(path, sumSql(period))));
+                    qPrintable(plan(path, ledgerSumSql(period))));
     }
 }
 
@@ -494,6 +504,55 @@ void summaries(const QString &path, const QDate &day, bool old)
         },
         SqlSomaLancamentosPorConta(somaFornecedores));
 }
+// The client statistics as the program runs them (statements/uestatisticaconsulta): the
+// balance before the start, the first screen of postings and the day table from one grouped
+// read, beside the same statements bare; and the postings of one typing day.
+void clientStatistics(const QString &path, const QString &client, const QDate &start,
+                      const QDate &end)
+{
+    std::printf("%-34s %7s %19s %19s\n", "client statistics", "days", "program ms min/med",
+                "bare ms min/med");
+    FiltroEstatistica year{client, start, end, CodEmpresa};
+    FiltroEstatistica month{QString(), end.addMonths(-1).addDays(1), end, CodEmpresa};
+    for (const auto &[name, f] : QList<std::pair<const char *, FiltroEstatistica>>{
+             {"one client, a year", year}, {"all clients, a month", month}}) {
+        const CondicaoSql previous = CondicaoSaldoAnteriorEstatistica(f);
+        const CondicaoSql rows = SqlLancamentosEstatistica(f, OrdemEstatistica().clausula());
+        const CondicaoSql days = SqlMovimentoDias(f);
+        MemoryDataset ds;
+        const auto [program, bare] = timedInTurns(
+            [&] {
+                return int(PesquisarEstatistica(&ds, f, {}, 2.0).resultado.dias.size());
+            },
+            [&] {
+                bareRead(ledgerSumSql(previous), previous.parametros, 1 << 30);
+                bareRead(rows.texto, rows.parametros, 256);
+                return bareRead(days.texto, days.parametros, 1 << 30);
+            });
+        std::printf("%-34s %7d %9.2f/%9.2f %9.2f/%9.2f\n", name, program.rows, program.min(),
+                    program.median(), bare.min(), bare.median());
+        std::printf("    previous: %s\n    rows: %s\n    days: %s\n",
+                    qPrintable(plan(path, ledgerSumSql(previous))),
+                    qPrintable(plan(path, rows.texto)), qPrintable(plan(path, days.texto)));
+    }
+    FiltroLancData typed;
+    typed.inicio = typed.fim = end;
+    const CondicaoSql sql = SqlLancamentosPorDigitacao(typed);
+    MemoryDataset ds;
+    const auto [program, bare] = timedInTurns(
+        [&] {
+            ds.close();
+            ds.clearFields();
+            ds.open(DM->Con, sql.texto, sql.parametros);
+            ds.fetchAll();
+            return ds.rowCount();
+        },
+        [&] { return bareRead(sql.texto, sql.parametros, 1 << 30); });
+    std::printf("%-34s %7d %9.2f/%9.2f %9.2f/%9.2f\n", "postings of one typing day",
+                program.rows, program.min(), program.median(), bare.min(), bare.median());
+    std::printf("    %s\n", qPrintable(plan(path, sql.texto)));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -806,6 +865,8 @@ int main(int argc, char **argv)
         clientStatements(db.path(), clients, periodStart, periodEnd);
         std::printf("\n");
         summaries(db.path(), day, oldSummaries);
+        std::printf("\n");
+        clientStatistics(db.path(), typicalAccount, periodStart, periodEnd);
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -60,11 +60,16 @@ QIcon icone(const QColor &cor, const QString &texto)
 }
 } // namespace
 
+QIcon IconeCreditoDebito(bool credito)
+{
+    return credito ? icone(QColor(0x2e, 0x7d, 0x32), QStringLiteral("+"))
+                   : icone(QColor(0xc6, 0x28, 0x28), QStringLiteral("-"));
+}
+
 void IconesTiposLancamento(DataGrid *grid)
 {
-    grid->setValueIcons(QStringLiteral("TIPO1"),
-                        {{QStringLiteral("C"), icone(QColor(0x2e, 0x7d, 0x32), QStringLiteral("+"))},
-                         {QStringLiteral("D"), icone(QColor(0xc6, 0x28, 0x28), QStringLiteral("-"))}});
+    grid->setValueIcons(QStringLiteral("TIPO1"), {{QStringLiteral("C"), IconeCreditoDebito(true)},
+                                                  {QStringLiteral("D"), IconeCreditoDebito(false)}});
     grid->setValueIcons(QStringLiteral("TIPO2"),
                         {{QStringLiteral("R"), icone(QColor(0x15, 0x65, 0xc0), QStringLiteral("R$"))},
                          {QStringLiteral("O"), icone(QColor(0xc9, 0x9a, 0x06), QStringLiteral("Au"))}});

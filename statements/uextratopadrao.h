@@ -2,6 +2,7 @@
 
 #include "statements/uextratoregras.h"
 
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -150,3 +151,5 @@ private:
 
 // Icons of the posting kinds in the grids: 'C' and 'D' of TIPO1, 'R' and 'O' of TIPO2.
 void IconesTiposLancamento(DataGrid *grid);
+// The credit icon, or the debit one.
+QIcon IconeCreditoDebito(bool credito);

@@ -381,11 +381,11 @@ private slots:
             // tests/payment_orders, tests/postings, tests/statements).
             static const QStringList registros = {"actC002", "actC003", "actC004", "actC005",
                                                   "actC006", "actC007", "actK003", "actK004",
-                                                  "actK008", "actK012", "actK013", "actL002",
-                                                  "actL003", "actL004", "actL006",
-                                                  "actL005", "actL014", "actP003", "actP007",
-                                                  "actP008", "actP010", "actR002", "actR003",
-                                                  "actR010"};
+                                                  "actK006", "actK008", "actK012", "actK013",
+                                                  "actL002", "actL003", "actL004", "actL005",
+                                                  "actL006", "actL014", "actP003", "actP007",
+                                                  "actP008", "actP009", "actP010", "actR002",
+                                                  "actR003", "actR010"};
             if (registros.contains(action->objectName()))
                 continue;
             action->trigger();

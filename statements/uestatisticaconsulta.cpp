@@ -1,0 +1,86 @@
+#include "statements/uestatisticaconsulta.h"
+
+#include "data/databaseerror.h"
+#include "data/udm.h"
+#include "data/ugridcolunas.h"
+#include "platform/dataset/memorydataset.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace
+{
+// Running sub-totals from the previous balance, in the order the rows arrive; only credits
+// and debits move them.
+void abrirLancamentos(MemoryDataset *ds, const CondicaoSql &sql, const SomaValores &anterior)
+{
+    ds->close();
+    ds->setArrivalFunction({});
+    ds->clearFields();
+    struct Caminhada {
+        double real = 0, fino = 0;
+        int t1 = -1, v = -1, f = -1, sr = -1, sf = -1;
+    };
+    auto c = std::make_shared<Caminhada>();
+    c->real = anterior.valor;
+    c->fino = anterior.fino;
+    ds->setArrivalFunction([c, ds](MemoryDataset::ArrivingRecord &linha) {
+        if (c->t1 < 0) {
+            c->t1 = ds->fieldIndex(QStringLiteral("TIPO1"));
+            c->v = ds->fieldIndex(QStringLiteral("VALOR"));
+            c->f = ds->fieldIndex(QStringLiteral("FINO"));
+            c->sr = ds->fieldIndex(QStringLiteral("SUBTOTAL"));
+            c->sf = ds->fieldIndex(QStringLiteral("SUBTOTALF"));
+        }
+        const QString t1 = linha.value(c->t1).toString();
+        if (t1 == QLatin1String("C") || t1 == QLatin1String("D")) {
+            c->real += linha.value(c->v).toDouble();
+            c->fino += linha.value(c->f).toDouble();
+        }
+        linha.setValue(c->sr, c->real);
+        linha.setValue(c->sf, c->fino);
+    });
+    if (!ds->open(DM->Con, sql.texto, sql.parametros))
+        throw DatabaseError(ds->lastError());
+    FormataCamposValor(ds);
+}
+
+QMap<QDate, MovimentoDia> movimentoDias(const FiltroEstatistica &f)
+{
+    const CondicaoSql sql = SqlMovimentoDias(f);
+    QSqlQuery q(DM->Con);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql.texto))
+        throw DatabaseError(q.lastError().text());
+    for (const auto &p : sql.parametros)
+        q.bindValue(p.first, p.second);
+    if (!q.exec())
+        throw DatabaseError(q.lastError().text());
+    QMap<QDate, MovimentoDia> dias;
+    while (q.next())
+        dias.insert(q.value(0).toDate(), {q.value(1).toDouble(), q.value(2).toDouble()});
+    return dias;
+}
+} // namespace
+
+PesquisaEstatistica PesquisarEstatistica(MemoryDataset *lancamentos, const FiltroEstatistica &f,
+                                         const OrdemEstatistica &ordem, double taxaMensal,
+                                         const std::function<void(const QString &)> &etapa)
+{
+    const auto avisar = [&](const char *texto) {
+        if (etapa)
+            etapa(QString::fromUtf8(texto));
+    };
+    PesquisaEstatistica p;
+    avisar("Filtrando dados");
+    p.anterior = SaldoAssinado(SomaLancamentos(CondicaoSaldoAnteriorEstatistica(f)));
+    abrirLancamentos(lancamentos, SqlLancamentosEstatistica(f, ordem.clausula()), p.anterior);
+    avisar("Lendo lancamentos");
+    const QMap<QDate, MovimentoDia> dias = movimentoDias(f);
+    avisar("Calculando média");
+    p.resultado =
+        CalculaEstatistica(f.inicio, f.fim, p.anterior.valor, p.anterior.fino, dias, taxaMensal);
+    return p;
+}

@@ -1,0 +1,152 @@
+#include "statements/uestatisticaregras.h"
+
+namespace
+{
+// Company, client accounts, the real postings (posting 0 is no posting) and the one code.
+CondicaoSql condicaoBase(const FiltroEstatistica &f)
+{
+    CondicaoSql c;
+    c.texto = QStringLiteral("a.idconta <> '0' and a.tipo3 = 'C' and a.codempresa = :codempresa");
+    c.parametros = {{QStringLiteral(":codempresa"), f.codEmpresa}};
+    if (!f.codigo.isEmpty()) {
+        c.texto += QStringLiteral(" and a.codigo = :codigo");
+        c.parametros.append({QStringLiteral(":codigo"), f.codigo});
+    }
+    return c;
+}
+
+// A blank date matches nothing, as a comparison with null does.
+void periodo(CondicaoSql &c, const FiltroEstatistica &f)
+{
+    c.texto += QStringLiteral(" and a.data >= :data1 and a.data <= :data2");
+    const auto data = [](const QDate &d) {
+        return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
+    };
+    c.parametros.append({QStringLiteral(":data1"), data(f.inicio)});
+    c.parametros.append({QStringLiteral(":data2"), data(f.fim)});
+}
+
+QString sinal(const QString &coluna)
+{
+    return QStringLiteral("CASE WHEN A.TIPO1 = 'D' THEN COALESCE(-A.%1,0) WHEN A.TIPO1 = 'C' "
+                          "THEN COALESCE(A.%1,0) END")
+        .arg(coluna);
+}
+} // namespace
+
+int DiasPeriodo(const QDate &inicio, const QDate &fim)
+{
+    if (!inicio.isValid() || !fim.isValid() || fim < inicio)
+        return 0;
+    return int(inicio.daysTo(fim)) + 1;
+}
+
+ResultadoEstatistica CalculaEstatistica(const QDate &inicio, const QDate &fim, double saldoAntR,
+                                        double saldoAntF, const QMap<QDate, MovimentoDia> &dias,
+                                        double taxaMensal)
+{
+    ResultadoEstatistica r;
+    r.diasPeriodo = DiasPeriodo(inicio, fim);
+    double saldoR = saldoAntR;
+    double saldoF = saldoAntF;
+    for (int i = 0; i < r.diasPeriodo; ++i) {
+        DiaEstatistica d;
+        d.data = inicio.addDays(i);
+        d.dia = i + 1;
+        const MovimentoDia m = dias.value(d.data);
+        saldoR += m.real;
+        saldoF += m.fino;
+        d.real = m.real;
+        d.fino = m.fino;
+        d.subreal = saldoR;
+        d.subfino = saldoF;
+        d.dc = saldoR < 0    ? QStringLiteral("D")
+               : saldoR == 0 ? QStringLiteral("S")
+                             : QStringLiteral("C");
+        r.acumuladoR += saldoR;
+        r.acumuladoF += saldoF;
+        if (saldoR < 0)
+            ++r.diasDevedor;
+        r.dias << d;
+    }
+    if (r.acumuladoR != 0 && r.diasPeriodo > 0) {
+        r.mediaR = r.acumuladoR / r.diasPeriodo;
+        r.mediaF = r.acumuladoF / r.diasPeriodo;
+        // In the system's order: the month's interest on the average, then a thirtieth a day.
+        const double mesR = taxaMensal * (r.acumuladoR / r.diasPeriodo) / 100;
+        const double mesF = taxaMensal * (r.acumuladoF / r.diasPeriodo) / 100;
+        r.jurosR = (mesR / 30) * r.diasPeriodo;
+        r.jurosF = (mesF / 30) * r.diasPeriodo;
+    }
+    return r;
+}
+
+CondicaoSql SqlLancamentosEstatistica(const FiltroEstatistica &f, const QString &ordem)
+{
+    CondicaoSql c = condicaoBase(f);
+    periodo(c, f);
+    // Names through joins on code and company: a sub-select per row costs a look-up each.
+    c.texto =
+        QStringList{
+            QStringLiteral("select a.codempresa, a.data, coalesce(a.historico, 'Histórico padrão') "
+                           "as historico, a.codigo, a.tipo1, a.tipo2, a.tipo3, a.tipo4,"),
+            sinal(QStringLiteral("VALOR")) + QStringLiteral(" AS VALOR,"),
+            sinal(QStringLiteral("FINO")) + QStringLiteral(" AS FINO,"),
+            sinal(QStringLiteral("BRUTO")) + QStringLiteral(" AS BRUTO,"),
+            QStringLiteral("COALESCE(A.MIL,0) AS MIL, COALESCE(A.TEOR,0) AS TEOR,"),
+            QStringLiteral("F.NOME AS NOME, G.USUARIO AS USUARIO,"),
+            QStringLiteral("CAST(0 AS DOUBLE PRECISION) AS SUBTOTAL, "
+                           "CAST(0 AS DOUBLE PRECISION) AS SUBTOTALF"),
+            QStringLiteral("from conta a"),
+            QStringLiteral("left join pessoas f on f.codpessoa = a.codigo and f.codempresa = "
+                           "a.codempresa"),
+            QStringLiteral("left join usuario g on g.codusuario = a.codusuario and g.codempresa = "
+                           "a.codempresa"),
+            QStringLiteral("where ") + c.texto,
+            QStringLiteral("order by ") + ordem,
+        }
+            .join(QLatin1Char('\n'));
+    return c;
+}
+
+CondicaoSql SqlMovimentoDias(const FiltroEstatistica &f)
+{
+    CondicaoSql c = condicaoBase(f);
+    periodo(c, f);
+    c.texto =
+        QStringLiteral("select a.data, coalesce(sum(%1), 0) as dia_real, coalesce(sum(%2), 0) "
+                       "as dia_fino from conta a where %3 group by a.data")
+            .arg(sinal(QStringLiteral("VALOR")), sinal(QStringLiteral("FINO")), c.texto);
+    return c;
+}
+
+CondicaoSql CondicaoSaldoAnteriorEstatistica(const FiltroEstatistica &f)
+{
+    CondicaoSql c = condicaoBase(f);
+    if (f.inicio.isValid()) {
+        c.texto += QStringLiteral(" and a.data < :data");
+        c.parametros.append({QStringLiteral(":data"), f.inicio});
+    }
+    return c;
+}
+
+QString OrdemEstatistica::clausula() const
+{
+    const QString direcao = descendente ? QStringLiteral(" desc") : QStringLiteral(" asc");
+    // Ids are texts of digits: by length first, they sort as numbers.
+    const QString id = QStringLiteral("char_length(a.idconta)%1, a.idconta%1").arg(direcao);
+    if (campo == QLatin1String("VALOR"))
+        return QStringLiteral("VALOR%1, a.data%1, ").arg(direcao) + id;
+    return QStringLiteral("a.data%1, ").arg(direcao) + id;
+}
+
+OrdemEstatistica ProximaOrdemEstatistica(const OrdemEstatistica &atual, const QString &campo)
+{
+    const QString c = campo.toUpper();
+    if (c != QLatin1String("DATA") && c != QLatin1String("VALOR"))
+        return atual;
+    OrdemEstatistica o;
+    o.campo = c;
+    o.descendente = atual.campo == c && !atual.descendente;
+    return o;
+}
