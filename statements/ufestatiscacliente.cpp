@@ -109,6 +109,8 @@ void TFESTATISCACLIENTE::buildDatasets()
         totais->addField(QString::fromLatin1(f), FieldType::Float);
     totais->open();
     FormataCamposValor(totais);
+    totais->setDisplayFormat(totais->fieldIndex(QStringLiteral("dia")), QStringLiteral("0"),
+                             QStringLiteral("0"));
 
     frReport1 = new Report(this);
     frReport1->setObjectName(QStringLiteral("frReport1"));
@@ -191,6 +193,7 @@ void TFESTATISCACLIENTE::buildLayout()
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setDataset(totais);
     DBGrid2->setTitleSort(DataGrid::TitleSort::None);
+    DBGrid2->clearColumns();
     DBGrid2->addColumn(QStringLiteral("dc"), QStringLiteral(" "), 24, 2);
     DBGrid2->addColumn(QStringLiteral("dia"), QStringLiteral("Dia"), 45, 1);
     DBGrid2->addColumn(QStringLiteral("data"), QStringLiteral("Data"), 80);
