@@ -10,7 +10,12 @@
 #include "postings/ulancremessaouro.h"
 #include "registries/ucontasrestritas.h"
 #include "postings/uanalize.h"
+#include "postings/uanalizedeletado.h"
 #include "postings/uanlizecotacao.h"
+#include "postings/udeletaticket.h"
+#include "postings/ufanalize_movimento.h"
+#include "postings/ufanaliselacavulco.h"
+#include "postings/ureimprimeanalizeouro.h"
 #include "registries/uauditoria.h"
 #include "registries/uconfigurar.h"
 #include "registries/udespesa.h"
@@ -85,6 +90,15 @@ void TFprincipal::ligarFormularios()
         cotacao->cotacaoanalise = true;
         return cotacao;
     });
+    ligarModal(QStringLiteral("actR004"),
+               [](QWidget *dono) { return new TFreimprimeanalizeouro(dono); });
+    ligarModal(QStringLiteral("actR005"), [](QWidget *dono) { return new TFdeletaticket(dono); });
+    ligarModal(QStringLiteral("actR006"),
+               [](QWidget *dono) { return new TFanaliselacavulco(dono); });
+    ligarModal(QStringLiteral("actR007"),
+               [](QWidget *dono) { return new TFanalize_movimento(dono); });
+    ligarModal(QStringLiteral("actR008"),
+               [](QWidget *dono) { return new TFanalizedeletado(dono); });
     ligarAcao(QStringLiteral("actK009"), [] { ExecutarBackup(); });
     ligarAcao(QStringLiteral("actK010"), [] { ProcurarAtualizacoes(); });
 }

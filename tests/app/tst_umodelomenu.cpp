@@ -59,7 +59,7 @@ private slots:
             // Only the registries write an access row, and all six do.
             QCOMPARE(!a.textoAuditoria.isEmpty(), a.nome.startsWith("actC"));
         }
-        QCOMPARE(m.acoes.size(), 48);
+        QCOMPARE(m.acoes.size(), 49);
     }
 
     void rightsTree()
@@ -80,8 +80,8 @@ private slots:
         QCOMPARE(liberacoes.filhos[1].caption, QStringLiteral("Altera Data Lançamento"));
         QCOMPARE(liberacoes.filhos[1].tag, 30);
         // The supplier registry is listed under both tabs that show it.
-        QCOMPARE(nomes(arvore[2].filhos), (QStringList{"R002", "R003", "R004", "R005", "R007",
-                                                       "R008", "C005", "R009", "R010"}));
+        QCOMPARE(nomes(arvore[2].filhos), (QStringList{"R002", "R003", "R004", "R005", "R006",
+                                                       "R007", "R008", "C005", "R009", "R010"}));
         QCOMPARE(nomes(arvore[3].filhos), (QStringList{"K002", "K004", "K006", "K013", "K003",
                                                        "K008", "K005", "K009", "K010", "K012"}));
         QCOMPARE(arvore[3].filhos[0].tag, 99);

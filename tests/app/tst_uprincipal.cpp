@@ -385,7 +385,8 @@ private slots:
                                                   "actL002", "actL003", "actL004", "actL005",
                                                   "actL006", "actL014", "actP003", "actP007",
                                                   "actP008", "actP009", "actP010", "actR002",
-                                                  "actR003", "actR010"};
+                                                  "actR003", "actR004", "actR005", "actR006",
+                                                  "actR007", "actR008", "actR010"};
             if (registros.contains(action->objectName()))
                 continue;
             action->trigger();
