@@ -27,6 +27,8 @@
 #include "registries/utrocasenha.h"
 #include "statements/uapuracaocontas.h"
 #include "statements/ucontaclientes.h"
+#include "statements/upesqcaixaouro.h"
+#include "statements/upesqconta.h"
 #include "statements/upesqcontacliente.h"
 #include "statements/upesquisaentradaourosaldos.h"
 #include "statements/ufestatiscacliente.h"
@@ -72,7 +74,9 @@ void TFprincipal::ligarFormularios()
     ligarModal(QStringLiteral("actK005"), [](QWidget *dono) { return new Tfsequencias(dono); });
     ligarModal(QStringLiteral("actK008"), [](QWidget *dono) { return new TFconfigurar(dono); });
     ligarPagina(QStringLiteral("actL005"), [] { return new TFrmPesqOP; });
+    ligarPagina(QStringLiteral("actP002"), [] { return new TFpesqConta; });
     ligarPagina(QStringLiteral("actP003"), [] { return new TFpesqcontacliente; });
+    ligarPagina(QStringLiteral("actP006"), [] { return new TFpesqcaixaouro; });
     ligarPagina(QStringLiteral("actP007"), [] { return new TFcontaclientes; });
     ligarPagina(QStringLiteral("actP008"), [] { return new TFapuracaocontas; });
     ligarPagina(QStringLiteral("actP010"), [] { return new Tfrmpesqopsliquidacao; });

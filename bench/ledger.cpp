@@ -16,7 +16,8 @@
 // The cash front's refresh and its average closing quote run on the same ledger beside the
 // statement of its previous balance.
 // Then the client statistics for a typical client over a year and for every client over
-// a month, and the postings of one typing day.
+// a month, and the postings of one typing day. Last, the money and gold cash books for a
+// day, a month and a year, with their previous balance timed alone.
 //
 // Usage: bench_ledger [postings] [accounts] [years] [page cache] [busiest] [audit rows] [old]
 //        (default 1000000 10000 3, the page cache the program writes in new databases, 100000,
@@ -29,6 +30,7 @@
 #include "payment_orders/uopcomandos.h"
 #include "platform/dataset/memorydataset.h"
 #include "statements/uestatisticaconsulta.h"
+#include "statements/ucaixaregras.h"
 #include "statements/uextratoconsulta.h"
 #include "statements/upesqcontacliente.h"
 #include "statements/uresumoconsulta.h"
@@ -555,6 +557,83 @@ void clientStatistics(const QString &path, const QString &client, const QDate &s
 
 } // namespace
 
+// The cash books as the program runs them (statements/upesqconta, upesqcaixaouro): the
+// previous balance of every earlier posting alone, the first screen (previous balance and
+// the first rows through the date index) and the totals (one grouped read), beside the same
+// statements bare, for a day, a month and a year of money and of gold.
+void cashBooks(const QString &path, const QDate &day, const QDate &yearStart)
+{
+    const ParametrosCaixa p = LerParametrosCaixa();
+    struct Caso {
+        const char *name;
+        bool gold;
+        QDate start, end;
+    };
+    const QList<Caso> cases = {
+        {"money cash, a day", false, day, day},
+        {"money cash, a month", false, day, day.addMonths(1).addDays(-1)},
+        {"money cash, a year", false, yearStart, yearStart.addYears(1).addDays(-1)},
+        {"gold cash, a day", true, day, day},
+        {"gold cash, a month", true, day, day.addMonths(1).addDays(-1)},
+        {"gold cash, a year", true, yearStart, yearStart.addYears(1).addDays(-1)},
+    };
+    std::printf("%-22s %7s %19s %19s %19s %19s %19s %19s\n", "cash book", "rows",
+                "previous ms min/med", "bare ms min/med", "first ms min/med", "bare ms min/med",
+                "totals ms min/med", "bare ms min/med");
+    for (const Caso &c : cases) {
+        const FiltroExtrato f =
+            c.gold ? FiltroCaixaOuro(p, c.start, c.end) : FiltroCaixaDinheiro(p, c.start, c.end);
+        const QString base = c.gold ? MontaSqlCaixaOuro() : MontaSqlCaixa();
+        const CondicaoSql rows = ConsultaExtrato(base, f, OrdemData);
+        const CondicaoSql previous = CondicaoExtrato(f, Periodo::Anterior);
+        const CondicaoSql period = CondicaoExtrato(f, Periodo::DoPeriodo);
+        const auto anterior = [&] {
+            const SomaValores s = SaldoAssinado(SomaLancamentos(previous));
+            return c.gold ? std::pair{s.bruto, s.fino} : std::pair{s.valor, s.fino};
+        };
+        MemoryDataset ds;
+        SaldoCorrente walk(RegraTipo4::SomenteC,
+                           c.gold ? ConvencaoSinal::ComSinal : ConvencaoSinal::SemSinal);
+        TotaisExtrato totals;
+        const auto [prev, prevBare] = timedInTurns(
+            [&] {
+                anterior();
+                return 1;
+            },
+            [&] { return bareRead(ledgerSumSql(previous), previous.parametros, 1 << 30); });
+        const auto [first, firstBare] = timedInTurns(
+            [&] {
+                const auto [r, o] = anterior();
+                walk.iniciar(r, o);
+                AbrirLinhasExtrato(&ds, walk, base, f, OrdemData, {});
+                return ds.rowCount();
+            },
+            [&] {
+                bareRead(ledgerSumSql(previous), previous.parametros, 1 << 30);
+                return bareRead(rows.texto, rows.parametros, 256);
+            });
+        const auto [sums, sumsBare] = timedInTurns(
+            [&] {
+                const QList<GrupoLancamentos> g = SomaLancamentos(period);
+                const TotaisExtrato &w = walk.totais();
+                totals = c.gold ? TotaisCaixaOuro(g, w.anteriorR, w.anteriorO)
+                                : TotaisDosGrupos(g, w.anteriorR, w.anteriorO,
+                                                  RegraTipo4::SomenteC);
+                return totals.linhas;
+            },
+            [&] { return bareRead(ledgerSumSql(period), period.parametros, 1 << 30); });
+        std::printf("%-22s %7d %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f "
+                    "%9.2f/%9.2f\n",
+                    c.name, totals.linhas, prev.min(), prev.median(), prevBare.min(),
+                    prevBare.median(), first.min(), first.median(), firstBare.min(),
+                    firstBare.median(), first.min() + sums.min(), first.median() + sums.median(),
+                    firstBare.min() + sumsBare.min(), firstBare.median() + sumsBare.median());
+        std::printf("    rows: %s\n    sums: %s\n    previous: %s\n",
+                    qPrintable(plan(path, rows.texto)), qPrintable(plan(path, ledgerSumSql(period))),
+                    qPrintable(plan(path, ledgerSumSql(previous))));
+    }
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -867,6 +946,8 @@ int main(int argc, char **argv)
         summaries(db.path(), day, oldSummaries);
         std::printf("\n");
         clientStatistics(db.path(), typicalAccount, periodStart, periodEnd);
+        std::printf("\n");
+        cashBooks(db.path(), day, periodStart);
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -12,6 +12,7 @@
 #include "platform/env/environment.h"
 #include "platform/report/datasetsource.h"
 #include "platform/report/report.h"
+#include "platform/widgets/amountedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/enternavigation.h"
@@ -59,6 +60,18 @@ QIcon icone(const QColor &cor, const QString &texto)
     throw std::runtime_error(("Erro: " + QString::fromUtf8(e.what())).toStdString());
 }
 } // namespace
+
+AmountEdit *CampoTotal(const QString &nome, const QString &formato)
+{
+    auto *e = new AmountEdit;
+    e->setObjectName(nome);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setDisplayFormat(formato);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setMinimumWidth(110);
+    return e;
+}
 
 QIcon IconeCreditoDebito(bool credito)
 {
@@ -189,17 +202,21 @@ void TFExtratoPadrao::FormCreate()
 {
     try {
         lblFiltro->setText(QStringLiteral("Buscando Grid"));
-        CarregaColunasGrid(DBGrid1, arquivoGrid());
+        if (!arquivoGrid().isEmpty())
+            CarregaColunasGrid(DBGrid1, arquivoGrid());
         IconesTiposLancamento(DBGrid1); // the layout file may have replaced the columns
         lblFiltro->setText(QStringLiteral("Buscando DATAS"));
         const QDate hoje = Environment::instance().now().date();
+        const QString secao = secaoConfiguracao();
         for (DateEdit *d : datasPeriodo()) {
-            const QDate lida = LeIniData(secaoConfiguracao(), ArquivoConf, d->objectName());
+            const QDate lida =
+                secao.isEmpty() ? QDate() : LeIniData(secao, ArquivoConf, d->objectName());
             d->setDate(lida.isValid() ? lida : hoje);
         }
-        OrdemGrid = LeIniTexto(secaoConfiguracao(), ArquivoConf, QStringLiteral("OrderBy"), {});
-        CampoOrdemGrid =
-            LeIniTexto(secaoConfiguracao(), ArquivoConf, QStringLiteral("CampoIndex"), {});
+        if (!secao.isEmpty()) {
+            OrdemGrid = LeIniTexto(secao, ArquivoConf, QStringLiteral("OrderBy"), {});
+            CampoOrdemGrid = LeIniTexto(secao, ArquivoConf, QStringLiteral("CampoIndex"), {});
+        }
         if (!usaSubtotal()) {
             for (const QString &c : colunasSaldo()) {
                 const int p = DBGrid1->positionOfField(c);
@@ -252,6 +269,23 @@ std::pair<double, double> TFExtratoPadrao::saldoAnterior(const FiltroExtrato &fi
     return SaldoAnteriorExtrato(filtro);
 }
 
+TotaisExtrato TFExtratoPadrao::totaisPeriodo(const FiltroExtrato &filtro, double anteriorR,
+                                             double anteriorO)
+{
+    return TotaisExtratoPeriodo(filtro, anteriorR, anteriorO, regraTipo4(), convencaoSinal());
+}
+
+QString TFExtratoPadrao::ordemPesquisa() const
+{
+    return ClausulaOrdem(CampoOrdemGrid, OrdemGrid, sqlconta->fieldNames(), usaSubtotal());
+}
+
+PassoOrdem TFExtratoPadrao::passoTitulo(const EstadoOrdem &atual, const QString &campo,
+                                        int coluna) const
+{
+    return ClicarTitulo(atual, campo, coluna, usaSubtotal());
+}
+
 bool TFExtratoPadrao::buscaconta(bool RestauraTitulos)
 {
     if (!checarPesquisa())
@@ -259,20 +293,21 @@ bool TFExtratoPadrao::buscaconta(bool RestauraTitulos)
     try {
         pesquisar(RestauraTitulos);
     } catch (const std::exception &e) {
+        fimPesquisa();
         erroPesquisa(e);
     }
+    fimPesquisa();
     return true;
 }
 
 void TFExtratoPadrao::pesquisar(bool RestauraTitulos)
 {
     const FiltroExtrato filtro = filtroPesquisa();
-    const QString ordem =
-        ClausulaOrdem(CampoOrdemGrid, OrdemGrid, sqlconta->fieldNames(), usaSubtotal());
+    const QString ordem = ordemPesquisa();
     const auto [anteriorR, anteriorO] = saldoAnterior(filtro);
     // The totals from one grouped read under the walk's rules; the rows arrive as the grid
     // scrolls and the walk fills their running columns as they come.
-    Totais = TotaisExtratoPeriodo(filtro, anteriorR, anteriorO, regraTipo4(), convencaoSinal());
+    Totais = totaisPeriodo(filtro, anteriorR, anteriorO);
     Caminhada = SaldoCorrente(regraTipo4(), convencaoSinal());
     Caminhada.iniciar(anteriorR, anteriorO);
     if (RestauraTitulos)
@@ -301,8 +336,7 @@ void TFExtratoPadrao::DBGrid1TitleClick(int coluna)
         if (c == CorTituloAsc || c == CorTituloDesc)
             DBGrid1->setTitleStyle(ColunaOrdemGrid, CorTituloNormal, true);
     }
-    const PassoOrdem passo =
-        ClicarTitulo({OrdemGrid, CampoOrdemGrid, ColunaOrdemGrid}, campo, coluna, usaSubtotal());
+    const PassoOrdem passo = passoTitulo({OrdemGrid, CampoOrdemGrid, ColunaOrdemGrid}, campo, coluna);
     OrdemGrid = passo.estado.direcao;
     CampoOrdemGrid = passo.estado.campo;
     ColunaOrdemGrid = passo.estado.coluna;
@@ -434,12 +468,15 @@ void TFExtratoPadrao::FormClose()
         return;
     m_fechado = true;
     try {
-        for (DateEdit *d : datasPeriodo())
-            GravaIniData(secaoConfiguracao(), ArquivoConf, d->objectName(), d->date());
-        GravaIniTexto(secaoConfiguracao(), ArquivoConf, QStringLiteral("OrderBy"), OrdemGrid);
-        GravaIniTexto(secaoConfiguracao(), ArquivoConf, QStringLiteral("CampoIndex"),
-                      CampoOrdemGrid);
-        SalvaColunasGrid(DBGrid1, arquivoGrid());
+        const QString secao = secaoConfiguracao();
+        if (!secao.isEmpty()) {
+            for (DateEdit *d : datasPeriodo())
+                GravaIniData(secao, ArquivoConf, d->objectName(), d->date());
+            GravaIniTexto(secao, ArquivoConf, QStringLiteral("OrderBy"), OrdemGrid);
+            GravaIniTexto(secao, ArquivoConf, QStringLiteral("CampoIndex"), CampoOrdemGrid);
+        }
+        if (!arquivoGrid().isEmpty())
+            SalvaColunasGrid(DBGrid1, arquivoGrid());
     } catch (const std::exception &e) {
         lblFiltro->setText(QStringLiteral("Menu Visivel"));
         erroPesquisa(e);

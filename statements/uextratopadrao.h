@@ -11,6 +11,7 @@ class DatasetSource;
 class DateEdit;
 class EnterNavigation;
 class MemoryDataset;
+class AmountEdit;
 class QAction;
 class QHBoxLayout;
 class QLabel;
@@ -91,8 +92,8 @@ protected:
     // The base SELECT over CONTA a, without WHERE; the rows' conditions come from
     // filtroPesquisa() through CondicaoExtrato.
     virtual QString MontaSqlBase() const = 0;
-    virtual QString secaoConfiguracao() const = 0;  // of ConfLocais.ini
-    virtual QString arquivoGrid() const = 0;        // grid layout file
+    virtual QString secaoConfiguracao() const = 0;  // of ConfLocais.ini; empty: none kept
+    virtual QString arquivoGrid() const = 0;        // grid layout file; empty: none kept
     // The date fields kept in the settings under their object names.
     virtual QList<DateEdit *> datasPeriodo() const = 0;
     // Checks in order; shows the warning, puts the focus and answers false to stop.
@@ -109,10 +110,20 @@ protected:
     virtual bool testaContaRestrita() const { return true; }
     // The previous balances (money, fine); by default the signed sums before the start.
     virtual std::pair<double, double> saldoAnterior(const FiltroExtrato &filtro);
+    // The period's totals; by default one grouped read under the walk's rules.
+    virtual TotaisExtrato totaisPeriodo(const FiltroExtrato &filtro, double anteriorR,
+                                        double anteriorO);
+    // The SQL order of the rows; by default the sort state's, checked against the columns.
+    virtual QString ordemPesquisa() const;
+    // What a title click does; by default the three states of ClicarTitulo.
+    virtual PassoOrdem passoTitulo(const EstadoOrdem &atual, const QString &campo,
+                                   int coluna) const;
     // Fills the totals panel from totais().
     virtual void mostrarTotais() = 0;
     // After the rows are open: further figures of the form.
     virtual void depoisDaPesquisa() {}
+    // After every search that passed the checks, also after an error.
+    virtual void fimPesquisa() {}
     virtual void bextratoClick() = 0;
     // The receipt of one posting: print, send by WhatsApp, or edit its layout.
     virtual void imprimirRecibo(const QString &idConta, bool whatsapp, bool editar);
@@ -148,6 +159,9 @@ private:
     bool m_criado = false;
     bool m_fechado = false;
 };
+
+// A read-only total of a statement's panel, right-aligned, under `formato`.
+AmountEdit *CampoTotal(const QString &nome, const QString &formato = QStringLiteral("#,##0.00"));
 
 // Icons of the posting kinds in the grids: 'C' and 'D' of TIPO1, 'R' and 'O' of TIPO2.
 void IconesTiposLancamento(DataGrid *grid);

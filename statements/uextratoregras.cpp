@@ -122,9 +122,22 @@ CondicaoSql CondicaoExtrato(const FiltroExtrato &f, Periodo periodo)
         c.texto += QStringLiteral(" and a.tipo1 = '%1'").arg(f.tipo1);
     if (letra(f.tipo2))
         c.texto += QStringLiteral(" and a.tipo2 = '%1'").arg(f.tipo2);
+    // The collation would take 'c' for 'C'; the stored letter must be exact.
+    if (letra(f.tipo4))
+        c.texto += QStringLiteral(" and a.tipo4 collate WIN1252 = '%1'").arg(f.tipo4);
     if (!EstaVazio(f.conta)) {
         c.texto += QStringLiteral(" and a.codigo = :conta");
         c.parametros << qMakePair(QStringLiteral(":conta"), QVariant(f.conta.trimmed()));
+    }
+    if (!f.contasExcluidas.isEmpty()) {
+        QStringList marcadores;
+        for (int i = 0; i < f.contasExcluidas.size(); ++i) {
+            const QString nome = QStringLiteral(":excluida") + QString::number(i);
+            marcadores << nome;
+            c.parametros << qMakePair(nome, QVariant(f.contasExcluidas.at(i).trimmed()));
+        }
+        c.texto += QStringLiteral(" and a.codigo not in (") + marcadores.join(QStringLiteral(", ")) +
+                   QLatin1Char(')');
     }
     if (periodo == Periodo::Anterior) {
         c.texto += QStringLiteral(" and a.data < :inicio");
@@ -206,6 +219,15 @@ PassoOrdem ClicarTitulo(const EstadoOrdem &atual, const QString &campo, int colu
         p.cor = CorTituloNormal;
         p.pesquisar = true;
     }
+    return p;
+}
+
+PassoOrdem ClicarTituloCaixa(const EstadoOrdem &atual, const QString &campo, int coluna)
+{
+    PassoOrdem p = ClicarTitulo(atual, campo, coluna, false);
+    p.pesquisar = false;
+    if (p.estado.direcao.isEmpty())
+        p.estado = {QString(), QStringLiteral("HISTORICO"), 0};
     return p;
 }
 

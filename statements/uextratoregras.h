@@ -77,6 +77,8 @@ struct FiltroExtrato {
     QString tipo1;       // "C", "D" or empty for both
     QString tipo2;       // "R", "O" or empty for both
     QString tipoConta;   // the account kind, CONTA.TIPO3 ("C" clients); empty: any
+    QString tipo4;       // exactly this stored letter (the cash books' 'C'); empty: any
+    QStringList contasExcluidas; // accounts left out (CONTA.CODIGO), each bound
     QString codEmpresa;
 };
 
@@ -86,8 +88,9 @@ QString Tipo1DaEscolha(int indice);
 QString Tipo2DaEscolha(int indice);
 
 // The conditions of the rows (" where" left out, alias a): the posting 0 left out, the
-// account kind, the type and currency, the account, then the period (parameters :data1 and
-// :data2) or everything before the start (:inicio), then the company.
+// account kind, the type and currency, the stored TIPO4, the account, the accounts left out,
+// then the period (parameters :data1 and :data2) or everything before the start (:inicio),
+// then the company.
 enum class Periodo { DoPeriodo, Anterior };
 CondicaoSql CondicaoExtrato(const FiltroExtrato &filtro, Periodo periodo);
 
@@ -134,6 +137,9 @@ struct PassoOrdem {
 // are sorted in memory and only the third click searches again.
 PassoOrdem ClicarTitulo(const EstadoOrdem &atual, const QString &campo, int coluna,
                         bool usaSubtotal);
+// The cash book's cycle, always in memory and never searching again: ascending, descending,
+// then no order, with the history as the locate field (column 0).
+PassoOrdem ClicarTituloCaixa(const EstadoOrdem &atual, const QString &campo, int coluna);
 
 // The locate boxes' filters over the sort field ('*' stands for any text); empty: none.
 QString FiltroLocalizarTexto(const QString &campo, const QString &texto);

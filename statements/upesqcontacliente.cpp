@@ -29,18 +29,6 @@ namespace
 const QString FormatoFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 const QString FormatoMedia = QStringLiteral("% ,0.00;-% ,0.00");
 
-AmountEdit *total(const QString &nome, const QString &formato = QStringLiteral("#,##0.00"))
-{
-    auto *e = new AmountEdit;
-    e->setObjectName(nome);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    e->setDisplayFormat(formato);
-    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setMinimumWidth(110);
-    return e;
-}
-
 bool nomeIgual(const QString &a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -107,17 +95,17 @@ void TFpesqcontacliente::buildLayout()
     filtro->addLayout(botoes, 0, 6, 2, 1);
     filtro->setColumnStretch(1, 1);
 
-    saldoareal = total(QStringLiteral("saldoareal"));
-    debitoreal = total(QStringLiteral("debitoreal"));
-    creditoreal = total(QStringLiteral("creditoreal"));
-    saldoreal = total(QStringLiteral("saldoreal"));
-    saldoaouro = total(QStringLiteral("saldoaouro"), FormatoFino);
-    debitoouro = total(QStringLiteral("debitoouro"), FormatoFino);
-    creditoouro = total(QStringLiteral("creditoouro"), FormatoFino);
-    saldoouro = total(QStringLiteral("saldoouro"), FormatoFino);
-    saldoperiodoreal = total(QStringLiteral("saldoperiodoreal"));
-    saldoperiodoouro = total(QStringLiteral("saldoperiodoouro"), FormatoFino);
-    mediafino = total(QStringLiteral("mediafino"), FormatoMedia);
+    saldoareal = CampoTotal(QStringLiteral("saldoareal"));
+    debitoreal = CampoTotal(QStringLiteral("debitoreal"));
+    creditoreal = CampoTotal(QStringLiteral("creditoreal"));
+    saldoreal = CampoTotal(QStringLiteral("saldoreal"));
+    saldoaouro = CampoTotal(QStringLiteral("saldoaouro"), FormatoFino);
+    debitoouro = CampoTotal(QStringLiteral("debitoouro"), FormatoFino);
+    creditoouro = CampoTotal(QStringLiteral("creditoouro"), FormatoFino);
+    saldoouro = CampoTotal(QStringLiteral("saldoouro"), FormatoFino);
+    saldoperiodoreal = CampoTotal(QStringLiteral("saldoperiodoreal"));
+    saldoperiodoouro = CampoTotal(QStringLiteral("saldoperiodoouro"), FormatoFino);
+    mediafino = CampoTotal(QStringLiteral("mediafino"), FormatoMedia);
     lbRegs = new QLabel(QStringLiteral("Regs: 0"));
     lbRegs->setObjectName(QStringLiteral("lbRegs"));
 

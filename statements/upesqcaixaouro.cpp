@@ -1,0 +1,255 @@
+#include "statements/upesqcaixaouro.h"
+
+#include "data/udm.h"
+#include "data/ufuncoes.h"
+#include "data/usomalancamentos.h"
+#include "platform/dataset/memorydataset.h"
+#include "platform/env/environment.h"
+#include "platform/report/report.h"
+#include "platform/widgets/amountedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dateedit.h"
+#include "platform/widgets/enternavigation.h"
+#include "platform/widgets/radiogroup.h"
+#include "postings/uconferencia_analize.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace
+{
+const QString FormatoOuro = QStringLiteral("KG ,0.00;-KG ,0.00");
+
+bool nomeIgual(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+TFpesqcaixaouro::TFpesqcaixaouro(QWidget *parent) : TFExtratoPadrao(parent)
+{
+    setObjectName(QStringLiteral("Fpesqcaixaouro"));
+    setWindowTitle(QStringLiteral("Pesquisa de lancamentos em Ouro"));
+    buildLayout();
+    FormCreate();
+    // No title sorting, no locate box, and of the pop-up menu only "Apagar".
+    disconnect(DBGrid1, &DataGrid::titleClicked, this, nullptr);
+    for (QWidget *w : {static_cast<QWidget *>(lbLocalizar), static_cast<QWidget *>(elocTexto),
+                       static_cast<QWidget *>(elocData), static_cast<QWidget *>(lblFiltro)})
+        w->hide();
+    for (QAction *a : {MenuItem2, MenuItem3, mitemeditarlayrecibo, MenuItem4})
+        a->setVisible(false);
+}
+
+void TFpesqcaixaouro::buildLayout()
+{
+    datacaixa = new DateEdit;
+    datacaixa->setObjectName(QStringLiteral("datacaixa"));
+    datafinal = new DateEdit;
+    datafinal->setObjectName(QStringLiteral("datafinal"));
+    bpesquisar->setObjectName(QStringLiteral("BitBtn1"));
+    bextrato->setObjectName(QStringLiteral("bimpressao"));
+    bextrato->setText(QStringLiteral("Imprimir"));
+    rdrelatorio = new RadioGroup(QStringLiteral("Modelo:"), {"Fino", "Bruto"});
+    rdrelatorio->setObjectName(QStringLiteral("rdrelatorio"));
+    BitBtn2 = new QPushButton(QIcon(QStringLiteral(":/icons/16/edit-find.png")),
+                              QStringLiteral("Conf. Análize"));
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn5 = new QPushButton(QIcon(QStringLiteral(":/icons/16/system-log-out.png")),
+                              QStringLiteral("Sair"));
+    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+
+    auto *filtro = new QGridLayout(painelFiltro);
+    filtro->setContentsMargins(0, 0, 0, 0);
+    const auto rotulo = [](const QString &texto, QWidget *campo) {
+        auto *l = new QLabel(texto);
+        l->setBuddy(campo);
+        return l;
+    };
+    filtro->addWidget(rotulo(QStringLiteral("Data Inicial"), datacaixa), 0, 0);
+    filtro->addWidget(rotulo(QStringLiteral("Data Final"), datafinal), 0, 1);
+    filtro->addWidget(datacaixa, 1, 0);
+    filtro->addWidget(datafinal, 1, 1);
+    filtro->addWidget(rdrelatorio, 0, 2, 2, 1);
+    auto *botoes = new QHBoxLayout;
+    for (QPushButton *b : {bpesquisar, bextrato, BitBtn2, BitBtn5})
+        botoes->addWidget(b);
+    filtro->addLayout(botoes, 0, 3, 2, 1);
+    filtro->setColumnStretch(4, 1);
+
+    saldoabruto = CampoTotal(QStringLiteral("saldoabruto"), FormatoOuro);
+    debitobruto = CampoTotal(QStringLiteral("debitobruto"), FormatoOuro);
+    creditobruto = CampoTotal(QStringLiteral("creditobruto"), FormatoOuro);
+    saldobruto = CampoTotal(QStringLiteral("saldobruto"), FormatoOuro);
+    saldoafino = CampoTotal(QStringLiteral("saldoafino"), FormatoOuro);
+    debitofino = CampoTotal(QStringLiteral("debitofino"), FormatoOuro);
+    creditofino = CampoTotal(QStringLiteral("creditofino"), FormatoOuro);
+    saldofino = CampoTotal(QStringLiteral("saldofino"), FormatoOuro);
+    auto *t = new QGridLayout(painelTotais);
+    t->setContentsMargins(0, 0, 0, 0);
+    const QStringList titulos = {"Saldo anterior:", "Debitos:", "Creditos:", "Saldo:"};
+    for (int i = 0; i < titulos.size(); ++i)
+        t->addWidget(new QLabel(titulos.at(i)), 0, i + 1, Qt::AlignCenter);
+    t->addWidget(new QLabel(QStringLiteral("Bruto:")), 1, 0);
+    t->addWidget(new QLabel(QStringLiteral("Fino:")), 2, 0);
+    const QList<AmountEdit *> bruto = {saldoabruto, debitobruto, creditobruto, saldobruto};
+    const QList<AmountEdit *> fino = {saldoafino, debitofino, creditofino, saldofino};
+    for (int i = 0; i < bruto.size(); ++i) {
+        t->addWidget(bruto.at(i), 1, i + 1);
+        t->addWidget(fino.at(i), 2, i + 1);
+    }
+    t->setColumnStretch(5, 1);
+
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->addColumn(QStringLiteral("TIPO1"), QStringLiteral(" "), 24, 2);
+    DBGrid1->addColumn(QStringLiteral("DATA"), QStringLiteral("Data"), 80);
+    DBGrid1->addColumn(QStringLiteral("CODIGO"), QStringLiteral("Código"), 60, 1);
+    DBGrid1->addColumn(QStringLiteral("NOME"), QStringLiteral("Destino"), 220);
+    DBGrid1->addColumn(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"), 280);
+    DBGrid1->addColumn(QStringLiteral("FINO"), QStringLiteral("Fino"), 90, 1);
+    DBGrid1->addColumn(QStringLiteral("TEOR"), QStringLiteral("Teor"), 60, 1);
+    DBGrid1->addColumn(QStringLiteral("BRUTO"), QStringLiteral("Bruto"), 90, 1);
+    DBGrid1->addColumn(QStringLiteral("USUARIO"), QStringLiteral("Usuário"), 90);
+
+    connect(BitBtn2, &QPushButton::clicked, this, &TFpesqcaixaouro::BitBtn2Click);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { BitBtn2Click(); });
+    connect(BitBtn5, &QPushButton::clicked, this, &QWidget::close);
+    navegacao->onEnter(BitBtn2, [this] {
+        BitBtn2->click();
+        return EnterNavigation::Stay;
+    });
+    navegacao->closeOnEscape(datacaixa);
+}
+
+bool TFpesqcaixaouro::checarPesquisa()
+{
+    try {
+        m_parametros = LerParametrosCaixa();
+    } catch (const std::exception &e) {
+        throw std::runtime_error(("Erro: " + QString::fromUtf8(e.what())).toStdString());
+    }
+    return true;
+}
+
+FiltroExtrato TFpesqcaixaouro::filtroPesquisa() const
+{
+    return FiltroCaixaOuro(m_parametros, datacaixa->date(), datafinal->date());
+}
+
+std::pair<double, double> TFpesqcaixaouro::saldoAnterior(const FiltroExtrato &filtro)
+{
+    if (!filtro.inicio.isValid())
+        return {0.0, 0.0};
+    const SomaValores s =
+        SaldoAssinado(SomaLancamentos(CondicaoExtrato(filtro, Periodo::Anterior)));
+    return {s.bruto, s.fino};
+}
+
+TotaisExtrato TFpesqcaixaouro::totaisPeriodo(const FiltroExtrato &filtro, double anteriorBruto,
+                                             double anteriorFino)
+{
+    return TotaisCaixaOuro(SomaLancamentos(CondicaoExtrato(filtro, Periodo::DoPeriodo)),
+                           anteriorBruto, anteriorFino);
+}
+
+void TFpesqcaixaouro::mostrarTotais()
+{
+    // The money slots of the totals hold the gross weight here.
+    saldoabruto->setValue(Totais.anteriorR);
+    creditobruto->setValue(Totais.creditoR);
+    debitobruto->setValue(Totais.debitoR);
+    saldobruto->setValue(Totais.atualR());
+    saldoafino->setValue(Totais.anteriorO);
+    creditofino->setValue(Totais.creditoO);
+    debitofino->setValue(Totais.debitoO);
+    saldofino->setValue(Totais.atualO());
+}
+
+void TFpesqcaixaouro::BitBtn2Click()
+{
+    if (!sqlconta->isOpen() || sqlconta->currentRow() < 0)
+        return;
+    const QString transito = DM->qrParametros.asString(QStringLiteral("CONTA_TRANSITO"));
+    if (!LancamentoDeTransito(sqlconta->fieldValue(QStringLiteral("CODIGO")).toString(),
+                              transito)) {
+        Aviso(QStringLiteral("Este lançamento não é uma transferência para análize\n"
+                             "Selecione o um laçamento da conta de análize que ainda não foi "
+                             "conferido"),
+              QStringLiteral("Atenção"));
+        return;
+    }
+    TFconferencia_analize form(this);
+    form.abrirLancamento(sqlconta->fieldValue(QStringLiteral("CODEMPRESA")).toString(),
+                         sqlconta->fieldValue(QStringLiteral("IDCONTA")).toString());
+    Environment::instance().execDialog(&form);
+}
+
+void TFpesqcaixaouro::bextratoClick()
+{
+    if (!sqlconta->isOpen() || sqlconta->rowCount() == 0) {
+        Aviso(QStringLiteral("Não existem dados filtrados para impressão"),
+              QStringLiteral("Atenção"));
+        return;
+    }
+    sqlconta->setCurrentRow(0);
+    imprimirRelatorio(LayoutCaixaOuro(rdrelatorio->itemIndex()),
+                      NomeUsuario == QLatin1String("ADMIN"), false, QString());
+}
+
+void TFpesqcaixaouro::inicioRelatorio(Report &relatorio)
+{
+    relatorio.addVariables(QStringLiteral("Caixa Ouro"),
+                           {"NomeRel", "DataIniLanc", "DataFinlanc", "SAnteriorO", "CreditosO",
+                            "DebitosO", "SAtualO", "SAnteriorF", "CreditosF", "DebitosF",
+                            "SAtualF", "SubTotalO", "SubTotalF"});
+    QList<LinhaCaixaOuro> linhas;
+    sqlconta->fetchAll();
+    for (int r = 0; r < sqlconta->rowCount(); ++r) {
+        linhas << LinhaCaixaOuro{sqlconta->value(r, QStringLiteral("TIPO1")).toString(),
+                                 sqlconta->value(r, QStringLiteral("BRUTO")).toDouble(),
+                                 sqlconta->value(r, QStringLiteral("FINO")).toDouble()};
+    }
+    m_subtotais = SubtotaisCaixaOuro(linhas, Totais.anteriorR, Totais.anteriorO);
+}
+
+void TFpesqcaixaouro::valorRelatorio(const QString &nome, QVariant &valor)
+{
+    if (nomeIgual(nome, "NomeRel"))
+        valor = NomeRelCaixaOuro(rdrelatorio->itemIndex());
+    else if (nomeIgual(nome, "DataIniLanc"))
+        valor = datacaixa->text();
+    else if (nomeIgual(nome, "DataFinlanc"))
+        valor = datafinal->text();
+    else if (nomeIgual(nome, "SAnteriorO"))
+        valor = Totais.anteriorR;
+    else if (nomeIgual(nome, "CreditosO"))
+        valor = Totais.creditoR;
+    else if (nomeIgual(nome, "DebitosO"))
+        valor = Totais.debitoR;
+    else if (nomeIgual(nome, "SAtualO"))
+        valor = Totais.atualR();
+    else if (nomeIgual(nome, "SAnteriorF"))
+        valor = Totais.anteriorO;
+    else if (nomeIgual(nome, "CreditosF"))
+        valor = Totais.creditoO;
+    else if (nomeIgual(nome, "DebitosF"))
+        valor = Totais.debitoO;
+    else if (nomeIgual(nome, "SAtualF"))
+        valor = Totais.atualO();
+    else if (nomeIgual(nome, "SubTotalO") || nomeIgual(nome, "SubTotalF")) {
+        const SubtotalLinha s = m_subtotais.value(sqlconta->currentRow());
+        if (!s.conta)
+            valor = QString();
+        else
+            valor = nomeIgual(nome, "SubTotalO") ? s.real : s.fino;
+    }
+}
+
+QWidget *TFpesqcaixaouro::primeiroCampo() const
+{
+    return datacaixa;
+}

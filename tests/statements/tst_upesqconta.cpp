@@ -1,0 +1,405 @@
+#include "app/uprincipal.h"
+#include "data/udm.h"
+#include "data/ufuncoes.h"
+#include "platform/dataset/memorydataset.h"
+#include "platform/widgets/amountedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dateedit.h"
+#include "platform/widgets/radiogroup.h"
+#include "statements/ucaixaregras.h"
+#include "statements/uextratocaixa.h"
+#include "statements/upesqconta.h"
+#include "support/testdatabase.h"
+#include "support/testenvironment.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+// The money cash book driven as a cashier does, and its cash statement read back from PDF.
+class TestUpesqconta : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void lanc(const QString &id, const QString &data, const QString &codigo,
+                     const QString &tipo1, const QString &tipo2, const QVariant &tipo4,
+                     double valor, double fino, const QString &historico)
+    {
+        const QDate d = QDate::fromString(data, "dd/MM/yyyy");
+        ExecutarSql(DM->Con,
+                    "insert into conta (codempresa, idconta, codigo, data, tipo1, tipo2, tipo3, "
+                    "tipo4, valor, fino, bruto, mil, teor, historico, codusuario, datadigitacao) "
+                    "values ('1', ?, ?, ?, ?, ?, 'C', ?, ?, ?, 2, 310.5, 80, ?, '1', ?)",
+                    {id, codigo, d, tipo1, tipo2, tipo4, valor, fino, historico, d});
+    }
+    // Client 7 and 8, remittance client 5. Before March: 100 in money, 40 (fine 4) in gold,
+    // and what never counts: posting 0, a remittance, an empty TIPO4. In March: 99 and 100
+    // on the 1st, gold on the 2nd, 98 on the 5th, and what never counts again.
+    static void caixa(const QString &mostraOuro, const QString &remessa = "5")
+    {
+        ExecutarSql(DM->Con, "insert into parametros (codempresa, mostraouro_caixa_dh, "
+                             "conta_remesssa_ouro) values ('1', ?, ?)",
+                    {mostraOuro, remessa});
+        DM->AbrirEmpresa("1");
+        ExecutarSql(DM->Con, "insert into usuario (codempresa, codusuario, usuario) values "
+                             "('1', '1', 'CAIXA1')");
+        for (const auto &[cod, nome] : QList<std::pair<QString, QString>>{
+                 {"7", "MARIA DA SILVA"}, {"8", "JOAO PEREIRA"}, {"5", "FORNECEDOR REMESSA"}}) {
+            ExecutarSql(DM->Con,
+                        "insert into pessoas (codempresa, codpessoa, tipo, nome, status) "
+                        "values ('1', ?, 'C', ?, '2')",
+                        {cod, nome});
+        }
+        lanc("0", "01/02/2025", "7", "C", "R", "C", 1000, 10, "LANCAMENTO ZERO");
+        lanc("1", "10/02/2025", "7", "C", "R", "C", 100, 1, "DEPOSITO ANTERIOR");
+        lanc("2", "11/02/2025", "7", "D", "O", "C", 40, 4, "OURO ANTERIOR");
+        lanc("3", "12/02/2025", "5", "C", "R", "C", 500, 5, "REMESSA ANTERIOR");
+        lanc("4", "13/02/2025", "7", "C", "R", "", 70, 0, "SEM TIPO4 ANTERIOR");
+        lanc("99", "01/03/2025", "7", "C", "R", "C", 50, 0.5, "DEPOSITO");
+        lanc("100", "01/03/2025", "8", "D", "R", "C", 20, 0.2, "SAQUE");
+        lanc("101", "02/03/2025", "7", "C", "O", "C", 30, 3, "COMPRA OURO");
+        lanc("102", "03/03/2025", "5", "C", "R", "C", 900, 9, "REMESSA");
+        lanc("103", "03/03/2025", "7", "D", "R", QVariant(), 10, 0, "TIPO4 NULO");
+        lanc("104", "04/03/2025", "7", "D", "R", "c", 5, 0, "TIPO4 MINUSCULO");
+        lanc("98", "05/03/2025", "8", "D", "R", "C", 15, 0.15, "TARIFA");
+    }
+    static void ativar(QWidget *w)
+    {
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+    static void periodo(TFpesqConta &f, const QString &inicio = "1/3/2025",
+                        const QString &fim = "31/3/2025")
+    {
+        f.datacaixa->setFocus();
+        f.datacaixa->clear();
+        QTest::keyClicks(f.datacaixa, inicio);
+        QTest::keyClick(f.datacaixa, Qt::Key_Return);
+        f.datafinal->clear();
+        QTest::keyClicks(f.datafinal, fim);
+        QTest::keyClick(f.datafinal, Qt::Key_Return);
+    }
+    static QStringList coluna(TFpesqConta &f, const QString &campo)
+    {
+        QStringList r;
+        for (int i = 0; i < f.sqlconta->recordCount(); ++i)
+            r << f.sqlconta->value(i, campo).toString();
+        return r;
+    }
+    static QString pdfText(const QString &file)
+    {
+        QProcess p;
+        p.start("pdftotext", {"-layout", file, "-"});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    static void instalarLayouts()
+    {
+        QDir().mkpath(PastaLayouts);
+        for (const char *nome : {"extratocaixa.lrf", "extratocaixa2.lrf", "extratocaixa3.lrf",
+                                 "extratocaixa4.lrf"}) {
+            QFile::remove(PastaLayouts + nome);
+            QVERIFY(QFile::copy(QStringLiteral(TEST_SOURCE_DIR "/layouts/") + nome,
+                                PastaLayouts + nome));
+        }
+    }
+
+private slots:
+    void init()
+    {
+        CodEmpresa = "1";
+        CodUsuario = "1";
+        NomeUsuario.clear();
+        LiberaDelecaoLancamento = false;
+        DataSistema = QDate(2025, 3, 1);
+    }
+
+    // "N" lists and counts money only; "S" adds gold. Posting 0, the remittance client,
+    // an empty, null or small-letter TIPO4 are neither listed nor counted.
+    void listsAndCounts_data()
+    {
+        QTest::addColumn<QString>("mostraOuro");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<double>("anteriorR");
+        QTest::addColumn<double>("creditoR");
+        QTest::addColumn<double>("debitoR");
+        QTest::addColumn<double>("saldoR");
+        QTest::addColumn<double>("anteriorO");
+        QTest::addColumn<double>("saldoO");
+        QTest::newRow("money only") << "N" << QStringList{"99", "100", "98"} << 100.0 << 50.0
+                                    << 35.0 << 115.0 << 1.0 << 1.15;
+        QTest::newRow("money and gold") << "S" << QStringList{"99", "100", "101", "98"} << 60.0
+                                        << 80.0 << 35.0 << 105.0 << -3.0 << 0.15;
+    }
+    void listsAndCounts()
+    {
+        QFETCH(QString, mostraOuro);
+        QFETCH(QStringList, ids);
+        QFETCH(double, anteriorR);
+        QFETCH(double, creditoR);
+        QFETCH(double, debitoR);
+        QFETCH(double, saldoR);
+        QFETCH(double, anteriorO);
+        QFETCH(double, saldoO);
+        TestDatabase db;
+        TestEnvironment env;
+        caixa(mostraOuro);
+        TFpesqConta f;
+        ativar(&f);
+        periodo(f);
+        QVERIFY(env.messages.isEmpty());
+        QCOMPARE(coluna(f, "IDCONTA"), ids);
+        QCOMPARE(f.saldoareal->value(), anteriorR);
+        QCOMPARE(f.creditoreal->value(), creditoR);
+        QCOMPARE(f.debitoreal->value(), debitoR);
+        QCOMPARE(f.saldoreal->value(), saldoR);
+        QVERIFY(qAbs(f.saldoaouro->value() - anteriorO) < 1e-9);
+        QVERIFY(qAbs(f.saldoouro->value() - saldoO) < 1e-9);
+        QCOMPARE(f.sqlconta->value(0, "NOME").toString(), "MARIA DA SILVA");
+        QCOMPARE(f.sqlconta->value(0, "USUARIO").toString(), "CAIXA1");
+        QCOMPARE(f.lblteste->text(), "Sim");
+        QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(f.Label6->text()).hasMatch());
+    }
+
+    // Opening the tab shows the day of the server at once; without a start date nothing is
+    // searched.
+    void opensOnTheSystemDate()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        caixa("N");
+        TFpesqConta f;
+        ativar(&f);
+        QCOMPARE(f.datacaixa->date(), QDate(2025, 3, 1));
+        QCOMPARE(f.datafinal->date(), QDate(2025, 3, 1));
+        QCOMPARE(coluna(f, "IDCONTA"), QStringList({"99", "100"}));
+        QCOMPARE(QApplication::focusWidget(), f.datacaixa);
+        f.datacaixa->clear();
+        f.bpesquisar->setFocus();
+        QTest::keyClick(f.bpesquisar, Qt::Key_Return);
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages.first().text, "Informe uma data para o caixa.");
+        QCOMPARE(env.messages.first().title, "Atenção");
+        QCOMPARE(QApplication::focusWidget(), f.datacaixa);
+    }
+
+    // A bad stored remittance entry is an error naming the parameter and the entry, never
+    // a list that silently counts that client.
+    void badRemittanceEntryIsAnError()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        caixa("N", "5,x");
+        TFpesqConta f;
+        f.datacaixa->setDate(QDate(2025, 3, 1));
+        QString erro;
+        try {
+            f.buscaconta(true);
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(erro.contains("CONTA_REMESSSA_OURO") && erro.contains("x"), qPrintable(erro));
+    }
+
+    // Title clicks sort in memory only; the third one drops the order and makes the history
+    // the locate field. A new search keeps the rows' order with black titles.
+    void titleClicksSortInMemory()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        caixa("N");
+        TFpesqConta f;
+        ativar(&f);
+        periodo(f);
+        // A posting made after the search: a click must not bring it in.
+        lanc("105", "06/03/2025", "7", "C", "R", "C", 1, 0, "NOVO");
+        const int hist = f.DBGrid1->positionOfField("LOOKHISTORICO");
+        f.DBGrid1TitleClick(hist);
+        QCOMPARE(f.DBGrid1->titleFontColor(hist), CorTituloAsc);
+        QCOMPARE(coluna(f, "IDCONTA"), QStringList({"99", "100", "98"}));
+        f.DBGrid1TitleClick(hist);
+        QCOMPARE(f.DBGrid1->titleFontColor(hist), CorTituloDesc);
+        QCOMPARE(coluna(f, "IDCONTA"), QStringList({"98", "100", "99"}));
+        f.DBGrid1TitleClick(hist);
+        QCOMPARE(f.DBGrid1->titleFontColor(hist), CorTituloNormal);
+        QCOMPARE(coluna(f, "IDCONTA"), QStringList({"99", "100", "98"}));
+        QCOMPARE(f.CampoOrdemGrid, "HISTORICO");
+        QCOMPARE(f.OrdemGrid, "");
+        QVERIFY(f.elocTexto->isVisible());
+        f.elocTexto->setFocus();
+        QTest::keyClicks(f.elocTexto, "saq");
+        QCOMPARE(coluna(f, "IDCONTA"), QStringList({"100"}));
+        f.elocTexto->clear();
+
+        const int valor = f.DBGrid1->positionOfField("DEBITOR");
+        f.DBGrid1TitleClick(valor);
+        QCOMPARE(coluna(f, "IDCONTA").first(), "99"); // no debit first
+        QTest::mouseClick(f.bpesquisar, Qt::LeftButton);
+        QCOMPARE(coluna(f, "IDCONTA"), QStringList({"99", "105", "98", "100"}));
+        QCOMPARE(f.DBGrid1->titleFontColor(valor), CorTituloNormal);
+        QCOMPARE(f.OrdemGrid, "");
+        QVERIFY(env.messages.isEmpty());
+    }
+
+    void deleteKeyDeletesAtOnce()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        caixa("N");
+        TFpesqConta f;
+        ativar(&f);
+        periodo(f);
+        f.sqlconta->setCurrentRow(1); // 100, SAQUE
+        f.DBGrid1->setFocus();
+        QTest::keyClick(f.DBGrid1, Qt::Key_Delete);
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages.first().text, "Usuário sem permissão para deleção");
+        QCOMPARE(db.count("CONTA", "idconta = '100'"), 1);
+        LiberaDelecaoLancamento = true;
+        f.sqlconta->setCurrentRow(1);
+        QTest::keyClick(f.DBGrid1, Qt::Key_Delete);
+        QCOMPARE(env.questions.size(), 0); // no question asked
+        QCOMPARE(db.count("CONTA", "idconta = '100'"), 0);
+        QCOMPARE(db.count("CONTA_APAGADOS", "idconta = '100'"), 1);
+        QCOMPARE(coluna(f, "IDCONTA"), QStringList({"99", "98"}));
+        QCOMPARE(f.debitoreal->value(), 15.0);
+    }
+
+    // The posting buttons show the main window's captions and rights and run its actions.
+    void postingButtonsFollowTheMainWindow()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        caixa("N");
+        TFprincipal w;
+        QStringList disparadas;
+        for (const char *acao : {"actL002", "actL003", "actL004"}) {
+            const QString nome = QLatin1String(acao);
+            w.ligarAcao(nome, [&disparadas, nome] { disparadas << nome; });
+        }
+        EstadoMenus estado;
+        estado.acaoHabilitada.insert("actL002", true);
+        estado.acaoHabilitada.insert("actL003", false);
+        estado.acaoHabilitada.insert("actL004", true);
+        w.AplicarMenusUsuario(estado);
+        TFpesqConta f;
+        ativar(&f);
+        QCOMPARE(f.blancclientes->text(), w.acao("actL002")->text());
+        QCOMPARE(f.blancdespesas->text(), w.acao("actL004")->text());
+        QVERIFY(f.blancclientes->isEnabled());
+        QVERIFY(!f.blancfuncionarios->isEnabled());
+        QVERIFY(f.blancdespesas->isEnabled());
+        f.blancclientes->click();
+        f.blancfuncionarios->click();
+        f.blancdespesas->click();
+        QCOMPARE(disparadas, QStringList({"actL002", "actL004"}));
+    }
+
+    // Each layout of the cash statement, read back from its PDF: the rows in the numeric
+    // order of their ids, each with the running sub-total from the previous balance.
+    void cashStatementLayouts_data()
+    {
+        QTest::addColumn<int>("mil");
+        QTest::addColumn<int>("estilo");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("tem");
+        QTest::addColumn<QStringList>("naoTem");
+        QTest::newRow("price, normal") << 0 << 0 << "extratocaixa2.lrf" << QStringList{"Mil", "310,50"}
+                                       << QStringList{"Usuário"};
+        QTest::newRow("price, extended") << 0 << 1 << "extratocaixa4.lrf"
+                                         << QStringList{"Mil", "310,50", "Usuário", "CAIXA1"}
+                                         << QStringList{};
+        QTest::newRow("no price, normal") << 1 << 0 << "extratocaixa.lrf" << QStringList{}
+                                          << QStringList{"Mil", "310,50", "Usuário"};
+        QTest::newRow("no price, extended") << 1 << 1 << "extratocaixa3.lrf"
+                                            << QStringList{"Usuário", "CAIXA1"}
+                                            << QStringList{"Mil", "310,50"};
+    }
+    void cashStatementLayouts()
+    {
+        QFETCH(int, mil);
+        QFETCH(int, estilo);
+        QFETCH(QString, layout);
+        QFETCH(QStringList, tem);
+        QFETCH(QStringList, naoTem);
+        QCOMPARE(LayoutExtratoCaixa(mil, estilo), layout);
+        TestDatabase db;
+        TestEnvironment env;
+        caixa("N");
+        instalarLayouts();
+        bool editar = true;
+        int contatos = 0;
+        env.dialogHandler = [&](QDialog *d) {
+            if (auto *e = qobject_cast<TFextratocaixa *>(d)) {
+                editar = e->beditar->isEnabled();
+                e->rdprecomil->setItemIndex(mil);
+                e->rdestilo->setItemIndex(estilo);
+                e->chkWhatsApp->setChecked(true);
+                e->BREIMPRIMIR->click();
+                return 0;
+            }
+            ++contatos; // the WhatsApp contacts: cancelled
+            return 0;
+        };
+        TFpesqConta f;
+        ativar(&f);
+        periodo(f);
+        f.bextrato->setFocus();
+        QTest::keyClick(f.bextrato, Qt::Key_Return);
+        QVERIFY(!editar); // not ADMIN
+        QCOMPARE(contatos, 1);
+        QCOMPARE(coluna(f, "IDCONTA"), QStringList({"98", "99", "100"})); // the grid follows
+        const QStringList pdfs = QDir(PastaPDF).entryList({"*.pdf"}, QDir::Files);
+        QCOMPARE(pdfs, QStringList({"REL_CAIXA_01032025_1.pdf"}));
+        const QString texto = pdfText(PastaPDF + "/" + pdfs.first());
+        QVERIFY2(texto.contains("Caixa Diario"), qPrintable(texto));
+        QVERIFY(texto.contains("01/03/2025 a 31/03/2025"));
+        for (const QString &t : tem)
+            QVERIFY2(texto.contains(t), qPrintable(t + "\n" + texto));
+        for (const QString &t : naoTem)
+            QVERIFY2(!texto.contains(t), qPrintable(t + "\n" + texto));
+        const auto linha = [&](const QString &historico) {
+            for (const QString &l : texto.split('\n')) {
+                if (l.contains(historico))
+                    return l.simplified();
+            }
+            return QString();
+        };
+        // "99" before "100": numbers, not texts.
+        QVERIFY(texto.indexOf("TARIFA") < texto.indexOf("DEPOSITO"));
+        QVERIFY(texto.indexOf("DEPOSITO") < texto.indexOf("SAQUE"));
+        QVERIFY2(linha("TARIFA").endsWith("85,00"), qPrintable(linha("TARIFA")));
+        QVERIFY2(linha("DEPOSITO").endsWith("135,00"), qPrintable(linha("DEPOSITO")));
+        QVERIFY2(linha("SAQUE").endsWith("115,00"), qPrintable(linha("SAQUE")));
+        QVERIFY(!texto.contains("REMESSA"));
+    }
+
+    void nothingToPrint()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        caixa("N");
+        env.dialogHandler = [&](QDialog *d) {
+            if (auto *e = qobject_cast<TFextratocaixa *>(d))
+                e->BREIMPRIMIR->click();
+            return 0;
+        };
+        TFpesqConta f;
+        ativar(&f);
+        periodo(f, "1/1/2026", "31/1/2026");
+        f.bextrato->click();
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages.first().text, "Não existem dados filtrados para impressão");
+        QCOMPARE(env.messages.first().title, "Atenção");
+    }
+};
+
+QTEST_MAIN(TestUpesqconta)
+#include "tst_upesqconta.moc"
