@@ -185,7 +185,9 @@ private slots:
         f.sqlconta->setCurrentRow(3);
         f.BitBtn2->click();
         const QRect celula = f.DBGrid1->visualRect(f.DBGrid1->model()->index(3, 2));
-        QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, celula.center());
+        // Through the window, as the system sends it.
+        QTest::mouseDClick(f.windowHandle(), Qt::LeftButton, {},
+                           f.DBGrid1->viewport()->mapTo(&f, celula.center()));
         QCOMPARE(abertos, QStringList({"16|TRANSITO ANALISE|15,0000", "16|TRANSITO ANALISE|15,0000"}));
         QCOMPARE(env.messages.size(), 1);
     }

@@ -312,12 +312,12 @@ private slots:
         QTest::addColumn<QStringList>("tem");
         QTest::addColumn<QStringList>("naoTem");
         QTest::newRow("price, normal") << 0 << 0 << "extratocaixa2.lrf" << QStringList{"Mil", "310,50"}
-                                       << QStringList{"Usuário"};
+                                       << QStringList{"CAIXA1"};
         QTest::newRow("price, extended") << 0 << 1 << "extratocaixa4.lrf"
                                          << QStringList{"Mil", "310,50", "Usuário", "CAIXA1"}
                                          << QStringList{};
         QTest::newRow("no price, normal") << 1 << 0 << "extratocaixa.lrf" << QStringList{}
-                                          << QStringList{"Mil", "310,50", "Usuário"};
+                                          << QStringList{"Mil", "310,50", "CAIXA1"};
         QTest::newRow("no price, extended") << 1 << 1 << "extratocaixa3.lrf"
                                             << QStringList{"Usuário", "CAIXA1"}
                                             << QStringList{"Mil", "310,50"};
