@@ -368,6 +368,21 @@ int bareLiteral(const QString &sql)
     return readAll(q);
 }
 
+// The codes (second column) a statement of PESSOAS lists.
+QStringList codesOf(const QString &sql, const ParametrosSql &values)
+{
+    QSqlQuery q(DM->Con);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const auto &v : values)
+        q.bindValue(v.first, v.second);
+    q.exec();
+    QStringList codes;
+    while (q.next())
+        codes << q.value(1).toString().trimmed();
+    return codes;
+}
+
 // The summaries: the program's routine, its statements bare, and the old statements (the
 // per-account sub-selects and walks, literals in the text), with the grouped plan.
 void summaries(const QString &path, const QDate &day, bool old)
@@ -424,7 +439,7 @@ void summaries(const QString &path, const QDate &day, bool old)
     const ConsultaApuracao modelo = ConsultaApuracaoContas(inicio, fim, CodEmpresa);
     const QString marca = QStringLiteral("iif(a.data >= :data1 and a.data <= :data2, 1, 0) + "
                                          "iif(a.tipo3 <> 'C', 2, 0)");
-    const CondicaoSql somaApuracao{QStringLiteral("a.idconta <> '0' and a.codempresa = "
+    const CondicaoSql somaApuracao{QStringLiteral("a.idconta <> '0' and a.codempresa || '' = "
                                                   ":codempresa"),
                                    {{":codempresa", CodEmpresa}, {":data1", inicio},
                                     {":data2", fim}}};
@@ -454,33 +469,40 @@ void summaries(const QString &path, const QDate &day, bool old)
         "select coalesce(sum(a.fino),0) as valor" + j + " and a.tipo1 = 'C'" + t + periodo,
         "select coalesce(sum(case when a.tipo1 = 'C' then a.fino when a.tipo1 = 'D' then "
         "-a.fino end),0) as valor" + j + " and a.idconta <> 0" + t};
+    // The expense accounts' postings only, read along the code index.
+    const QString sqlDespesas = QStringLiteral("select a.codempresa, a.codpessoa, a.nome from "
+                                               "pessoas a where a.tipo = 'D' and "
+                                               "a.codempresa = :codempresa");
+    const QStringList despesas = codesOf(sqlDespesas, {{":codempresa", CodEmpresa}});
+    const QList<CondicaoSql> blocosApuracao = CondicoesDasContas(despesas, somaApuracao);
     line(
         "reckoning of a month",
         [&] { return int(ConsultaApuracaoContas(inicio, fim, CodEmpresa).linhas.size()); },
         [&] {
-            bareNamed(SqlSomaLancamentosPorConta(somaApuracao, marca), somaApuracao.parametros);
-            return bareNamed(QStringLiteral("select a.codempresa, a.codpessoa, a.nome from "
-                                            "pessoas a where a.tipo = 'D' and a.codempresa = "
-                                            ":codempresa"),
-                             {{":codempresa", CodEmpresa}}) - 1;
+            const int n = bareNamed(sqlDespesas, {{":codempresa", CodEmpresa}});
+            for (const CondicaoSql &b : blocosApuracao)
+                bareNamed(SqlSomaLancamentosPorConta(b, marca), b.parametros);
+            return n - 1;
         },
         [&] {
             for (const QString &sql : totaisAntigos)
                 bareLiteral(sql);
             return bareLiteral(linhasAntigas);
         },
-        SqlSomaLancamentosPorConta(somaApuracao, marca));
+        SqlSomaLancamentosPorConta(blocosApuracao.value(0), marca));
 
     // Supplier balances: the old form read every posting of each account.
     const CondicaoSql contas = SqlContasFornecedores(QString(), CodEmpresa);
-    const CondicaoSql somaFornecedores{QStringLiteral("a.tipo3 = 'O' and a.idconta <> '0' and "
-                                                      "a.codempresa = :codempresa"),
-                                       {{":codempresa", CodEmpresa}}};
+    const CondicaoSql somaFornecedores = CondicaoSomaFornecedores(CodEmpresa);
+    const QList<CondicaoSql> blocosFornecedores =
+        CondicoesDasContas(codesOf(contas.texto, contas.parametros), somaFornecedores);
     line(
         "supplier balances", [&] { return int(ConsultaSaldosFornecedores(QString(), CodEmpresa).size()); },
         [&] {
-            bareNamed(SqlSomaLancamentosPorConta(somaFornecedores), somaFornecedores.parametros);
-            return bareNamed(contas.texto, contas.parametros);
+            const int n = bareNamed(contas.texto, contas.parametros);
+            for (const CondicaoSql &b : blocosFornecedores)
+                bareNamed(SqlSomaLancamentosPorConta(b), b.parametros);
+            return n;
         },
         [&] {
             QSqlQuery q = ExecutarSql(DM->Con, "select codpessoa from pessoas where tipo = 'O' "
@@ -504,7 +526,7 @@ void summaries(const QString &path, const QDate &day, bool old)
             }
             return n;
         },
-        SqlSomaLancamentosPorConta(somaFornecedores));
+        SqlSomaLancamentosPorConta(blocosFornecedores.value(0)));
 }
 // The client statistics as the program runs them (statements/uestatisticaconsulta): the
 // balance before the start, the first screen of postings and the day table from one grouped

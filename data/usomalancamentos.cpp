@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 QList<GrupoLancamentos> SomaLancamentos(const CondicaoSql &condicao)
 {
@@ -97,5 +98,39 @@ QList<GrupoConta> SomaLancamentosPorConta(const CondicaoSql &condicao, const QSt
         g.linhas = q.value(7).toInt();
         grupos << g;
     }
+    return grupos;
+}
+
+QList<CondicaoSql> CondicoesDasContas(const QStringList &codigos, const CondicaoSql &condicao)
+{
+    // Firebird takes at most 1500 values in one IN list.
+    constexpr qsizetype bloco = 1000;
+    QStringList unicos = codigos;
+    unicos.removeDuplicates(); // a code in two blocks would be summed twice
+    QList<CondicaoSql> condicoes;
+    for (qsizetype inicio = 0; inicio < unicos.size(); inicio += bloco) {
+        CondicaoSql c;
+        QStringList marcadores;
+        for (qsizetype i = inicio; i < std::min(inicio + bloco, unicos.size()); ++i) {
+            const QString nome = QStringLiteral(":contalista%1").arg(i - inicio);
+            marcadores << nome;
+            c.parametros << qMakePair(nome, QVariant(unicos.at(i)));
+        }
+        c.texto = QStringLiteral("a.codigo in (") + marcadores.join(QStringLiteral(", ")) +
+                  QLatin1Char(')');
+        if (!condicao.texto.isEmpty())
+            c.texto += QStringLiteral(" and (") + condicao.texto + QLatin1Char(')');
+        c.parametros += condicao.parametros;
+        condicoes << c;
+    }
+    return condicoes;
+}
+
+QList<GrupoConta> SomaLancamentosDasContas(const QStringList &codigos, const CondicaoSql &condicao,
+                                           const QString &marca)
+{
+    QList<GrupoConta> grupos;
+    for (const CondicaoSql &c : CondicoesDasContas(codigos, condicao))
+        grupos += SomaLancamentosPorConta(c, marca);
     return grupos;
 }

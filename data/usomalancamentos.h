@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Sums of ledger postings (CONTA, alias a), the one place where the program adds up the
 // ledger: previous balances, period totals and average fineness of the statements, and the
@@ -63,3 +64,13 @@ QList<GrupoConta> SomaLancamentosPorConta(const CondicaoSql &condicao,
                                           const QString &marca = QString());
 // Its statement, for the diagnostic files.
 QString SqlSomaLancamentosPorConta(const CondicaoSql &condicao, const QString &marca = QString());
+
+// The same groups for the listed accounts only, for summaries of a few accounts (expense
+// accounts, suppliers): their postings are read along the code index, where the pass above
+// would read the whole ledger for a small share of it. Codes go in blocks, each block one
+// condition "a.codigo in (...) and (condicao)" with every code bound; no code: no block and
+// no group. Keep the condition off other indexes of CONTA, or Firebird reads them beside the
+// code index: the company as "a.codempresa || '' = :codempresa", dates in the mark.
+QList<CondicaoSql> CondicoesDasContas(const QStringList &codigos, const CondicaoSql &condicao);
+QList<GrupoConta> SomaLancamentosDasContas(const QStringList &codigos, const CondicaoSql &condicao,
+                                           const QString &marca = QString());

@@ -15,6 +15,9 @@ const QString Excluidas = QStringLiteral("CONTA_CLIENTE_EXCLUIDA");
 const QString Remessa = QStringLiteral("CONTA_REMESSSA_OURO");
 // Posting 0 is no movement of any account.
 const QString SemLancamentoZero = QStringLiteral("a.idconta <> '0'");
+// The company of the listed accounts' postings, kept off the primary key: its range is the
+// whole ledger, and Firebird would read it beside the code index.
+const QString DaEmpresaSemChave = QStringLiteral(" and a.codempresa || '' = :codempresa");
 
 QList<PessoaResumo> lerPessoas(const CondicaoSql &c)
 {
@@ -87,7 +90,7 @@ ConsultaApuracao ConsultaApuracaoContas(const QDate &inicio, const QDate &fim,
                              {{QStringLiteral(":codempresa"), codEmpresa}}};
     // One pass over the ledger: the period and the client postings are marks of the groups,
     // as the balance totals take every date.
-    CondicaoSql soma{SemLancamentoZero + QStringLiteral(" and a.codempresa = :codempresa"),
+    CondicaoSql soma{SemLancamentoZero + DaEmpresaSemChave,
                      {{QStringLiteral(":codempresa"), codEmpresa}}};
     QStringList periodo;
     if (inicio.isValid()) {
@@ -104,7 +107,6 @@ ConsultaApuracao ConsultaApuracaoContas(const QDate &inicio, const QDate &fim,
         QStringLiteral(" + iif(a.tipo3 <> 'C', 2, 0)");
 
     const QList<PessoaResumo> despesas = lerPessoas(contas);
-    const QList<GrupoConta> grupos = SomaLancamentosPorConta(soma, marca);
     ConsultaApuracao r;
     QList<PessoaResumo> linhas;
     QStringList codigos;
@@ -113,12 +115,15 @@ ConsultaApuracao ConsultaApuracaoContas(const QDate &inicio, const QDate &fim,
         if (p.codigo != QLatin1String("0"))
             linhas << p;
     }
+    // Only the expense accounts' postings: a small share of the ledger.
+    const QList<GrupoConta> grupos = SomaLancamentosDasContas(codigos, soma, marca);
     r.linhas = LinhasApuracao(linhas, grupos);
     r.totais = TotaisDaApuracao(codigos, grupos);
-    const QString sqlSoma =
-        TextoComValores(SqlSomaLancamentosPorConta(soma, marca), soma.parametros);
-    r.sqlLinhas = TextoComValores(contas.texto, contas.parametros) + QLatin1Char('\n') + sqlSoma;
-    r.sqlSaldo = sqlSoma;
+    QStringList sqlSoma;
+    for (const CondicaoSql &c : CondicoesDasContas(codigos, soma))
+        sqlSoma << TextoComValores(SqlSomaLancamentosPorConta(c, marca), c.parametros);
+    r.sqlSaldo = sqlSoma.join(QLatin1Char('\n'));
+    r.sqlLinhas = TextoComValores(contas.texto, contas.parametros) + QLatin1Char('\n') + r.sqlSaldo;
     return r;
 }
 
@@ -139,15 +144,22 @@ CondicaoSql SqlContasFornecedores(const QString &remessa, const QString &codEmpr
     return c;
 }
 
+CondicaoSql CondicaoSomaFornecedores(const QString &codEmpresa)
+{
+    return {QStringLiteral("a.tipo3 = 'O' and ") + SemLancamentoZero + DaEmpresaSemChave,
+            {{QStringLiteral(":codempresa"), codEmpresa}}};
+}
+
 QList<SaldoFornecedor> ConsultaSaldosFornecedores(const QString &remessa,
                                                   const QString &codEmpresa)
 {
     const QList<PessoaResumo> contas = lerPessoas(SqlContasFornecedores(remessa, codEmpresa));
-    const CondicaoSql soma{QStringLiteral("a.tipo3 = 'O' and ") + SemLancamentoZero +
-                               QStringLiteral(" and a.codempresa = :codempresa"),
-                           {{QStringLiteral(":codempresa"), codEmpresa}}};
+    const CondicaoSql soma = CondicaoSomaFornecedores(codEmpresa);
+    QStringList codigos;
+    for (const PessoaResumo &p : contas)
+        codigos << p.codigo;
     QHash<QString, QList<GrupoConta>> grupos;
-    for (const GrupoConta &g : SomaLancamentosPorConta(soma))
+    for (const GrupoConta &g : SomaLancamentosDasContas(codigos, soma))
         grupos[g.codigo] << g;
     QList<SaldoFornecedor> linhas;
     linhas.reserve(contas.size());

@@ -6,7 +6,8 @@
 #include <QDate>
 
 // Reads of the ledger summaries: the accounts from PESSOAS and their sums through
-// SomaLancamentosPorConta, outside any transaction. Posting 0 stays out of every sum and
+// SomaLancamentosPorConta (every client, one pass over the ledger) or SomaLancamentosDasContas
+// (the few expense and supplier accounts, along the code index), outside any transaction. Posting 0 stays out of every sum and
 // every statement filters on the company. The code lists of the parameters are read by
 // ListaCodigos (a bad entry throws, naming the parameter and the entry) and bound.
 
@@ -44,6 +45,8 @@ ConsultaApuracao ConsultaApuracaoContas(const QDate &inicio, const QDate &fim,
 // Every person of type 'O' and the clients of CONTA_REMESSSA_OURO (`remessa` as stored),
 // any status, in the database's order.
 CondicaoSql SqlContasFornecedores(const QString &remessa, const QString &codEmpresa);
+// Their supplier postings (TIPO3 'O'), for SomaLancamentosDasContas.
+CondicaoSql CondicaoSomaFornecedores(const QString &codEmpresa);
 QList<SaldoFornecedor> ConsultaSaldosFornecedores(const QString &remessa,
                                                   const QString &codEmpresa);
 

@@ -1,5 +1,6 @@
 #include "resumofixture.h"
 #include "statements/uresumoconsulta.h"
+#include "support/plan.h"
 #include "support/testdatabase.h"
 
 #include <QSqlQuery>
@@ -270,6 +271,78 @@ private slots:
         // zeros.
         QCOMPARE(linhas.at(codigos.indexOf("30")).lucro, 12.5);
         QCOMPARE(linhas.at(codigos.indexOf("31")).quantidade, 0.0);
+    }
+
+    // The read of listed accounts gives the groups of the whole pass for those codes: codes
+    // in several blocks, one listed twice, codes without postings, others left out.
+    void listedAccountsEqualTheWholePass()
+    {
+        TestDatabase db;
+        resumo::razao();
+        resumo::foraDasSomas();
+        QStringList codigos;
+        for (int i = 0; i < 2500; ++i) {
+            if (i != 1 && i != 30)
+                codigos << QString::number(i);
+        }
+        codigos << "20";
+        const CondicaoSql soma{"a.idconta <> '0' and a.codempresa = :codempresa",
+                               {{":codempresa", "1"}, {":data1", QDate(2025, 3, 1)}}};
+        const QString marca = "iif(a.data >= :data1, 1, 0) + iif(a.tipo3 <> 'C', 2, 0)";
+        QCOMPARE(CondicoesDasContas(codigos, soma).size(), 3);
+        const auto chaves = [](const QList<GrupoConta> &grupos) {
+            QStringList r;
+            for (const GrupoConta &g : grupos)
+                r << QString("%1|%2|%3|%4|%5|%6|%7|%8")
+                         .arg(g.codigo, g.tipo1, g.tipo2)
+                         .arg(g.marca)
+                         .arg(g.valor)
+                         .arg(g.fino)
+                         .arg(g.bruto)
+                         .arg(g.linhas);
+            r.sort();
+            return r;
+        };
+        QList<GrupoConta> esperados;
+        for (const GrupoConta &g : SomaLancamentosPorConta(soma, marca)) {
+            if (g.codigo != "1" && g.codigo != "30")
+                esperados << g;
+        }
+        const QList<GrupoConta> lidos = SomaLancamentosDasContas(codigos, soma, marca);
+        QVERIFY(!lidos.isEmpty());
+        QCOMPARE(chaves(lidos), chaves(esperados));
+        QVERIFY(SomaLancamentosDasContas({}, soma, marca).isEmpty());
+    }
+
+    // A few accounts are read along the code index, never through the company's whole
+    // range of the primary key, with new and with refreshed index statistics.
+    void listedAccountsUseTheCodeIndex()
+    {
+        TestDatabase db;
+        ExecutarSql(DM->Con,
+                    "execute block as declare i integer = 0; begin while (i < 20000) do begin "
+                    "insert into conta (codempresa, idconta, codigo, data, tipo1, tipo2, tipo3, "
+                    "tipo4, valor, fino) values ('1', :i + 1, mod(:i, 500) + 1, "
+                    "dateadd(day, :i / 20, date '2022-01-01'), iif(mod(:i, 3) = 0, 'D', 'C'), "
+                    "'R', 'C', 'C', 10, 1); i = i + 1; end end");
+        for (const char *codigo : {"8", "9"})
+            resumo::pessoa(codigo, "D", "DESPESA");
+        resumo::pessoa("10", "O", "FORNECEDOR");
+        for (int vez = 0; vez < 2; ++vez) {
+            if (vez == 1)
+                QVERIFY(DM->AtualizarEstatisticasIndices());
+            const ConsultaApuracao r =
+                ConsultaApuracaoContas(QDate(2022, 1, 1), QDate(2022, 1, 31), "1");
+            QCOMPARE(r.linhas.size(), 2);
+            const QString sqlSoma = r.sqlSaldo.section('\n', 0, 0);
+            const QString sqlFornecedores = SqlSomaLancamentosPorConta(
+                CondicoesDasContas({"7", "10"}, CondicaoSomaFornecedores("1")).first());
+            for (const QString &sql : {sqlSoma, sqlFornecedores}) {
+                const QString p = plan(db.path(), sql);
+                QVERIFY2(p.contains("IDX_CONTA_CODIGO_DATA") && !p.contains("PK_CONTA"),
+                         qPrintable(p));
+            }
+        }
     }
 };
 
