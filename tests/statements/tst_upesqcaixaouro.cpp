@@ -4,12 +4,16 @@
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
+#include "platform/widgets/radiogroup.h"
+#include "platform/report/reportdesigner.h"
+#include "platform/report/reportpreview.h"
 #include "postings/uconferencia_analize.h"
 #include "statements/ucaixaregras.h"
 #include "statements/upesqcaixaouro.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -190,6 +194,72 @@ private slots:
                            f.DBGrid1->viewport()->mapTo(&f, celula.center()));
         QCOMPARE(abertos, QStringList({"16|TRANSITO ANALISE|15,0000", "16|TRANSITO ANALISE|15,0000"}));
         QCOMPARE(env.messages.size(), 1);
+    }
+
+    // The report of each model read back from its preview: rows in order, each with the
+    // running sub-total of its quantity, and both totals; ADMIN gets the designer.
+    void goldReportByModel_data()
+    {
+        QTest::addColumn<int>("modelo");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QStringList>("subtotais"); // SAIDA, NOVENTA E NOVE, CEM, ENVIO
+        QTest::newRow("fine") << 0 << "Caixa Diario Fino"
+                              << QStringList{"32,00", "34,00", "35,00", "20,00"};
+        QTest::newRow("gross") << 1 << "Caixa Diario Bruto"
+                               << QStringList{"40,00", "43,00", "45,00", "25,00"};
+    }
+    void goldReportByModel()
+    {
+        QFETCH(int, modelo);
+        QFETCH(QString, nome);
+        QFETCH(QStringList, subtotais);
+        TestDatabase db;
+        TestEnvironment env;
+        caixa();
+        QDir().mkpath(PastaLayouts);
+        for (const char *l : {"extratocaixaourofino.lrf", "extratocaixaourobruto.lrf"}) {
+            QFile::remove(PastaLayouts + l);
+            QVERIFY(QFile::copy(QStringLiteral(TEST_SOURCE_DIR "/layouts/") + l, PastaLayouts + l));
+        }
+        QString texto;
+        QStringList dialogos;
+        env.dialogHandler = [&](QDialog *d) {
+            if (auto *p = qobject_cast<ReportPreview *>(d)) {
+                texto = p->report().toText();
+                dialogos << "preview";
+            } else if (qobject_cast<ReportDesigner *>(d)) {
+                dialogos << "designer";
+            }
+            return 0;
+        };
+        TFpesqcaixaouro f;
+        ativar(&f);
+        pesquisar(f, QDate(2025, 3, 1), QDate(2025, 3, 31));
+        f.rdrelatorio->setItemIndex(modelo);
+        f.bextrato->click();
+        QCOMPARE(dialogos, QStringList({"preview"}));
+        QVERIFY2(texto.contains(nome), qPrintable(texto));
+        const auto linha = [&](const QString &historico) {
+            for (const QString &l : texto.split('\n')) {
+                if (l.contains(historico))
+                    return l.simplified();
+            }
+            return QString();
+        };
+        const QStringList historicos = {"SAIDA", "NOVENTA E NOVE", "CEM", "ENVIO PARA ANALISE"};
+        for (int i = 0; i < historicos.size(); ++i) {
+            QVERIFY2(linha(historicos.at(i)).endsWith(subtotais.at(i)),
+                     qPrintable(linha(historicos.at(i))));
+            if (i > 0)
+                QVERIFY(texto.indexOf(historicos.at(i - 1)) < texto.indexOf(historicos.at(i)));
+        }
+        // Previous balance, credits, debits and balance of both quantities.
+        QVERIFY2(texto.contains(QRegularExpression("Bruto\\s+50,00\\s+5,00\\s+30,00\\s+25,00")),
+                 qPrintable(texto));
+        QVERIFY(texto.contains(QRegularExpression("Fino\\s+40,00\\s+3,00\\s+23,00\\s+20,00")));
+        NomeUsuario = "ADMIN";
+        f.bextrato->click();
+        QCOMPARE(dialogos, QStringList({"preview", "designer"}));
     }
 
     void nothingToPrint()
