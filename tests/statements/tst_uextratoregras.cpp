@@ -181,6 +181,49 @@ private slots:
         QVERIFY(!CondicaoExtrato(f, Periodo::DoPeriodo).texto.contains("1=1"));
     }
 
+    // The cash books: the stored TIPO4 compared exactly, every account left out bound, in
+    // the rows and the previous balance alike.
+    void cashConditions()
+    {
+        FiltroExtrato f;
+        f.tipo4 = "C";
+        f.contasExcluidas = {"5", "7' or '1'='1"};
+        f.inicio = QDate(2025, 3, 1);
+        f.codEmpresa = "1";
+        for (Periodo p : {Periodo::DoPeriodo, Periodo::Anterior}) {
+            const CondicaoSql c = CondicaoExtrato(f, p);
+            QVERIFY2(c.texto.contains("a.tipo4 collate WIN1252 = 'C'"), qPrintable(c.texto));
+            QVERIFY(c.texto.contains("a.codigo not in (:excluida0, :excluida1)"));
+            QVERIFY(c.texto.contains("a.idconta <> '0'"));
+            QVERIFY(!c.texto.contains("'1'='1"));
+            QCOMPARE(c.parametros.at(0).second.toString(), "5");
+            QCOMPARE(c.parametros.at(1).second.toString(), f.contasExcluidas.at(1));
+        }
+        f.tipo4 = "C' or 1=1 --";
+        QVERIFY(!CondicaoExtrato(f, Periodo::DoPeriodo).texto.contains("1=1"));
+    }
+
+    // Always in memory, never a new search; the third click drops the order and locates
+    // by the history.
+    void cashSortCycle()
+    {
+        PassoOrdem p = ClicarTituloCaixa({"", "DATA", 2}, "VALOR", 6);
+        QCOMPARE(p.estado.direcao, "ASC");
+        QCOMPARE(p.camposMemoria, "VALOR");
+        QVERIFY(!p.pesquisar);
+        p = ClicarTituloCaixa(p.estado, "VALOR", 6);
+        QCOMPARE(p.estado.direcao, "DESC");
+        QCOMPARE(p.indiceMemoria, "IDX_VALOR");
+        QVERIFY(!p.pesquisar);
+        p = ClicarTituloCaixa(p.estado, "VALOR", 6);
+        QCOMPARE(p.estado.direcao, "");
+        QCOMPARE(p.estado.campo, "HISTORICO");
+        QCOMPARE(p.estado.coluna, 0);
+        QCOMPARE(p.cor, CorTituloNormal);
+        QVERIFY(p.camposMemoria.isEmpty() && p.indiceMemoria.isEmpty());
+        QVERIFY(!p.pesquisar);
+    }
+
     void orderClause_data()
     {
         QTest::addColumn<QString>("campo");
