@@ -3,6 +3,7 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/urelatorio.h"
+#include "payment_orders/uopcomponentes.h"
 #include "payment_orders/upesqop.h"
 #include "payment_orders/urelopsregras.h"
 #include "payment_orders/uwappmensagem.h"
@@ -32,14 +33,6 @@ QRadioButton *Opcao(const QString &nome, const QString &texto, QWidget *dono)
     auto *r = new QRadioButton(texto, dono);
     r->setObjectName(nome);
     return r;
-}
-
-QPushButton *Botao(const QString &nome, const QString &texto, QWidget *dono)
-{
-    auto *b = new QPushButton(texto, dono);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
 }
 
 // The company row as the data module read it, one row under its own column names.

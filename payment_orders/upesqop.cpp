@@ -7,6 +7,7 @@
 #include "payment_orders/ufrelops.h"
 #include "payment_orders/ugerarplanilha.h"
 #include "payment_orders/uopcomandos.h"
+#include "payment_orders/uopcomponentes.h"
 #include "payment_orders/upesqopficha.h"
 #include "payment_orders/upesqopliquidacao.h"
 #include "payment_orders/uprogressbar.h"
@@ -68,28 +69,7 @@ QIcon FiguraSituacao(int situacao)
 {
     static const QColor cores[] = {QColor(0xFF, 0xFF, 0xFF), QColor(0x2A, 0x6F, 0xDB),
                                    QColor(0x2E, 0xA0, 0x43), QColor(0xD0, 0x30, 0x30)};
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(
-        QPen(situacao == OPAberta ? QColor(0x80, 0x80, 0x80) : cores[situacao].darker(130), 1.2));
-    g.setBrush(cores[situacao]);
-    g.drawEllipse(QRectF(2, 2, 12, 12));
-    if (situacao == OPCancelada) {
-        g.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap));
-        g.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
-        g.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
-    }
-    return QIcon(p);
-}
-
-QPushButton *Botao(const QString &nome, const QString &texto, QWidget *dono)
-{
-    auto *b = new QPushButton(texto, dono);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
+    return IconeSituacao(cores[situacao], situacao == OPAberta, situacao == OPCancelada);
 }
 
 QComboBox *Lista(const QString &nome, const QStringList &itens, QWidget *dono)
@@ -98,30 +78,6 @@ QComboBox *Lista(const QString &nome, const QStringList &itens, QWidget *dono)
     c->setObjectName(nome);
     c->addItems(itens);
     return c;
-}
-
-QLineEdit *Total(const QString &nome, QWidget *dono)
-{
-    auto *e = new QLineEdit(dono);
-    e->setObjectName(nome);
-    e->setReadOnly(true);
-    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setFocusPolicy(Qt::NoFocus);
-    e->setMinimumWidth(120);
-    return e;
-}
-
-QWidget *Rotulado(const QString &rotulo, QWidget *campo, QWidget *dono)
-{
-    auto *w = new QWidget(dono);
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(1);
-    auto *label = new QLabel(rotulo, w);
-    label->setBuddy(campo);
-    l->addWidget(label);
-    l->addWidget(campo);
-    return w;
 }
 
 } // namespace

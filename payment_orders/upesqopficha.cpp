@@ -2,6 +2,7 @@
 
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "payment_orders/uopcomponentes.h"
 #include "payment_orders/uopficha.h"
 #include "payment_orders/uopregras.h"
 #include "payment_orders/upesqop.h"
@@ -61,14 +62,6 @@ AmountEdit *Valor(const QString &nome, QWidget *dono)
     e->setObjectName(nome);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return e;
-}
-
-QPushButton *Botao(const QString &nome, const QString &texto, QWidget *dono)
-{
-    auto *b = new QPushButton(texto, dono);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
 }
 
 void CopiaItens(const QComboBox *origem, QComboBox *destino)

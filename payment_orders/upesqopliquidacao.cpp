@@ -2,6 +2,7 @@
 
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "payment_orders/uopcomponentes.h"
 #include "payment_orders/upesqop.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/env/environment.h"
@@ -28,14 +29,6 @@ QLineEdit *Texto(const QString &nome, int tamanho, QWidget *dono)
     e->setObjectName(nome);
     e->setMaxLength(tamanho);
     return e;
-}
-
-QPushButton *Botao(const QString &nome, const QString &texto, QWidget *dono)
-{
-    auto *b = new QPushButton(texto, dono);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace

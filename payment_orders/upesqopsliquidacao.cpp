@@ -4,6 +4,7 @@
 #include "data/udmbuscaregistro.h"
 #include "data/ufuncoes.h"
 #include "data/ugridcolunas.h"
+#include "payment_orders/uopcomponentes.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
@@ -35,54 +36,10 @@ const QString kAtencao = QStringLiteral("Atenção");
 // Open (hollow), confirmed (green), cancelled (red with a cross).
 QIcon FiguraSituacao(int situacao)
 {
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
     const QColor cor = situacao == LiqConfirmada  ? QColor(0x2E, 0xA0, 0x43)
                        : situacao == LiqCancelada ? QColor(0xD0, 0x30, 0x30)
                                                   : QColor(Qt::white);
-    g.setPen(QPen(situacao == LiqAberta ? QColor(0x80, 0x80, 0x80) : cor.darker(130), 1.2));
-    g.setBrush(cor);
-    g.drawEllipse(QRectF(2, 2, 12, 12));
-    if (situacao == LiqCancelada) {
-        g.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap));
-        g.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
-        g.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
-    }
-    return QIcon(p);
-}
-
-QPushButton *Botao(const QString &nome, const QString &texto, QWidget *dono)
-{
-    auto *b = new QPushButton(texto, dono);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit *Total(const QString &nome, QWidget *dono)
-{
-    auto *e = new QLineEdit(dono);
-    e->setObjectName(nome);
-    e->setReadOnly(true);
-    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setFocusPolicy(Qt::NoFocus);
-    e->setMinimumWidth(120);
-    return e;
-}
-
-QWidget *Rotulado(const QString &rotulo, QWidget *campo, QWidget *dono)
-{
-    auto *w = new QWidget(dono);
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(1);
-    auto *label = new QLabel(rotulo, w);
-    label->setBuddy(campo);
-    l->addWidget(label);
-    l->addWidget(campo);
-    return w;
+    return IconeSituacao(cor, situacao == LiqAberta, situacao == LiqCancelada);
 }
 
 } // namespace
