@@ -1,6 +1,7 @@
 #include "postings/ufrentecaixaregras.h"
 
 #include "data/alteracaoregistro.h"
+#include "data/consultasql.h"
 #include "data/uauditoria.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
@@ -22,14 +23,7 @@ QString parametro(const char *nome)
 // Runs a sum statement with named parameters and answers its first row.
 QSqlQuery somar(const QString &sql, const ParametrosSql &parametros)
 {
-    QSqlQuery q(DM->Con);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DatabaseError::fromSqlError(q.lastError(), sql);
-    for (const auto &p : parametros)
-        q.bindValue(p.first, p.second);
-    if (!q.exec())
-        throw DatabaseError::fromSqlError(q.lastError(), sql);
+    QSqlQuery q = ExecutarConsulta(DM->Con, sql, parametros);
     q.next();
     return q;
 }

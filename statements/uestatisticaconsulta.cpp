@@ -1,5 +1,6 @@
 #include "statements/uestatisticaconsulta.h"
 
+#include "data/consultasql.h"
 #include "data/databaseerror.h"
 #include "data/udm.h"
 #include "data/ugridcolunas.h"
@@ -50,14 +51,7 @@ void abrirLancamentos(MemoryDataset *ds, const CondicaoSql &sql, const SomaValor
 QMap<QDate, MovimentoDia> movimentoDias(const FiltroEstatistica &f)
 {
     const CondicaoSql sql = SqlMovimentoDias(f);
-    QSqlQuery q(DM->Con);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql.texto))
-        throw DatabaseError(q.lastError().text());
-    for (const auto &p : sql.parametros)
-        q.bindValue(p.first, p.second);
-    if (!q.exec())
-        throw DatabaseError(q.lastError().text());
+    QSqlQuery q = ExecutarConsulta(DM->Con, sql.texto, sql.parametros);
     QMap<QDate, MovimentoDia> dias;
     while (q.next())
         dias.insert(q.value(0).toDate(), {q.value(1).toDouble(), q.value(2).toDouble()});
