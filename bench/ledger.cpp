@@ -383,6 +383,25 @@ QStringList codesOf(const QString &sql, const ParametrosSql &values)
     return codes;
 }
 
+// One statement prepared once and run for each account code, every row read.
+int bareEachAccount(const QString &sql, const ParametrosSql &values, const QStringList &codes)
+{
+    QSqlQuery q(DM->Con);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return -1;
+    int rows = 0;
+    for (const QString &code : codes) {
+        for (const auto &v : values)
+            q.bindValue(v.first, v.second);
+        q.bindValue(ParametroContaDaSoma, code);
+        if (!q.exec())
+            return -1;
+        rows += readAll(q);
+    }
+    return rows;
+}
+
 // The summaries: the program's routine, its statements bare, and the old statements (the
 // per-account sub-selects and walks, literals in the text), with the grouped plan.
 void summaries(const QString &path, const QDate &day, bool old)
@@ -474,14 +493,14 @@ void summaries(const QString &path, const QDate &day, bool old)
                                                "pessoas a where a.tipo = 'D' and "
                                                "a.codempresa = :codempresa");
     const QStringList despesas = codesOf(sqlDespesas, {{":codempresa", CodEmpresa}});
-    const QList<CondicaoSql> blocosApuracao = CondicoesDasContas(despesas, somaApuracao);
+    const CondicaoSql umaDespesa = CondicaoDeUmaConta(somaApuracao);
     line(
         "reckoning of a month",
         [&] { return int(ConsultaApuracaoContas(inicio, fim, CodEmpresa).linhas.size()); },
         [&] {
             const int n = bareNamed(sqlDespesas, {{":codempresa", CodEmpresa}});
-            for (const CondicaoSql &b : blocosApuracao)
-                bareNamed(SqlSomaLancamentosPorConta(b, marca), b.parametros);
+            bareEachAccount(SqlSomaLancamentosPorConta(umaDespesa, marca), umaDespesa.parametros,
+                            despesas);
             return n - 1;
         },
         [&] {
@@ -489,19 +508,19 @@ void summaries(const QString &path, const QDate &day, bool old)
                 bareLiteral(sql);
             return bareLiteral(linhasAntigas);
         },
-        SqlSomaLancamentosPorConta(blocosApuracao.value(0), marca));
+        SqlSomaLancamentosPorConta(umaDespesa, marca));
 
     // Supplier balances: the old form read every posting of each account.
     const CondicaoSql contas = SqlContasFornecedores(QString(), CodEmpresa);
     const CondicaoSql somaFornecedores = CondicaoSomaFornecedores(CodEmpresa);
-    const QList<CondicaoSql> blocosFornecedores =
-        CondicoesDasContas(codesOf(contas.texto, contas.parametros), somaFornecedores);
+    const CondicaoSql umFornecedor = CondicaoDeUmaConta(somaFornecedores);
+    const QStringList fornecedores = codesOf(contas.texto, contas.parametros);
     line(
         "supplier balances", [&] { return int(ConsultaSaldosFornecedores(QString(), CodEmpresa).size()); },
         [&] {
             const int n = bareNamed(contas.texto, contas.parametros);
-            for (const CondicaoSql &b : blocosFornecedores)
-                bareNamed(SqlSomaLancamentosPorConta(b), b.parametros);
+            bareEachAccount(SqlSomaLancamentosPorConta(umFornecedor), umFornecedor.parametros,
+                            fornecedores);
             return n;
         },
         [&] {
@@ -526,7 +545,7 @@ void summaries(const QString &path, const QDate &day, bool old)
             }
             return n;
         },
-        SqlSomaLancamentosPorConta(blocosFornecedores.value(0)));
+        SqlSomaLancamentosPorConta(umFornecedor));
 }
 // The client statistics as the program runs them (statements/uestatisticaconsulta): the
 // balance before the start, the first screen of postings and the day table from one grouped

@@ -5,7 +5,6 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <algorithm>
 
 QList<GrupoLancamentos> SomaLancamentos(const CondicaoSql &condicao)
 {
@@ -70,18 +69,21 @@ QString SqlSomaLancamentosPorConta(const CondicaoSql &condicao, const QString &m
            QStringLiteral(") group by c, t1, t2, m");
 }
 
-QList<GrupoConta> SomaLancamentosPorConta(const CondicaoSql &condicao, const QString &marca)
+namespace
 {
-    const QString sql = SqlSomaLancamentosPorConta(condicao, marca);
+QSqlQuery prepararSoma(const QString &sql)
+{
     QSqlQuery q(DM->Con);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw DatabaseError::fromSqlError(q.lastError(), sql);
-    for (const auto &p : condicao.parametros)
-        q.bindValue(p.first, p.second);
+    return q;
+}
+
+void lerGrupos(QSqlQuery &q, const QString &sql, QList<GrupoConta> &grupos)
+{
     if (!q.exec())
         throw DatabaseError::fromSqlError(q.lastError(), sql);
-    QList<GrupoConta> grupos;
     while (q.next()) {
         const auto letra = [&](int c) {
             const QVariant v = q.value(c);
@@ -98,39 +100,46 @@ QList<GrupoConta> SomaLancamentosPorConta(const CondicaoSql &condicao, const QSt
         g.linhas = q.value(7).toInt();
         grupos << g;
     }
+}
+} // namespace
+
+QList<GrupoConta> SomaLancamentosPorConta(const CondicaoSql &condicao, const QString &marca)
+{
+    const QString sql = SqlSomaLancamentosPorConta(condicao, marca);
+    QSqlQuery q = prepararSoma(sql);
+    for (const auto &p : condicao.parametros)
+        q.bindValue(p.first, p.second);
+    QList<GrupoConta> grupos;
+    lerGrupos(q, sql, grupos);
     return grupos;
 }
 
-QList<CondicaoSql> CondicoesDasContas(const QStringList &codigos, const CondicaoSql &condicao)
+CondicaoSql CondicaoDeUmaConta(const CondicaoSql &condicao)
 {
-    // Firebird takes at most 1500 values in one IN list.
-    constexpr qsizetype bloco = 1000;
-    QStringList unicos = codigos;
-    unicos.removeDuplicates(); // a code in two blocks would be summed twice
-    QList<CondicaoSql> condicoes;
-    for (qsizetype inicio = 0; inicio < unicos.size(); inicio += bloco) {
-        CondicaoSql c;
-        QStringList marcadores;
-        for (qsizetype i = inicio; i < std::min(inicio + bloco, unicos.size()); ++i) {
-            const QString nome = QStringLiteral(":contalista%1").arg(i - inicio);
-            marcadores << nome;
-            c.parametros << qMakePair(nome, QVariant(unicos.at(i)));
-        }
-        c.texto = QStringLiteral("a.codigo in (") + marcadores.join(QStringLiteral(", ")) +
-                  QLatin1Char(')');
-        if (!condicao.texto.isEmpty())
-            c.texto += QStringLiteral(" and (") + condicao.texto + QLatin1Char(')');
-        c.parametros += condicao.parametros;
-        condicoes << c;
-    }
-    return condicoes;
+    CondicaoSql c{QStringLiteral("a.codigo = ") + ParametroContaDaSoma, condicao.parametros};
+    if (!condicao.texto.isEmpty())
+        c.texto += QStringLiteral(" and (") + condicao.texto + QLatin1Char(')');
+    return c;
 }
 
 QList<GrupoConta> SomaLancamentosDasContas(const QStringList &codigos, const CondicaoSql &condicao,
                                            const QString &marca)
 {
+    // One indexed read per account: a long IN list makes Firebird merge a bitmap per code,
+    // several times slower than the separate reads.
+    QStringList unicos = codigos;
+    unicos.removeDuplicates(); // each account summed once
+    const CondicaoSql umaConta = CondicaoDeUmaConta(condicao);
+    const QString sql = SqlSomaLancamentosPorConta(umaConta, marca);
     QList<GrupoConta> grupos;
-    for (const CondicaoSql &c : CondicoesDasContas(codigos, condicao))
-        grupos += SomaLancamentosPorConta(c, marca);
+    if (unicos.isEmpty())
+        return grupos;
+    QSqlQuery q = prepararSoma(sql);
+    for (const QString &codigo : unicos) {
+        for (const auto &p : umaConta.parametros)
+            q.bindValue(p.first, p.second);
+        q.bindValue(ParametroContaDaSoma, codigo);
+        lerGrupos(q, sql, grupos);
+    }
     return grupos;
 }

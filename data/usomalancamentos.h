@@ -66,11 +66,13 @@ QList<GrupoConta> SomaLancamentosPorConta(const CondicaoSql &condicao,
 QString SqlSomaLancamentosPorConta(const CondicaoSql &condicao, const QString &marca = QString());
 
 // The same groups for the listed accounts only, for summaries of a few accounts (expense
-// accounts, suppliers): their postings are read along the code index, where the pass above
-// would read the whole ledger for a small share of it. Codes go in blocks, each block one
-// condition "a.codigo in (...) and (condicao)" with every code bound; no code: no block and
-// no group. Keep the condition off other indexes of CONTA, or Firebird reads them beside the
-// code index: the company as "a.codempresa || '' = :codempresa", dates in the mark.
-QList<CondicaoSql> CondicoesDasContas(const QStringList &codigos, const CondicaoSql &condicao);
+// accounts, suppliers): each account's postings are read along the code index, where the
+// pass above would read the whole ledger for a small share of it. Keep the condition off
+// other indexes of CONTA, or Firebird reads them beside the code index: the company as
+// "a.codempresa || '' = :codempresa", dates in the mark. No code: no group.
 QList<GrupoConta> SomaLancamentosDasContas(const QStringList &codigos, const CondicaoSql &condicao,
                                            const QString &marca = QString());
+// Its condition for one account, the code bound to ParametroContaDaSoma; for the diagnostic
+// files: SqlSomaLancamentosPorConta(CondicaoDeUmaConta(c), marca).
+inline const QString ParametroContaDaSoma = QStringLiteral(":contadasoma");
+CondicaoSql CondicaoDeUmaConta(const CondicaoSql &condicao);

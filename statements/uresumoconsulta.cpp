@@ -119,10 +119,10 @@ ConsultaApuracao ConsultaApuracaoContas(const QDate &inicio, const QDate &fim,
     const QList<GrupoConta> grupos = SomaLancamentosDasContas(codigos, soma, marca);
     r.linhas = LinhasApuracao(linhas, grupos);
     r.totais = TotaisDaApuracao(codigos, grupos);
-    QStringList sqlSoma;
-    for (const CondicaoSql &c : CondicoesDasContas(codigos, soma))
-        sqlSoma << TextoComValores(SqlSomaLancamentosPorConta(c, marca), c.parametros);
-    r.sqlSaldo = sqlSoma.join(QLatin1Char('\n'));
+    const CondicaoSql umaConta = CondicaoDeUmaConta(soma);
+    r.sqlSaldo = TextoComValores(SqlSomaLancamentosPorConta(umaConta, marca), umaConta.parametros) +
+                 QLatin1Char('\n') + ParametroContaDaSoma + QStringLiteral(" = ") +
+                 codigos.join(QStringLiteral(", "));
     r.sqlLinhas = TextoComValores(contas.texto, contas.parametros) + QLatin1Char('\n') + r.sqlSaldo;
     return r;
 }

@@ -273,15 +273,15 @@ private slots:
         QCOMPARE(linhas.at(codigos.indexOf("31")).quantidade, 0.0);
     }
 
-    // The read of listed accounts gives the groups of the whole pass for those codes: codes
-    // in several blocks, one listed twice, codes without postings, others left out.
+    // The read of listed accounts gives the groups of the whole pass for those codes: one
+    // listed twice, codes without postings, others left out.
     void listedAccountsEqualTheWholePass()
     {
         TestDatabase db;
         resumo::razao();
         resumo::foraDasSomas();
         QStringList codigos;
-        for (int i = 0; i < 2500; ++i) {
+        for (int i = 0; i < 100; ++i) {
             if (i != 1 && i != 30)
                 codigos << QString::number(i);
         }
@@ -289,7 +289,6 @@ private slots:
         const CondicaoSql soma{"a.idconta <> '0' and a.codempresa = :codempresa",
                                {{":codempresa", "1"}, {":data1", QDate(2025, 3, 1)}}};
         const QString marca = "iif(a.data >= :data1, 1, 0) + iif(a.tipo3 <> 'C', 2, 0)";
-        QCOMPARE(CondicoesDasContas(codigos, soma).size(), 3);
         const auto chaves = [](const QList<GrupoConta> &grupos) {
             QStringList r;
             for (const GrupoConta &g : grupos)
@@ -335,8 +334,9 @@ private slots:
                 ConsultaApuracaoContas(QDate(2022, 1, 1), QDate(2022, 1, 31), "1");
             QCOMPARE(r.linhas.size(), 2);
             const QString sqlSoma = r.sqlSaldo.section('\n', 0, 0);
-            const QString sqlFornecedores = SqlSomaLancamentosPorConta(
-                CondicoesDasContas({"7", "10"}, CondicaoSomaFornecedores("1")).first());
+            QVERIFY(r.sqlSaldo.endsWith(":contadasoma = 8, 9"));
+            const QString sqlFornecedores =
+                SqlSomaLancamentosPorConta(CondicaoDeUmaConta(CondicaoSomaFornecedores("1")));
             for (const QString &sql : {sqlSoma, sqlFornecedores}) {
                 const QString p = plan(db.path(), sql);
                 QVERIFY2(p.contains("IDX_CONTA_CODIGO_DATA") && !p.contains("PK_CONTA"),
