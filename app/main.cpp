@@ -5,6 +5,7 @@
 #include "data/criarbanco.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "data/utotaislancamentos.h"
 #include "platform/env/environment.h"
 #include "platform/env/terminationsignals.h"
 
@@ -19,6 +20,14 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return CriarBancoLinhaComando(QCoreApplication::arguments().mid(2),
                                       QCoreApplication::applicationDirPath());
+    }
+
+    // "-VERIFICARTOTAIS [path]": fill when missing, check and mend the stored ledger totals.
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]).compare(QStringLiteral("-VERIFICARTOTAIS"),
+                                                            Qt::CaseInsensitive) == 0) {
+        QCoreApplication app(argc, argv);
+        return VerificarTotaisLinhaComando(QCoreApplication::arguments().mid(2),
+                                           QCoreApplication::applicationDirPath());
     }
 
     // "-SENHADODIA": print today's code of the built-in user and end (no screen).

@@ -29,6 +29,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPixmap>
+#include <QCoreApplication>
+#include <QProgressDialog>
 #include <QTextStream>
 #include <QTimer>
 #include <exception>
@@ -275,7 +277,20 @@ void TInicializacao::garantirParametros()
 void TInicializacao::AtualizarBanco()
 {
     // What the upgrade could not mend does not stop the shop; it goes to the error log.
-    const QStringList pendencias = ::AtualizarBanco();
+    // Filling the ledger totals of a large database takes minutes: shown as it goes.
+    std::unique_ptr<QProgressDialog> progresso;
+    const QStringList pendencias = ::AtualizarBanco([&progresso](int feitos, int total) {
+        if (!progresso) {
+            progresso = std::make_unique<QProgressDialog>(
+                QStringLiteral("Calculando os totais dos lançamentos..."), QString(), 0, total);
+            progresso->setWindowTitle(QStringLiteral("Atualização do banco de dados"));
+            progresso->setMinimumDuration(0);
+        }
+        progresso->setMaximum(total);
+        progresso->setValue(feitos);
+        QCoreApplication::processEvents();
+    });
+    progresso.reset();
     if (!pendencias.isEmpty())
         GravarLogErro(QStringLiteral("Diferenças do banco de dados que a atualização não corrigiu"),
                       pendencias.join(QLatin1Char('\n')), {});

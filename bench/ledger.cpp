@@ -19,11 +19,17 @@
 // a month, and the postings of one typing day. Last, the money and gold cash books for a
 // day, a month and a year, with their previous balance timed alone.
 //
+// Last, the stored ledger totals: their fill, each screen's sum both ways, the trigger's cost.
+//
 // Usage: bench_ledger [postings] [accounts] [years] [page cache] [busiest] [audit rows] [old]
+//        [only the stored totals: 1]
 //        (default 1000000 10000 3, the page cache the program writes in new databases, 100000,
 //        1000000, and the old summaries up to 2000000 postings: 1 runs them, 0 not)
 #include "data/criarbanco.h"
 #include "data/udm.h"
+#include "data/usomalancamentos.h"
+#include "data/utotaislancamentos.h"
+#include "platform/env/environment.h"
 #include "data/ufuncoes.h"
 #include "data/ulancamentoconta.h"
 #include "registries/uauditoriafiltro.h"
@@ -47,6 +53,7 @@
 #include <cstdio>
 #include <functional>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -596,6 +603,155 @@ void clientStatistics(const QString &path, const QString &client, const QDate &s
     std::printf("    %s\n", qPrintable(plan(path, sql.texto)));
 }
 
+
+// A clock fixed at the ledger's last day, so that "today" has a year of postings behind it.
+class BenchClock : public Environment
+{
+public:
+    explicit BenchClock(const QDate &day) : m_now(day, QTime(12, 0))
+    {
+        Environment::setInstance(this);
+    }
+    ~BenchClock() override { Environment::setInstance(nullptr); }
+    QDateTime now() const override { return m_now; }
+
+private:
+    QDateTime m_now;
+};
+
+// The groups rounded to the cent and the tenth of a milligram, in one text, to compare the
+// two ways.
+template <typename Group> QString roundedGroups(const QList<Group> &groups)
+{
+    QStringList lines;
+    for (const Group &g : groups) {
+        QString key;
+        if constexpr (std::is_same_v<Group, GrupoConta>)
+            key = g.codigo + '/' + g.tipo1 + '/' + g.tipo2;
+        else
+            key = g.tipo1 + '/' + g.tipo4;
+        lines << key + QStringLiteral(" %1 %2 %3 %4")
+                           .arg(qRound64(g.valor * 100))
+                           .arg(qRound64(g.fino * 10000))
+                           .arg(qRound64(g.bruto * 10000))
+                           .arg(g.linhas);
+    }
+    lines.sort();
+    return lines.join('\n');
+}
+
+// The stored ledger totals: the upgrade's fill of the ledger above and its check, then each
+// screen's sum through the totals and the plain way at three cut-offs (min and median of
+// alternating runs, and whether both ways agree), and the cost the trigger adds to one
+// posting's save.
+void storedTotals(const QDate &today, const QString &typicalAccount, const QString &busiestAccount)
+{
+    BenchClock clock(today);
+    ExecutarSql(DM->Con, "ALTER TRIGGER CONTA_TOTAIS_AIUD0 ACTIVE");
+    QElapsedTimer t;
+    t.start();
+    PreencherTotais([](int done, int total) {
+        std::fprintf(stderr, "  totals fill %d/%d\n", done, total);
+    });
+    const double fill = t.elapsed() / 1000.0;
+    t.restart();
+    const int mended = VerificarTotais();
+    std::printf("totals: filled in %.1f s (%d saldo rows), checked in %.1f s (%d mended)\n\n",
+                fill, ValorSql(DM->Con, "select count(*) from TOTAIS_SALDO").toInt(),
+                t.elapsed() / 1000.0, mended);
+    DM->AtualizarEstatisticasIndices();
+
+    std::printf("%-36s %-8s %19s %19s %6s %s\n", "stored totals", "cut-off", "totals ms min/med",
+                "plain ms min/med", "equal", "path");
+    const auto line = [](const char *name, const char *cut, const auto &condition, bool byAccount) {
+        CaminhoSoma path = CaminhoSoma::Simples;
+        QString stored, plain;
+        const auto [a, b] = timedInTurns(
+            [&] {
+                if (byAccount) {
+                    const auto g = SomaLancamentosPorConta(condition, &path);
+                    stored = roundedGroups(g);
+                    return int(g.size());
+                }
+                const auto g = SomaLancamentos(condition, &path);
+                stored = roundedGroups(g);
+                return int(g.size());
+            },
+            [&] {
+                const CondicaoSql &bare = condition;
+                if (byAccount) {
+                    const auto g = SomaLancamentosPorConta(bare);
+                    plain = roundedGroups(g);
+                    return int(g.size());
+                }
+                const auto g = SomaLancamentos(bare);
+                plain = roundedGroups(g);
+                return int(g.size());
+            });
+        std::printf("%-36s %-8s %9.1f/%9.1f %9.1f/%9.1f %6s %s\n", name, cut, a.min(), a.median(),
+                    b.min(), b.median(), stored == plain ? "yes" : "NO",
+                    path == CaminhoSoma::Totais ? "totals" : "plain");
+    };
+    const FiltroCaixa front = FiltroCaixaParametros();
+    FiltroCaixa goldBook = front;
+    goldBook.somenteDinheiro = false;
+    goldBook.remessa.clear();
+    for (const auto &[cut, day] : {std::pair{"today", today}, std::pair{"month", today.addMonths(-1)},
+                                   std::pair{"year", today.addYears(-1).addDays(1)}}) {
+        line("cash front: brought forward", cut, CondicaoCaixaAntes(front, day), false);
+        line("cash book, money and gold: previous", cut, CondicaoCaixaAntes(goldBook, day), false);
+        FiltroSaldosClientes all;
+        all.corte = day;
+        all.codEmpresa = CodEmpresa;
+        line("all clients: balances", cut, CondicaoSaldosClientes(all), true);
+        FiltroExtrato client;
+        client.inicio = day;
+        client.tipoConta = QStringLiteral("C");
+        client.codEmpresa = CodEmpresa;
+        for (const auto &[name, code] : {std::pair{"typical client: previous", typicalAccount},
+                                         std::pair{"busiest client: previous", busiestAccount}}) {
+            client.conta = code;
+            line(name, cut, CondicaoExtrato(client, Periodo::Anterior), false);
+        }
+    }
+    CondicaoLancamentos suppliers;
+    suppliers.texto = QStringLiteral("a.tipo3 = 'O' and a.idconta <> '0' and a.codempresa = :codempresa");
+    suppliers.parametros = {{QStringLiteral(":codempresa"), CodEmpresa}};
+    suppliers.totais = {true, {QStringLiteral("a.tipo3 = 'O' and a.codempresa = :codempresa"),
+                               suppliers.parametros}, QDate()};
+    line("supplier balances", "all", suppliers, true);
+
+    // One posting per save, the trigger on and off in turns.
+    const int perRun = 200, runs = 6;
+    Times on, off;
+    int id = 950000000;
+    for (int run = 0; run < runs * 2; ++run) {
+        const bool active = (run % 4 == 0 || run % 4 == 3);
+        ExecutarSql(DM->Con, active ? "ALTER TRIGGER CONTA_TOTAIS_AIUD0 ACTIVE"
+                                    : "ALTER TRIGGER CONTA_TOTAIS_AIUD0 INACTIVE");
+        QElapsedTimer r;
+        r.start();
+        for (int i = 0; i < perRun; ++i) {
+            SaveTransaction save;
+            ExecutarSql(DM->Con,
+                        "insert into conta (codempresa, idconta, tipo1, data, tipo2, tipo3, "
+                        "tipo4, valor, fino, historico, codigo) values ('1', ?, 'C', ?, 'R', "
+                        "'C', 'C', 10.5, 0.01, 'CAIXA', ?)",
+                        {QString::number(++id), today, typicalAccount});
+            save.commit();
+        }
+        (active ? on : off).runs.push_back(r.nsecsElapsed() / 1e6 / perRun);
+    }
+    ExecutarSql(DM->Con, "ALTER TRIGGER CONTA_TOTAIS_AIUD0 ACTIVE");
+    std::printf("\none posting's save, ms min/median: with the trigger %.3f/%.3f, without "
+                "%.3f/%.3f, the trigger adds %.3f (medians)\n",
+                on.min(), on.median(), off.min(), off.median(), on.median() - off.median());
+    t.restart();
+    const ResultadoDobra folded = DobrarTotais();
+    std::printf("fold of %d postings' deltas: %.1f ms (%s)\n", perRun * runs, t.nsecsElapsed() / 1e6,
+                folded == ResultadoDobra::Feita ? "done" : "not done");
+}
+
 } // namespace
 
 // The cash books as the program runs them (statements/upesqconta, upesqcaixaouro): the
@@ -682,7 +838,9 @@ int main(int argc, char **argv)
     const int accounts = argc > 2 ? std::atoi(argv[2]) : 10000;
     const int years = argc > 3 ? std::atoi(argv[3]) : 3;
     const int busiest = argc > 5 ? std::atoi(argv[5]) : 100000;
-    const int auditRows = argc > 6 ? std::atoi(argv[6]) : 1000000;
+    // Only the stored totals (on the same ledger, without the audit trail): 1.
+    const bool onlyTotals = argc > 8 && std::atoi(argv[8]) != 0;
+    const int auditRows = onlyTotals ? 0 : argc > 6 ? std::atoi(argv[6]) : 1000000;
     // The old summaries run one statement per account: minutes on a large ledger.
     const bool oldSummaries = argc > 7 ? std::atoi(argv[7]) != 0 : postings <= 2000000;
     const QDate first(2023, 1, 1);
@@ -697,6 +855,9 @@ int main(int argc, char **argv)
             GravarPaginasCache(location, std::atoi(argv[4]));
             DM->Conectar(location);
         }
+        // The ledger is filled as an existing database holds it, before the upgrade that
+        // adds the stored totals (their section fills them).
+        ExecutarSql(DM->Con, "ALTER TRIGGER CONTA_TOTAIS_AIUD0 INACTIVE");
         std::printf(
             "page cache: %d pages\n",
             ValorSql(DM->Con, QStringLiteral("select mon$page_buffers from mon$database")).toInt());
@@ -960,6 +1121,11 @@ int main(int argc, char **argv)
 
         const QList<std::pair<const char *, QString>> clients = {
             {"typical client", typicalAccount}, {"busiest client", busiestAccount}};
+        if (onlyTotals) {
+            DM->AtualizarEstatisticasIndices();
+            storedTotals(first.addYears(years).addDays(-1), typicalAccount, busiestAccount);
+            return 0;
+        }
         std::printf("-- index statistics as a new database leaves them\n");
         runQueries(db.path(), queries);
         clientStatements(db.path(), clients, periodStart, periodEnd);
@@ -989,6 +1155,8 @@ int main(int argc, char **argv)
         clientStatistics(db.path(), typicalAccount, periodStart, periodEnd);
         std::printf("\n");
         cashBooks(db.path(), day, periodStart);
+        std::printf("\n");
+        storedTotals(first.addYears(years).addDays(-1), typicalAccount, busiestAccount);
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

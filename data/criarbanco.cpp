@@ -196,7 +196,7 @@ void CriarBanco(const DatabaseLocation &location, bool gravacaoSincrona)
     }
 }
 
-int CriarBancoLinhaComando(const QStringList &argumentos, const QString &pastaPrograma)
+DatabaseLocation LocalBancoLinhaComando(const QStringList &argumentos, const QString &pastaPrograma)
 {
     const QString pasta = QDir(pastaPrograma).absolutePath() + QLatin1Char('/');
     const QString anterior = PastaSistema;
@@ -208,6 +208,12 @@ int CriarBancoLinhaComando(const QStringList &argumentos, const QString &pastaPr
         location.database = argumentos.first().trimmed();
     if (location.embedded())
         location.database = QFileInfo(location.database).absoluteFilePath();
+    return location;
+}
+
+int CriarBancoLinhaComando(const QStringList &argumentos, const QString &pastaPrograma)
+{
+    const DatabaseLocation location = LocalBancoLinhaComando(argumentos, pastaPrograma);
     try {
         CriarBanco(location);
     } catch (const DatabaseError &e) {

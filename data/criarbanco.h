@@ -31,3 +31,7 @@ void CriarBanco(const DatabaseLocation &location, bool gravacaoSincrona = true);
 // settings' BASE of the program folder `pastaPrograma` (on the settings' server when they
 // name one), prints the result and answers the exit code (0 when created).
 int CriarBancoLinhaComando(const QStringList &argumentos, const QString &pastaPrograma);
+
+// The database a command-line switch names: the first argument, else the settings' BASE of
+// the program folder (on the settings' server when they name one).
+DatabaseLocation LocalBancoLinhaComando(const QStringList &argumentos, const QString &pastaPrograma);

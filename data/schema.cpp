@@ -96,6 +96,74 @@ SchemaTable contaApagados()
                  {"CODEMPRESA", "IDCONTA"});
 }
 
+// Stored ledger totals (data/utotaislancamentos.h). The key columns keep CONTA's types, so
+// a condition over CONTA selects the same rows of the totals. No primary key: the key
+// columns may be null, and only the fold writes the saldo rows.
+QList<SchemaColumn> chaveTotais()
+{
+    QList<SchemaColumn> c = cols({"CODEMPRESA", "CODIGO"}, V(12));
+    c << cols({"TIPO1", "TIPO2", "TIPO3", "TIPO4"}, V(1));
+    return c;
+}
+
+QList<SchemaColumn> somasTotais()
+{
+    QList<SchemaColumn> c = cols({"VALOR", "FINO", "BRUTO"}, Double);
+    c << col("LINHAS", QStringLiteral("BIGINT"));
+    return c;
+}
+
+SchemaTable totaisSaldo()
+{
+    // The sums of every posting dated before ATE, the first day of a month.
+    return table("TOTAIS_SALDO", {chaveTotais(), one(colNotNull("ATE", Date)), somasTotais()});
+}
+
+SchemaTable totaisDelta()
+{
+    // What a change of CONTA added or took away, by the first day of the posting's month.
+    return table("TOTAIS_DELTA", {chaveTotais(), one(col("MES", Date)), somasTotais()});
+}
+
+SchemaTable totaisControle()
+{
+    // One row once the totals are filled: the months kept, and the fold's lock.
+    return table("TOTAIS_CONTROLE",
+                 {one(col("ID", Integer)), cols({"INICIO", "FIM"}, Date),
+                  one(colNotNull("TRAVA", Integer, "0"))},
+                 {"ID"});
+}
+
+// Adds a delta row for the posting's old values (taken away) and for its new values.
+// Posting 0 never counts; an update that changes no summed or key column adds nothing.
+SchemaTrigger contaTotaisTrigger()
+{
+    const QString octets = QStringLiteral("CAST(%1.%2 AS VARCHAR(12) CHARACTER SET OCTETS)");
+    QStringList iguais;
+    for (const char *c : {"CODEMPRESA", "IDCONTA", "CODIGO", "TIPO1", "TIPO2", "TIPO3", "TIPO4"})
+        iguais << octets.arg(QStringLiteral("NEW"), QLatin1String(c)) +
+                      QStringLiteral(" IS NOT DISTINCT FROM ") +
+                      octets.arg(QStringLiteral("OLD"), QLatin1String(c));
+    for (const char *c : {"DATA", "VALOR", "FINO", "BRUTO"})
+        iguais << QStringLiteral("NEW.%1 IS NOT DISTINCT FROM OLD.%1").arg(QLatin1String(c));
+    const QString insere = QStringLiteral(
+        "    INSERT INTO TOTAIS_DELTA (CODEMPRESA, CODIGO, TIPO1, TIPO2, TIPO3, TIPO4, MES, VALOR,"
+        " FINO, BRUTO, LINHAS)\n"
+        "    VALUES (%1.CODEMPRESA, %1.CODIGO, %1.TIPO1, %1.TIPO2, %1.TIPO3, %1.TIPO4,"
+        " DATEADD(DAY, 1 - EXTRACT(DAY FROM %1.DATA), %1.DATA), %2COALESCE(%1.VALOR, 0),"
+        " %2COALESCE(%1.FINO, 0), %2COALESCE(%1.BRUTO, 0), %3);\n");
+    return SchemaTrigger{
+        QStringLiteral("CONTA_TOTAIS_AIUD0"), QStringLiteral("CONTA"),
+        QStringLiteral("ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0"),
+        QStringLiteral("AS\nBEGIN\n  IF (UPDATING AND ") +
+            iguais.join(QStringLiteral("\n    AND ")) +
+            QStringLiteral(") THEN\n    EXIT;\n"
+                           "  IF ((UPDATING OR DELETING) AND OLD.IDCONTA <> '0') THEN\n") +
+            insere.arg(QStringLiteral("OLD"), QStringLiteral("-"), QStringLiteral("-1")) +
+            QStringLiteral("  IF ((INSERTING OR UPDATING) AND NEW.IDCONTA <> '0') THEN\n") +
+            insere.arg(QStringLiteral("NEW"), QString(), QStringLiteral("1")) + QStringLiteral("END")};
+}
+
 SchemaTable pessoas()
 {
     return table(
@@ -476,7 +544,10 @@ Schema buildSchema()
                 table("ANALIZEOURO_GARIMPOS", {one(col("GARIMPO", V(100)))}),
                 table("ANALIZEOURO_CLIENTES", {one(col("CLIENTE", V(100)))}),
                 wbotContato(),
-                wbotMensagemAEnviar()};
+                wbotMensagemAEnviar(),
+                totaisSaldo(),
+                totaisDelta(),
+                totaisControle()};
 
     s.sequences = {QStringLiteral("GEN_ANALIZEOURO_ID"), QStringLiteral("GEN_PESSOABLOQUSUARIO_ID"),
                    QStringLiteral("GEN_WBOTMENSAGEMAENVIAR_ID")};
@@ -490,6 +561,9 @@ Schema buildSchema()
                  index("IDX_CONTA_DATADIGITACAO", "CONTA", {"DATADIGITACAO"}),
                  index("IDX_CONTA_CODOPS", "CONTA", {"CODOPS"}),
                  index("IDX_PESSOAS_NOME", "PESSOAS", {"NOME"}),
+                 // The sums at one month for every account, or for one account.
+                 index("IDX_TOTAIS_SALDO_ATE", "TOTAIS_SALDO", {"ATE"}),
+                 index("IDX_TOTAIS_SALDO_CODIGO", "TOTAIS_SALDO", {"CODIGO", "ATE"}),
                  index("IDX_OPS_EMISSAO", "OPS", {"EMISSAO"}),
                  index("IDX_ANALIZEOURO_DATA", "ANALIZEOURO", {"DATA"}),
                  index("IDX_AUDITORIA_DATA", "AUDITORIA", {"DATA"}),
@@ -535,6 +609,7 @@ Schema buildSchema()
                       QStringLiteral("AS\nBEGIN\n") + listInsert("OPS_BANCO", "BANCO", "BANCO") +
                           listInsert("OPS_COMPRAOURO", "COMPRAOURO", "COMPRAOURO") +
                           listInsert("OPS_CIDADES", "CIDADE", "CIDADE") + QStringLiteral("END")},
+        contaTotaisTrigger(),
         deletionStampTrigger("CONTA_APAGADOS_BI0", "CONTA_APAGADOS", "DATAAPAGOU", "HORARIOAPAGOU"),
         deletionStampTrigger("OPS_APAGADOS_BI0", "OPS_APAGADOS", "HORAAPAGOU", "HORARIOAPAGOU"),
         deletionStampTrigger("ANALIZEOURO_APAGADOS_BI0", "ANALIZEOURO_APAGADOS", "DATAAPAGOU",

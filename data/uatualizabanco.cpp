@@ -375,7 +375,7 @@ void TAtualizaBanco::Nivel30()
                     QStringLiteral("PRECOMILCLIENTEOURONEW"), 10);
 }
 
-void TAtualizaBanco::AtualizarBanco()
+void TAtualizaBanco::AtualizarBanco(const ProgressoTotais &progressoTotais)
 {
     // Each statement commits as it completes: later statements use what earlier ones made.
     CriarTabela(QStringLiteral("CONFIGURACOES"), QStringLiteral("CODIGO"),
@@ -539,6 +539,19 @@ void TAtualizaBanco::AtualizarBanco()
     AjustarCachePaginas();
     RemoverContasRestritasRepetidas();
     ConciliarEsquema();
+    PrepararTotais(progressoTotais);
+}
+
+void TAtualizaBanco::PrepararTotais(const ProgressoTotais &progresso)
+{
+    if (!TabelaExiste(QStringLiteral("TOTAIS_CONTROLE")) || LerJanelaTotais().valida())
+        return;
+    try {
+        if (PreencherTotais(progresso))
+            VerificarTotais(progresso);
+    } catch (const DatabaseError &e) {
+        m_pendencias << QStringLiteral("Totais dos lançamentos não preenchidos: ") + e.message();
+    }
 }
 
 void TAtualizaBanco::RemoverContasRestritasRepetidas()
@@ -741,9 +754,9 @@ void TAtualizaBanco::AjustarCachePaginas()
     }
 }
 
-QStringList AtualizarBanco()
+QStringList AtualizarBanco(const ProgressoTotais &progressoTotais)
 {
     TAtualizaBanco atualizacao(DM->Con);
-    atualizacao.AtualizarBanco();
+    atualizacao.AtualizarBanco(progressoTotais);
     return atualizacao.Pendencias();
 }

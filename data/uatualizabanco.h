@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/schema.h"
+#include "data/utotaislancamentos.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -33,7 +34,7 @@ public:
 
     // Runs the ladder, then the every-start steps. Throws DatabaseError (the levels done so
     // far stay done).
-    void AtualizarBanco();
+    void AtualizarBanco(const ProgressoTotais &progressoTotais = {});
 
     // The last every-start step: compares the catalogue with the declared layout and mends
     // it. Missing sequences, tables (with their foreign keys), columns, indexes and triggers
@@ -51,6 +52,11 @@ public:
     // Before the unique index of the hidden accounts exists: keeps one row per company, user
     // and account (the lowest key) so that the index can be made.
     void RemoverContasRestritasRepetidas();
+
+    // After the layout: the stored ledger totals, when missing, are filled from CONTA and
+    // then checked against it, each step told to `progresso`. A failure is listed in
+    // Pendencias(): the sums go the plain way meanwhile.
+    void PrepararTotais(const ProgressoTotais &progresso = {});
 
     // What the every-start steps left different from the declared layout, one line each.
     const QStringList &Pendencias() const { return m_pendencias; }
@@ -105,4 +111,4 @@ private:
 
 // Runs the ladder on the main connection DM->Con and answers what it left different from the
 // declared layout (for the error log). Throws DatabaseError.
-QStringList AtualizarBanco();
+QStringList AtualizarBanco(const ProgressoTotais &progressoTotais = {});

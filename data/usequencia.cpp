@@ -1,6 +1,7 @@
 #include "data/usequencia.h"
 
 #include "data/databaseerror.h"
+#include "data/transacaodireta.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 
@@ -8,9 +9,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <algorithm>
-#include <ibase.h>
 
 QString CampoChaveSequencia(const QString &tabela)
 {
@@ -45,152 +44,6 @@ namespace
 // How long a request waits for the counter row that another workstation holds.
 constexpr int EsperaSegundos = 5;
 
-bool TemCodigo(const ISC_STATUS *status, ISC_STATUS codigo)
-{
-    for (const ISC_STATUS *p = status; *p != isc_arg_end; p += 2) {
-        if (*p == isc_arg_gds && p[1] == codigo)
-            return true;
-        if (*p == isc_arg_cstring)
-            ++p; // a length comes before the text
-    }
-    return false;
-}
-
-// A failure of the sequence's own transaction, with the status kept for the decision to try
-// again.
-struct FalhaSequencia {
-    DatabaseError erro;
-    bool bloqueio = false; // the wait for the row ran out
-    bool conflito = false; // the row changed under the request: a fresh try will do
-};
-
-FalhaSequencia Falha(const ISC_STATUS *status, const QString &sql = {})
-{
-    return FalhaSequencia{
-        DatabaseError::fromStatus(status, sql), TemCodigo(status, isc_lock_timeout),
-        TemCodigo(status, isc_update_conflict) || TemCodigo(status, isc_deadlock) ||
-            TemCodigo(status, isc_unique_key_violation) || TemCodigo(status, isc_no_dup)};
-}
-
-// A transaction of its own on the sequence connection's attachment that waits for a locked
-// row at most EsperaSegundos (the driver's transactions wait without limit). Rolled back
-// unless committed.
-class TransacaoSequencia
-{
-public:
-    explicit TransacaoSequencia(const QSqlDatabase &con)
-    {
-        const QVariant handle = con.driver() ? con.driver()->handle() : QVariant();
-        if (!con.isOpen() || !handle.isValid() ||
-            handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
-            throw DatabaseError(QStringLiteral("Conexão de sequências fechada."));
-        m_db = *static_cast<const isc_db_handle *>(handle.constData());
-        const char tpb[] = {isc_tpb_version3,
-                            isc_tpb_write,
-                            isc_tpb_read_committed,
-                            isc_tpb_rec_version,
-                            isc_tpb_wait,
-                            isc_tpb_lock_timeout,
-                            1,
-                            char(EsperaSegundos)};
-        ISC_STATUS_ARRAY status = {};
-        if (isc_start_transaction(status, &m_tr, 1, &m_db, short(sizeof tpb), tpb))
-            throw Falha(status);
-    }
-    ~TransacaoSequencia()
-    {
-        if (m_tr) {
-            ISC_STATUS_ARRAY status = {};
-            isc_rollback_transaction(status, &m_tr);
-        }
-    }
-    TransacaoSequencia(const TransacaoSequencia &) = delete;
-    TransacaoSequencia &operator=(const TransacaoSequencia &) = delete;
-
-    // Runs a statement whose parameters are texts; answers the first column of its first
-    // row as text: invalid without a row, null without a value.
-    QVariant Executar(const QString &sql, const QStringList &parametros = {})
-    {
-        ISC_STATUS_ARRAY status = {};
-        isc_stmt_handle stmt = 0;
-        if (isc_dsql_allocate_statement(status, &m_db, &stmt))
-            throw Falha(status, sql);
-        struct Liberar {
-            isc_stmt_handle &stmt;
-            ~Liberar()
-            {
-                ISC_STATUS_ARRAY s = {};
-                isc_dsql_free_statement(s, &stmt, DSQL_drop);
-            }
-        } liberar{stmt};
-
-        XSQLDA saida{};
-        saida.version = SQLDA_VERSION1;
-        saida.sqln = 1;
-        const QByteArray texto = sql.toUtf8();
-        if (isc_dsql_prepare(status, &m_tr, &stmt, 0, texto.constData(), SQL_DIALECT_V6, &saida))
-            throw Falha(status, sql);
-
-        QList<QByteArray> valores;
-        for (const QString &p : parametros)
-            valores << p.toUtf8();
-        QByteArray areaEntrada(int(XSQLDA_LENGTH(std::max<qsizetype>(1, valores.size()))), 0);
-        auto *entrada = reinterpret_cast<XSQLDA *>(areaEntrada.data());
-        entrada->version = SQLDA_VERSION1;
-        entrada->sqln = short(std::max<qsizetype>(1, valores.size()));
-        if (isc_dsql_describe_bind(status, &stmt, SQL_DIALECT_V6, entrada))
-            throw Falha(status, sql);
-        if (entrada->sqld != valores.size())
-            throw DatabaseError(QStringLiteral("Parâmetros errados na sequência."));
-        for (int i = 0; i < valores.size(); ++i) {
-            XSQLVAR &v = entrada->sqlvar[i];
-            v.sqltype = SQL_TEXT;
-            v.sqlsubtype = 0;
-            v.sqlscale = 0;
-            v.sqllen = short(valores[i].size());
-            v.sqldata = valores[i].data();
-            v.sqlind = nullptr;
-        }
-
-        char dado[2 + 64] = {};
-        short indicador = 0;
-        if (saida.sqld > 0) {
-            XSQLVAR &v = saida.sqlvar[0];
-            v.sqltype = SQL_VARYING + 1;
-            v.sqlscale = 0;
-            v.sqllen = short(sizeof dado - 2);
-            v.sqldata = dado;
-            v.sqlind = &indicador;
-        }
-        if (isc_dsql_execute(status, &m_tr, &stmt, SQL_DIALECT_V6,
-                             valores.isEmpty() ? nullptr : entrada))
-            throw Falha(status, sql);
-        if (saida.sqld == 0)
-            return {};
-        const ISC_STATUS busca = isc_dsql_fetch(status, &stmt, SQL_DIALECT_V6, &saida);
-        if (busca == 100)
-            return {};
-        if (busca)
-            throw Falha(status, sql);
-        if (indicador < 0)
-            return QVariant(QMetaType(QMetaType::QString));
-        const auto tamanho = *reinterpret_cast<const unsigned short *>(dado);
-        return QString::fromUtf8(dado + 2, tamanho);
-    }
-
-    void Confirmar()
-    {
-        ISC_STATUS_ARRAY status = {};
-        if (isc_commit_transaction(status, &m_tr))
-            throw Falha(status);
-        m_tr = 0;
-    }
-
-private:
-    isc_db_handle m_db = 0;
-    isc_tr_handle m_tr = 0;
-};
-
 // The archive whose key holds the same codes as the table: a code seeded from the table
 // alone could repeat a deleted row's and fail on the archive's key at the next deletion.
 QString TabelaArquivo(const QString &tabela)
@@ -198,7 +51,7 @@ QString TabelaArquivo(const QString &tabela)
     return tabela == QLatin1String("CONTA") ? QStringLiteral("CONTA_APAGADOS") : QString();
 }
 
-QString Sortear(TransacaoSequencia &tr, const QString &tabela, const QString &codEmpresa)
+QString Sortear(TransacaoDireta &tr, const QString &tabela, const QString &codEmpresa)
 {
     const QVariant proximo = tr.Executar(QStringLiteral("select proximo from sequencias\n"
                                                         "where codempresa = ?\n"
@@ -254,11 +107,11 @@ QString ProximoCodigoEm(QSqlDatabase &con, const QString &tabela, const QString 
     relogio.start();
     for (;;) {
         try {
-            TransacaoSequencia tr(con);
+            TransacaoDireta tr(con, EsperaSegundos);
             const QString codigo = Sortear(tr, tabela, codEmpresa);
             tr.Confirmar();
             return codigo;
-        } catch (const FalhaSequencia &falha) {
+        } catch (const FalhaTransacao &falha) {
             if (falha.bloqueio || (falha.conflito && relogio.elapsed() >= EsperaSegundos * 1000))
                 throw SequenciaBloqueada(tabela);
             if (!falha.conflito)

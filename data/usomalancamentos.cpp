@@ -2,9 +2,13 @@
 
 #include "data/databaseerror.h"
 #include "data/udm.h"
+#include "data/utotaislancamentos.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
 
 QList<GrupoLancamentos> SomaLancamentos(const CondicaoSql &condicao)
 {
@@ -140,6 +144,211 @@ QList<GrupoConta> SomaLancamentosDasContas(const QStringList &codigos, const Con
             q.bindValue(p.first, p.second);
         q.bindValue(ParametroContaDaSoma, codigo);
         lerGrupos(q, sql, grupos);
+    }
+    return grupos;
+}
+
+namespace
+{
+
+const QString Octetos = QStringLiteral("cast(%1 as varchar(1) character set octets)");
+
+// A grouped column of the stored read and its null of the same type (for the marker row).
+struct ColunaGrupo {
+    QString expressao;
+    QString nulo;
+};
+
+// The condition with its parameters renamed, so that it can appear in several branches of
+// one statement.
+CondicaoSql comSufixo(const CondicaoSql &c, const QString &sufixo)
+{
+    CondicaoSql r{c.texto, {}};
+    QList<QPair<QString, QVariant>> nomes = c.parametros;
+    std::sort(nomes.begin(), nomes.end(),
+              [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+    for (const auto &p : nomes) {
+        r.texto.replace(QRegularExpression(QRegularExpression::escape(p.first) +
+                                           QStringLiteral("(?![A-Za-z0-9_])")),
+                        p.first + sufixo);
+        r.parametros.append({p.first + sufixo, p.second});
+    }
+    return r;
+}
+
+struct LeituraTotais {
+    QString sql;
+    ParametrosSql parametros;
+};
+
+// The stored read: the saldo rows, the deltas and the postings the plan names, each grouped
+// as the plain sum groups them, and a marker row (k = 1) that shows the saldo rows of the
+// plan's month were there in the statement's own snapshot.
+LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
+                            const PlanoTotais &plano)
+{
+    LeituraTotais l;
+    QStringList ramos;
+    int n = 0;
+    const auto ramo = [&](const QString &tabela, const QString &valores, QString onde,
+                          const ParametrosSql &parametros) {
+        const QString sufixo = QStringLiteral("_t%1").arg(++n);
+        CondicaoSql c{onde, parametros};
+        if (!filtro.chaves.isEmpty()) {
+            c.texto += QStringLiteral(" and (") + filtro.chaves.texto + QLatin1Char(')');
+            c.parametros += filtro.chaves.parametros;
+        }
+        c = comSufixo(c, sufixo);
+        QStringList colunas{QStringLiteral("0")};
+        for (const ColunaGrupo &g : grupos)
+            colunas << g.expressao;
+        ramos << QStringLiteral("select ") + colunas.join(QStringLiteral(", ")) +
+                     QStringLiteral(", ") + valores + QStringLiteral(" from ") + tabela +
+                     QStringLiteral(" a where ") + c.texto;
+        l.parametros += c.parametros;
+    };
+    const QString somas = QStringLiteral("a.valor, a.fino, a.bruto, a.linhas");
+    const QString sinal = plano.sinal < 0 ? QStringLiteral("-") : QString();
+    const QString lancamentos = QStringLiteral("%1coalesce(a.valor, 0), %1coalesce(a.fino, 0), "
+                                               "%1coalesce(a.bruto, 0), cast(%2 as bigint)")
+                                    .arg(sinal)
+                                    .arg(plano.sinal);
+    ramo(QStringLiteral("TOTAIS_SALDO"), somas, QStringLiteral("a.ate = :saldo"),
+         {{QStringLiteral(":saldo"), plano.saldo}});
+    ramo(QStringLiteral("TOTAIS_DELTA"), somas, QStringLiteral("a.mes < :saldo"),
+         {{QStringLiteral(":saldo"), plano.saldo}});
+    if (plano.de != plano.ate) {
+        QString onde = QStringLiteral("a.idconta <> '0' and a.data >= :de");
+        ParametrosSql p{{QStringLiteral(":de"), plano.de}};
+        if (plano.ate.isValid()) {
+            onde += QStringLiteral(" and a.data < :ate");
+            p.append({QStringLiteral(":ate"), plano.ate});
+        }
+        ramo(QStringLiteral("CONTA"), lancamentos, onde, p);
+    }
+    if (plano.semData)
+        ramo(QStringLiteral("CONTA"), lancamentos,
+             QStringLiteral("a.idconta <> '0' and a.data is null"), {});
+
+    QStringList marca{QStringLiteral("1")};
+    for (const ColunaGrupo &g : grupos)
+        marca << g.nulo;
+    ramos << QStringLiteral("select ") + marca.join(QStringLiteral(", ")) +
+                 QStringLiteral(", cast(0 as double precision), cast(0 as double precision), "
+                                "cast(0 as double precision), cast(0 as bigint) from "
+                                "TOTAIS_CONTROLE a where a.id = 1 and a.inicio <= :marca1 and "
+                                "a.fim >= :marca2");
+    l.parametros.append({QStringLiteral(":marca1"), plano.saldo});
+    l.parametros.append({QStringLiteral(":marca2"), plano.saldo});
+
+    QStringList nomes{QStringLiteral("k")}, posicoes{QStringLiteral("1")};
+    for (int i = 0; i < grupos.size(); ++i) {
+        nomes << QStringLiteral("g%1").arg(i);
+        posicoes << QString::number(i + 2);
+    }
+    nomes << QStringLiteral("v") << QStringLiteral("f") << QStringLiteral("b")
+          << QStringLiteral("n");
+    l.sql = QStringLiteral("select ") + nomes.mid(0, grupos.size() + 1).join(QStringLiteral(", ")) +
+            QStringLiteral(", coalesce(sum(v), 0), coalesce(sum(f), 0), coalesce(sum(b), 0), "
+                           "coalesce(sum(n), 0) from (") +
+            ramos.join(QStringLiteral(" union all ")) + QStringLiteral(") x (") +
+            nomes.join(QStringLiteral(", ")) + QStringLiteral(") group by ") +
+            posicoes.join(QStringLiteral(", "));
+    return l;
+}
+
+// Runs the stored read; false when the totals could not answer (missing, being filled, or
+// the month read left the window meanwhile): the caller sums the plain way.
+bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
+               QList<QSqlRecord> &registros)
+{
+    if (!filtro.usar)
+        return false;
+    const PlanoTotais plano = PlanejarTotais(LerJanelaTotais(), filtro.antes);
+    if (!plano.possivel)
+        return false;
+    DobrarTotaisSeDevido();
+    const LeituraTotais l = leituraTotais(grupos, filtro, plano);
+    QSqlQuery q(DM->Con);
+    q.setForwardOnly(true);
+    if (!q.prepare(l.sql))
+        throw DatabaseError::fromSqlError(q.lastError(), l.sql);
+    for (const auto &p : l.parametros)
+        q.bindValue(p.first, p.second);
+    if (!q.exec())
+        throw DatabaseError::fromSqlError(q.lastError(), l.sql);
+    bool marcada = false;
+    const int colunaLinhas = int(grupos.size()) + 4;
+    registros.clear();
+    while (q.next()) {
+        if (q.value(0).toInt() == 1) {
+            marcada = true;
+            continue;
+        }
+        // Groups whose postings all went away leave rows of no postings behind.
+        if (q.value(colunaLinhas).toLongLong() != 0)
+            registros << q.record();
+    }
+    return marcada;
+}
+
+QString letra(const QVariant &v)
+{
+    return v.isNull() ? QString() : QString::fromLatin1(v.toByteArray()).trimmed();
+}
+
+} // namespace
+
+QList<GrupoLancamentos> SomaLancamentos(const CondicaoLancamentos &condicao, CaminhoSoma *caminho)
+{
+    QList<QSqlRecord> registros;
+    const bool totais = lerTotais({{Octetos.arg(QStringLiteral("a.tipo1")),
+                                    QStringLiteral("cast(null as varchar(1) character set octets)")},
+                                   {Octetos.arg(QStringLiteral("a.tipo4")),
+                                    QStringLiteral("cast(null as varchar(1) character set octets)")}},
+                                  condicao.totais, registros);
+    if (caminho)
+        *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
+    if (!totais)
+        return SomaLancamentos(static_cast<const CondicaoSql &>(condicao));
+    QList<GrupoLancamentos> grupos;
+    for (const QSqlRecord &r : registros) {
+        GrupoLancamentos g;
+        g.tipo1 = letra(r.value(1));
+        g.tipo4 = letra(r.value(2));
+        g.valor = r.value(3).toDouble();
+        g.fino = r.value(4).toDouble();
+        g.bruto = r.value(5).toDouble();
+        g.linhas = int(r.value(6).toLongLong());
+        grupos << g;
+    }
+    return grupos;
+}
+
+QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao, CaminhoSoma *caminho)
+{
+    QList<QSqlRecord> registros;
+    const QString nuloLetra = QStringLiteral("cast(null as varchar(1) character set octets)");
+    const bool totais = lerTotais({{QStringLiteral("a.codigo || ''"),
+                                    QStringLiteral("cast(null as varchar(12))")},
+                                   {Octetos.arg(QStringLiteral("a.tipo1")), nuloLetra},
+                                   {Octetos.arg(QStringLiteral("a.tipo2")), nuloLetra}},
+                                  condicao.totais, registros);
+    if (caminho)
+        *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
+    if (!totais)
+        return SomaLancamentosPorConta(static_cast<const CondicaoSql &>(condicao), QString());
+    QList<GrupoConta> grupos;
+    for (const QSqlRecord &r : registros) {
+        GrupoConta g;
+        g.codigo = r.value(1).toString().trimmed();
+        g.tipo1 = letra(r.value(2));
+        g.tipo2 = letra(r.value(3));
+        g.valor = r.value(4).toDouble();
+        g.fino = r.value(5).toDouble();
+        g.bruto = r.value(6).toDouble();
+        g.linhas = int(r.value(7).toLongLong());
+        grupos << g;
     }
     return grupos;
 }

@@ -2,6 +2,7 @@
 
 #include "data/condicaosql.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,30 @@ struct SomaValores {
 // `condicao.texto` is the WHERE clause without "where"; empty: the whole ledger.
 QList<GrupoLancamentos> SomaLancamentos(const CondicaoSql &condicao);
 
+// What the stored totals (data/utotaislancamentos.h) need to answer a sum: the same rows as
+// the condition, told as conditions over the columns the totals keep and a cut-off. The
+// condition builders fill it beside the SQL text; a sum they cannot describe this way
+// (posting 0 counted, a text in the history, a user, a period with a start) leaves `usar`
+// false and goes the plain way.
+struct FiltroTotais {
+    bool usar = false;
+    // Over a.CODEMPRESA, a.CODIGO and a.TIPO1-a.TIPO4 only, compared as the condition
+    // compares them; posting 0 is always left out. Empty: every row.
+    CondicaoSql chaves;
+    QDate antes; // the rows dated before it; invalid: every row, undated ones too
+};
+
+struct CondicaoLancamentos : CondicaoSql {
+    FiltroTotais totais;
+};
+
+// Which way a sum went.
+enum class CaminhoSoma { Simples, Totais };
+
+// The same groups, from the stored totals when they can answer it, else by the plain sum.
+QList<GrupoLancamentos> SomaLancamentos(const CondicaoLancamentos &condicao,
+                                        CaminhoSoma *caminho = nullptr);
+
 // Credits minus debits, where a credit has TIPO1 'C' and a debit 'D'; other letters are
 // left out (the balance rule of the ledger's sums).
 SomaValores SaldoAssinado(const QList<GrupoLancamentos> &grupos);
@@ -62,6 +87,9 @@ struct GrupoConta {
 
 QList<GrupoConta> SomaLancamentosPorConta(const CondicaoSql &condicao,
                                           const QString &marca = QString());
+// Without a mark, from the stored totals when they can answer it.
+QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao,
+                                          CaminhoSoma *caminho = nullptr);
 // Its statement, for the diagnostic files.
 QString SqlSomaLancamentosPorConta(const CondicaoSql &condicao, const QString &marca = QString());
 

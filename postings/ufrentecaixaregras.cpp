@@ -48,10 +48,13 @@ double valorFechado(const QDate &data)
         .toDouble();
 }
 
-CondicaoSql comData(CondicaoSql c, const QString &comparacao, const QDate &data)
+// Before the day, the stored totals can answer; the day itself comes through the date index.
+CondicaoLancamentos comData(CondicaoLancamentos c, const QString &comparacao, const QDate &data)
 {
     c.texto += QStringLiteral(" and a.data ") + comparacao + QStringLiteral(" :data");
     c.parametros.append({QStringLiteral(":data"), data});
+    c.totais.usar = comparacao == QLatin1String("<") && data.isValid();
+    c.totais.antes = data;
     return c;
 }
 
@@ -67,22 +70,32 @@ FiltroCaixa FiltroCaixaParametros()
     return f;
 }
 
-CondicaoSql CondicaoCaixa(const FiltroCaixa &filtro)
+CondicaoLancamentos CondicaoCaixa(const FiltroCaixa &filtro)
 {
     // The collation compares without case; the cash books take exactly 'C'.
-    CondicaoSql c{QStringLiteral("a.codempresa = :emp and ") + kConta +
-                      QStringLiteral(" and a.tipo4 collate WIN1252 = 'C'"),
-                  {{QStringLiteral(":emp"), filtro.codEmpresa}}};
+    CondicaoLancamentos c;
+    c.texto = QStringLiteral("a.codempresa = :emp and ") + kConta +
+              QStringLiteral(" and a.tipo4 collate WIN1252 = 'C'");
+    c.parametros = {{QStringLiteral(":emp"), filtro.codEmpresa}};
+    c.totais.chaves = {QStringLiteral("a.codempresa = :emp and a.tipo4 collate WIN1252 = 'C'"),
+                       c.parametros};
+    const auto mais = [&c](const CondicaoSql &k) {
+        c.texto += QStringLiteral(" and ") + k.texto;
+        c.parametros += k.parametros;
+        c.totais.chaves.texto += QStringLiteral(" and ") + k.texto;
+        c.totais.chaves.parametros += k.parametros;
+    };
     if (filtro.somenteDinheiro)
-        c.texto += QStringLiteral(" and a.tipo2 = 'R'");
-    if (!filtro.remessa.isEmpty()) {
-        const CondicaoSql r =
-            CondicaoListaCodigos(QStringLiteral("a.codigo"), filtro.remessa,
-                                 QStringLiteral("remessa"), true);
-        c.texto += QStringLiteral(" and ") + r.texto;
-        c.parametros += r.parametros;
-    }
+        mais({QStringLiteral("a.tipo2 = 'R'"), {}});
+    if (!filtro.remessa.isEmpty())
+        mais(CondicaoListaCodigos(QStringLiteral("a.codigo"), filtro.remessa,
+                                  QStringLiteral("remessa"), true));
     return c;
+}
+
+CondicaoLancamentos CondicaoCaixaAntes(const FiltroCaixa &filtro, const QDate &data)
+{
+    return comData(CondicaoCaixa(filtro), QStringLiteral("<"), data);
 }
 
 FigurasCaixa LerFigurasCaixa(const QDate &data)
@@ -113,8 +126,9 @@ FigurasCaixa LerFigurasCaixa(const QDate &data)
     }
 
     // The whole ledger before the day in one pass; the day itself through the date index.
-    const CondicaoSql caixa = CondicaoCaixa(FiltroCaixaParametros());
-    f.saldoAnterior = SaldoAssinado(SomaLancamentos(comData(caixa, QStringLiteral("<"), data))).valor;
+    const CondicaoLancamentos caixa = CondicaoCaixa(FiltroCaixaParametros());
+    f.saldoAnterior =
+        SaldoAssinado(SomaLancamentos(comData(caixa, QStringLiteral("<"), data))).valor;
     for (const GrupoLancamentos &g : SomaLancamentos(comData(caixa, QStringLiteral("="), data))) {
         if (g.tipo1 == QLatin1String("C"))
             f.creditos += g.valor;
@@ -220,7 +234,7 @@ CotacaoMedia LerCotacaoMedia(const QDate &data)
     FiltroCaixa filtro = FiltroCaixaParametros();
     filtro.somenteDinheiro = true;
     const double saldoAnterior =
-        SaldoAssinado(SomaLancamentos(comData(CondicaoCaixa(filtro), QStringLiteral("<"), data)))
+        SaldoAssinado(SomaLancamentos(CondicaoCaixaAntes(filtro, data)))
             .valor;
     double cotacaoAnterior = 0;
     for (int dias = 1; dias <= 6; ++dias) {

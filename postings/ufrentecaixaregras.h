@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/condicaosql.h"
+#include "data/usomalancamentos.h"
 
 #include <QDate>
 #include <QList>
@@ -22,7 +23,9 @@ struct FiltroCaixa {
 // std::runtime_error naming it.
 FiltroCaixa FiltroCaixaParametros();
 // The conditions on CONTA (alias a) with their parameters, to follow an "and" or a "where".
-CondicaoSql CondicaoCaixa(const FiltroCaixa &filtro);
+CondicaoLancamentos CondicaoCaixa(const FiltroCaixa &filtro);
+// The same rows dated before `data`: the balance brought forward.
+CondicaoLancamentos CondicaoCaixaAntes(const FiltroCaixa &filtro, const QDate &data);
 
 // The figures of the panel for one working date.
 struct FigurasCaixa {

@@ -120,12 +120,18 @@ CondicaoSql SqlMovimentoDias(const FiltroEstatistica &f)
     return c;
 }
 
-CondicaoSql CondicaoSaldoAnteriorEstatistica(const FiltroEstatistica &f)
+CondicaoLancamentos CondicaoSaldoAnteriorEstatistica(const FiltroEstatistica &f)
 {
-    CondicaoSql c = condicaoBase(f);
+    CondicaoLancamentos c;
+    static_cast<CondicaoSql &>(c) = condicaoBase(f);
+    // The same rows without posting 0, which the totals always leave out.
+    c.totais.chaves = c;
+    c.totais.chaves.texto.remove(QStringLiteral("a.idconta <> '0' and "));
+    c.totais.usar = true;
     if (f.inicio.isValid()) {
         c.texto += QStringLiteral(" and a.data < :data");
         c.parametros.append({QStringLiteral(":data"), f.inicio});
+        c.totais.antes = f.inicio;
     }
     return c;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/condicaosql.h"
+#include "data/usomalancamentos.h"
 
 #include <QDate>
 #include <QList>
@@ -67,7 +68,7 @@ CondicaoSql SqlLancamentosEstatistica(const FiltroEstatistica &f, const QString 
 CondicaoSql SqlMovimentoDias(const FiltroEstatistica &f);
 // The condition of the balance before the start (for SomaLancamentos); the whole history
 // when the start is blank.
-CondicaoSql CondicaoSaldoAnteriorEstatistica(const FiltroEstatistica &f);
+CondicaoLancamentos CondicaoSaldoAnteriorEstatistica(const FiltroEstatistica &f);
 
 // Title clicks on "Data" and "Valor": ascending first, then by turns; other columns keep
 // the order. The posting id breaks ties so the sub-totals follow one stable order.

@@ -112,21 +112,22 @@ bool letra(const QString &s)
 }
 } // namespace
 
-CondicaoSql CondicaoExtrato(const FiltroExtrato &f, Periodo periodo)
+CondicaoLancamentos CondicaoExtrato(const FiltroExtrato &f, Periodo periodo)
 {
-    CondicaoSql c;
+    CondicaoLancamentos c;
     c.texto = QStringLiteral("a.idconta <> '0'");
+    QStringList chaves;
     if (letra(f.tipoConta))
-        c.texto += QStringLiteral(" and a.tipo3 = '%1'").arg(f.tipoConta);
+        chaves << QStringLiteral("a.tipo3 = '%1'").arg(f.tipoConta);
     if (letra(f.tipo1))
-        c.texto += QStringLiteral(" and a.tipo1 = '%1'").arg(f.tipo1);
+        chaves << QStringLiteral("a.tipo1 = '%1'").arg(f.tipo1);
     if (letra(f.tipo2))
-        c.texto += QStringLiteral(" and a.tipo2 = '%1'").arg(f.tipo2);
+        chaves << QStringLiteral("a.tipo2 = '%1'").arg(f.tipo2);
     // The collation would take 'c' for 'C'; the stored letter must be exact.
     if (letra(f.tipo4))
-        c.texto += QStringLiteral(" and a.tipo4 collate WIN1252 = '%1'").arg(f.tipo4);
+        chaves << QStringLiteral("a.tipo4 collate WIN1252 = '%1'").arg(f.tipo4);
     if (!EstaVazio(f.conta)) {
-        c.texto += QStringLiteral(" and a.codigo = :conta");
+        chaves << QStringLiteral("a.codigo = :conta");
         c.parametros << qMakePair(QStringLiteral(":conta"), QVariant(f.conta.trimmed()));
     }
     if (!f.contasExcluidas.isEmpty()) {
@@ -136,12 +137,19 @@ CondicaoSql CondicaoExtrato(const FiltroExtrato &f, Periodo periodo)
             marcadores << nome;
             c.parametros << qMakePair(nome, QVariant(f.contasExcluidas.at(i).trimmed()));
         }
-        c.texto += QStringLiteral(" and a.codigo not in (") + marcadores.join(QStringLiteral(", ")) +
-                   QLatin1Char(')');
+        chaves << QStringLiteral("a.codigo not in (") + marcadores.join(QStringLiteral(", ")) +
+                      QLatin1Char(')');
     }
+    for (const QString &k : chaves)
+        c.texto += QStringLiteral(" and ") + k;
+    chaves << QStringLiteral("a.codempresa = :codempresa");
+    c.totais.chaves = {chaves.join(QStringLiteral(" and ")),
+                       c.parametros + ParametrosSql{{QStringLiteral(":codempresa"), f.codEmpresa}}};
     if (periodo == Periodo::Anterior) {
         c.texto += QStringLiteral(" and a.data < :inicio");
         c.parametros << qMakePair(QStringLiteral(":inicio"), QVariant(f.inicio));
+        c.totais.usar = f.inicio.isValid();
+        c.totais.antes = f.inicio;
     } else {
         if (f.inicio.isValid()) {
             c.texto += QStringLiteral(" and a.data >= :data1");

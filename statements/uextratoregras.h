@@ -92,7 +92,8 @@ QString Tipo2DaEscolha(int indice);
 // then the period (parameters :data1 and :data2) or everything before the start (:inicio),
 // then the company.
 enum class Periodo { DoPeriodo, Anterior };
-CondicaoSql CondicaoExtrato(const FiltroExtrato &filtro, Periodo periodo);
+// The balance before the start also tells the stored totals what it sums.
+CondicaoLancamentos CondicaoExtrato(const FiltroExtrato &filtro, Periodo periodo);
 
 // The date order of the rows.
 inline const QString OrdemData = QStringLiteral("order by a.data asc,cast(a.idconta as integer) asc");

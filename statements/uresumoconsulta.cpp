@@ -62,11 +62,14 @@ CondicaoSql SqlClientesSaldos(const FiltroSaldosClientes &filtro)
     return c;
 }
 
-CondicaoSql CondicaoSaldosClientes(const FiltroSaldosClientes &filtro)
+CondicaoLancamentos CondicaoSaldosClientes(const FiltroSaldosClientes &filtro)
 {
-    CondicaoSql c{QStringLiteral("a.tipo3 = 'C' and ") + SemLancamentoZero +
-                      QStringLiteral(" and a.codempresa = :codempresa"),
-                  {{QStringLiteral(":codempresa"), filtro.codEmpresa}}};
+    CondicaoLancamentos c;
+    c.texto = QStringLiteral("a.tipo3 = 'C' and ") + SemLancamentoZero +
+              QStringLiteral(" and a.codempresa = :codempresa");
+    c.parametros = {{QStringLiteral(":codempresa"), filtro.codEmpresa}};
+    c.totais = {true, {QStringLiteral("a.tipo3 = 'C' and a.codempresa = :codempresa"), c.parametros},
+                filtro.corte.isValid() ? filtro.corte.addDays(1) : QDate()};
     if (filtro.corte.isValid()) {
         c.texto += QStringLiteral(" and a.data <= :corte");
         c.parametros << qMakePair(QStringLiteral(":corte"), QVariant(filtro.corte));

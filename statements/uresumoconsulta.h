@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/condicaosql.h"
+#include "data/usomalancamentos.h"
 #include "statements/uresumoregras.h"
 
 #include <QDate>
@@ -24,7 +25,7 @@ struct FiltroSaldosClientes {
 // The clients, in the database's order of names.
 CondicaoSql SqlClientesSaldos(const FiltroSaldosClientes &filtro);
 // The client postings (TIPO3 'C') up to the cut-off day.
-CondicaoSql CondicaoSaldosClientes(const FiltroSaldosClientes &filtro);
+CondicaoLancamentos CondicaoSaldosClientes(const FiltroSaldosClientes &filtro);
 QList<SaldoCliente> ConsultaSaldosClientes(const FiltroSaldosClientes &filtro);
 
 // ---- Accounts reckoning
