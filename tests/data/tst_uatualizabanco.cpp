@@ -85,10 +85,14 @@ const Added addedTables[] = {{14, "OPS_BANCO", nullptr},
                              {27, "OPS_LIQUIDACAO", nullptr},
                              {27, "OPS_LIQUIDACAO_OPS", nullptr},
                              {Never, "WBOTCONTATO", nullptr},
-                             {Never, "WBOTMENSAGEMAENVIAR", nullptr}};
+                             {Never, "WBOTMENSAGEMAENVIAR", nullptr},
+                             {Never, "TOTAIS_SALDO", nullptr},
+                             {Never, "TOTAIS_DELTA", nullptr},
+                             {Never, "TOTAIS_CONTROLE", nullptr}};
 const Added addedTriggers[] = {{14, "OPS_AIU0", nullptr},
                                {27, "OPS_BIU0", nullptr},
-                               {Never, "WBOTMENSAGEMAENVIAR_BI0", nullptr}};
+                               {Never, "WBOTMENSAGEMAENVIAR_BI0", nullptr},
+                               {Never, "CONTA_TOTAIS_AIUD0", nullptr}};
 const char *const laterSequences[] = {"GEN_WBOTMENSAGEMAENVIAR_ID"};
 
 struct Older {
