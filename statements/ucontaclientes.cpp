@@ -95,20 +95,7 @@ void TFcontaclientes::buildLayout()
     debitomil = total(QStringLiteral("debitomil"), FormatoFino);
     creditomil = total(QStringLiteral("creditomil"), FormatoFino);
     saldomil = total(QStringLiteral("saldomil"), FormatoFino);
-    auto *t = new QGridLayout(painelTotais);
-    t->setContentsMargins(0, 0, 0, 0);
-    const QStringList titulos = {"Debitos:", "Creditos:", "Saldo:"};
-    for (int i = 0; i < titulos.size(); ++i)
-        t->addWidget(new QLabel(titulos.at(i)), 0, i + 1, Qt::AlignCenter);
-    t->addWidget(new QLabel(QStringLiteral("Real:")), 1, 0);
-    t->addWidget(new QLabel(QStringLiteral("Fino:")), 2, 0);
-    const QList<AmountEdit *> real = {debitoreal, creditoreal, saldoreal};
-    const QList<AmountEdit *> fino = {debitomil, creditomil, saldomil};
-    for (int i = 0; i < real.size(); ++i) {
-        t->addWidget(real.at(i), 1, i + 1);
-        t->addWidget(fino.at(i), 2, i + 1);
-    }
-    t->setColumnStretch(4, 1);
+    montarTotais({debitoreal, creditoreal, saldoreal}, {debitomil, creditomil, saldomil});
 
     DBGrid1->addColumn(QStringLiteral("CODPESSOA"), QStringLiteral("Código"), 70, 1);
     DBGrid1->addColumn(QStringLiteral("NOME"), QStringLiteral("Nome"), 500);

@@ -12,7 +12,9 @@
 #include "platform/widgets/enternavigation.h"
 
 #include <QDir>
+#include <QGridLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -59,6 +61,23 @@ AmountEdit *TFResumoPadrao::total(const QString &nome, const QString &formato)
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setMinimumWidth(120);
     return e;
+}
+
+void TFResumoPadrao::montarTotais(const QList<AmountEdit *> &real,
+                                  const QList<AmountEdit *> &fino)
+{
+    auto *t = new QGridLayout(painelTotais);
+    t->setContentsMargins(0, 0, 0, 0);
+    const QStringList titulos = {"Debitos:", "Creditos:", "Saldo:"};
+    for (int i = 0; i < titulos.size(); ++i)
+        t->addWidget(new QLabel(titulos.at(i)), 0, i + 1, Qt::AlignCenter);
+    t->addWidget(new QLabel(QStringLiteral("Real:")), 1, 0);
+    t->addWidget(new QLabel(QStringLiteral("Fino:")), 2, 0);
+    for (int i = 0; i < real.size(); ++i) {
+        t->addWidget(real.at(i), 1, i + 1);
+        t->addWidget(fino.at(i), 2, i + 1);
+    }
+    t->setColumnStretch(4, 1);
 }
 
 QPushButton *TFResumoPadrao::botao(const QString &texto, const QString &nome,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 class AmountEdit;
@@ -38,6 +39,9 @@ protected:
     // Enter on the button clicks it (a page's buttons are no dialog's default buttons).
     void clicarComEnter(const QList<QPushButton *> &botoes);
     static AmountEdit *total(const QString &nome, const QString &formato);
+    // The totals panel as a table: "Debitos:", "Creditos:", "Saldo:" across, "Real:" and
+    // "Fino:" down.
+    void montarTotais(const QList<AmountEdit *> &real, const QList<AmountEdit *> &fino);
     static QPushButton *botao(const QString &texto, const QString &nome, const QString &icone);
 
     // "Não existem dados filtrados para emitir extrato" when the dataset is empty; true when
