@@ -70,23 +70,8 @@ void TFanalizedeletado::buildLayout()
     edHorarioApagou = leitura("edHorarioApagou");
     edHorario = leitura("edHorario");
 
-    auto *filtro = new QGridLayout;
-    int coluna = 0;
-    auto campo = [&](const QString &texto, QWidget *w) {
-        auto *l = new QLabel(texto, this);
-        l->setBuddy(w);
-        filtro->addWidget(l, 0, coluna);
-        filtro->addWidget(w, 1, coluna++);
-    };
-    campo(QStringLiteral("Data inicial:"), edtInicial);
-    campo(QStringLiteral("Data final:"), edtFinal);
-    campo(QStringLiteral("Usuário Apagou"), RxDBLookupCombo1);
-    filtro->addWidget(BitBtn2, 1, coluna++);
-    filtro->setColumnStretch(coluna++, 1);
-    filtro->addWidget(chkWhatsApp, 0, coluna, 1, 2);
-    filtro->addWidget(brelatorio, 1, coluna++);
-    filtro->addWidget(beditar, 1, coluna++);
-    filtro->addWidget(BitBtn3, 1, coluna++);
+    QGridLayout *filtro = montaFiltro({{QStringLiteral("Usuário Apagou"), RxDBLookupCombo1}});
+    filtro->addWidget(BitBtn3, 1, filtro->columnCount());
 
     auto *informacoes = new QGroupBox(QStringLiteral("Informações Deleção:"), this);
     informacoes->setObjectName(QStringLiteral("GroupBox1"));

@@ -103,23 +103,8 @@ void TFanalize_movimento::buildLayout()
     for (const auto &c : colunas)
         DBGrid1->addColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.largura);
 
-    auto *filtro = new QGridLayout;
-    int coluna = 0;
-    auto campo = [&](const QString &texto, QWidget *w) {
-        auto *l = new QLabel(texto, this);
-        l->setBuddy(w);
-        filtro->addWidget(l, 0, coluna);
-        filtro->addWidget(w, 1, coluna++);
-    };
-    campo(QStringLiteral("Data inicial:"), edtInicial);
-    campo(QStringLiteral("Data final:"), edtFinal);
-    campo(QStringLiteral("Garimpo"), cbgarimpo);
-    campo(QStringLiteral("Cliente"), cbnome);
-    filtro->addWidget(BitBtn2, 1, coluna++);
-    filtro->setColumnStretch(coluna++, 1);
-    filtro->addWidget(chkWhatsApp, 0, coluna, 1, 2);
-    filtro->addWidget(brelatorio, 1, coluna++);
-    filtro->addWidget(beditar, 1, coluna++);
+    QGridLayout *filtro = montaFiltro({{QStringLiteral("Garimpo"), cbgarimpo},
+                                       {QStringLiteral("Cliente"), cbnome}});
 
     auto *totais = new QHBoxLayout;
     auto caixa = [&](const QString &texto, QWidget *w) {

@@ -12,6 +12,8 @@
 #include "platform/widgets/dateedit.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <stdexcept>
 
@@ -41,6 +43,28 @@ void TFRelatorioAnalise::adicionaFonte(MemoryDataset *lista)
 {
     m_fontes.push_back(std::make_unique<DatasetSource>(lista->objectName(), lista));
     frReport1->addDataSource(m_fontes.back().get());
+}
+
+QGridLayout *TFRelatorioAnalise::montaFiltro(const QList<QPair<QString, QWidget *>> &campos)
+{
+    auto *filtro = new QGridLayout;
+    int coluna = 0;
+    auto campo = [&](const QString &texto, QWidget *w) {
+        auto *l = new QLabel(texto, this);
+        l->setBuddy(w);
+        filtro->addWidget(l, 0, coluna);
+        filtro->addWidget(w, 1, coluna++);
+    };
+    campo(QStringLiteral("Data inicial:"), edtInicial);
+    campo(QStringLiteral("Data final:"), edtFinal);
+    for (const auto &[texto, w] : campos)
+        campo(texto, w);
+    filtro->addWidget(BitBtn2, 1, coluna++);
+    filtro->setColumnStretch(coluna++, 1);
+    filtro->addWidget(chkWhatsApp, 0, coluna, 1, 2);
+    filtro->addWidget(brelatorio, 1, coluna++);
+    filtro->addWidget(beditar, 1, coluna++);
+    return filtro;
 }
 
 void TFRelatorioAnalise::criaComuns(const QString &captionBusca, const QString &captionSair)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QString>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -10,6 +13,7 @@ class DatasetSource;
 class DateEdit;
 class MemoryDataset;
 class QCheckBox;
+class QGridLayout;
 class QPushButton;
 class Report;
 struct ReportObject;
@@ -52,6 +56,10 @@ protected:
                    const QList<QPair<QString, QVariant>> &parametros);
     // The shared widgets, made before the form lays them out.
     void criaComuns(const QString &captionBusca, const QString &captionSair);
+
+    // The filter row: the period, the form's own fields (caption above each), search,
+    // "Enviar WhatsApp?" over "Relatório" and "Editar"; the form may add to its right.
+    QGridLayout *montaFiltro(const QList<QPair<QString, QWidget *>> &campos);
 
     // Report events of the form: begin of the document (after "Local" and its variables
     // were added), the form's own variables, a memo by name.
