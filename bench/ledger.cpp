@@ -585,22 +585,28 @@ void clientStatistics(const QString &path, const QString &client, const QDate &s
                     qPrintable(plan(path, ledgerSumSql(previous))),
                     qPrintable(plan(path, rows.texto)), qPrintable(plan(path, days.texto)));
     }
-    FiltroLancData typed;
-    typed.inicio = typed.fim = end;
-    const CondicaoSql sql = SqlLancamentosPorDigitacao(typed);
-    MemoryDataset ds;
-    const auto [program, bare] = timedInTurns(
-        [&] {
-            ds.close();
-            ds.clearFields();
-            ds.open(DM->Con, sql.texto, sql.parametros);
-            ds.fetchAll();
-            return ds.rowCount();
-        },
-        [&] { return bareRead(sql.texto, sql.parametros, 1 << 30); });
-    std::printf("%-34s %7d %9.2f/%9.2f %9.2f/%9.2f\n", "postings of one typing day",
-                program.rows, program.min(), program.median(), bare.min(), bare.median());
-    std::printf("    %s\n", qPrintable(plan(path, sql.texto)));
+    // The report's own relation (typed on another date) finds none of the filler's postings,
+    // typed on their date; "any" reads the whole typing day.
+    for (const auto &[name, relacao] : {std::pair{"postings of one typing day", 0},
+                                        std::pair{"one typing day, any relation", 3}}) {
+        FiltroLancData typed;
+        typed.inicio = typed.fim = end;
+        typed.relacao = relacao;
+        const CondicaoSql sql = SqlLancamentosPorDigitacao(typed);
+        MemoryDataset ds;
+        const auto [program, bare] = timedInTurns(
+            [&] {
+                ds.close();
+                ds.clearFields();
+                ds.open(DM->Con, sql.texto, sql.parametros);
+                ds.fetchAll();
+                return ds.rowCount();
+            },
+            [&] { return bareRead(sql.texto, sql.parametros, 1 << 30); });
+        std::printf("%-34s %7d %9.2f/%9.2f %9.2f/%9.2f\n", name, program.rows, program.min(),
+                    program.median(), bare.min(), bare.median());
+        std::printf("    %s\n", qPrintable(plan(path, sql.texto)));
+    }
 }
 
 
