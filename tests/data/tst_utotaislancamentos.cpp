@@ -1,4 +1,5 @@
 #include "data/transacaodireta.h"
+#include "data/uatualizabanco.h"
 #include "data/udm.h"
 #include "data/usomalancamentos.h"
 #include "data/utotaislancamentos.h"
@@ -9,6 +10,7 @@
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
 #include <map>
@@ -418,6 +420,47 @@ private slots:
         QCOMPARE(VerificarTotais(), 3);
         QCOMPARE(VerificarTotais(), 0);
         QVERIFY(conferir("reparados") > 0);
+    }
+
+    // An existing database: the upgrade makes the tables and trigger, fills them, and the
+    // check finds nothing; a row altered by hand is mended by the program's switch.
+    void atualizacaoPreencheESwitchRepara()
+    {
+        TestDatabase db;
+        // The program's switch reads the real clock: the test's follows it.
+        env.clock = QDateTime::currentDateTime();
+        lancar(400);
+        for (const char *sql : {"DROP TRIGGER CONTA_TOTAIS_AIUD0", "DROP TABLE TOTAIS_SALDO",
+                                "DROP TABLE TOTAIS_DELTA", "DROP TABLE TOTAIS_CONTROLE"})
+            ExecutarSql(DM->Con, sql);
+        QList<int> passos;
+        QCOMPARE(AtualizarBanco([&passos](int feitos, int) { passos << feitos; }), QStringList());
+        QVERIFY(passos.size() > 10);
+        QVERIFY(LerJanelaTotais().valida());
+        QVERIFY(conferir("atualizado") > 0);
+        QCOMPARE(VerificarTotais(), 0);
+        QCOMPARE(AtualizarBanco(), QStringList()); // filled once
+        lancar(50);
+        QVERIFY(deltas() > 0);
+
+        // Inside the window and not its last month start, which a new month would copy.
+        ExecutarSql(DM->Con, "update TOTAIS_SALDO set BRUTO = BRUTO + 1 where rdb$db_key = "
+                             "(select first 1 rdb$db_key from TOTAIS_SALDO where LINHAS > 0 "
+                             "and ATE = ?)",
+                    {LerJanelaTotais().inicio.addMonths(3)});
+        const DatabaseLocation local = DM->location();
+        DM->Desconectar();
+        QProcess p;
+        p.start(QStringLiteral(VELTRANOSIS_BINARY), {QStringLiteral("-VERIFICARTOTAIS"), db.path()});
+        QVERIFY(p.waitForFinished(120000));
+        const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(p.exitCode() == 0, qPrintable(saida + p.readAllStandardError()));
+        QVERIFY2(saida.contains(QStringLiteral("Totais verificados: 1 linha(s) corrigida(s).")),
+                 qPrintable(saida));
+        DM->Conectar(local);
+        QCOMPARE(deltas(), 0); // folded first
+        QCOMPARE(VerificarTotais(), 0);
+        QVERIFY(conferir("reparado pela linha de comando") > 0);
     }
 };
 
