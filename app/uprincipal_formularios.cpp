@@ -30,6 +30,9 @@
 #include "statements/upesqcaixaouro.h"
 #include "statements/upesqconta.h"
 #include "statements/upesqcontacliente.h"
+#include "statements/upesqcontaDespesas.h"
+#include "statements/upesqcontafuncionarios.h"
+#include "statements/upesquisaentradaouro.h"
 #include "statements/upesquisaentradaourosaldos.h"
 #include "statements/ufestatiscacliente.h"
 #include "statements/urelcontalancdata.h"
@@ -77,6 +80,9 @@ void TFprincipal::ligarFormularios()
     ligarPagina(QStringLiteral("actP002"), [] { return new TFpesqConta; });
     ligarPagina(QStringLiteral("actP003"), [] { return new TFpesqcontacliente; });
     ligarPagina(QStringLiteral("actP006"), [] { return new TFpesqcaixaouro; });
+    ligarPagina(QStringLiteral("actP004"), [] { return new TFpesqcontafuncionarios; });
+    ligarPagina(QStringLiteral("actP005"), [] { return new TFpesqcontaDespesas; });
+    ligarPagina(QStringLiteral("actR009"), [] { return new TFpesquisaentradaouro; });
     ligarPagina(QStringLiteral("actP007"), [] { return new TFcontaclientes; });
     ligarPagina(QStringLiteral("actP008"), [] { return new TFapuracaocontas; });
     ligarPagina(QStringLiteral("actP010"), [] { return new Tfrmpesqopsliquidacao; });

@@ -18,6 +18,9 @@
 // Then the client statistics for a typical client over a year and for every client over
 // a month, and the postings of one typing day. Last, the money and gold cash books for a
 // day, a month and a year, with their previous balance timed alone.
+// Then the employee, expense-account and supplier gold-entry statements of a year for a
+// typical and for the busiest account of each kind (the same accounts at any ledger size),
+// the supplier's with its linked client's ficha.
 //
 // Last, the stored ledger totals: their fill, each screen's sum both ways, the trigger's cost.
 //
@@ -38,6 +41,7 @@
 #include "statements/uestatisticaconsulta.h"
 #include "statements/ucaixaregras.h"
 #include "statements/uextratoconsulta.h"
+#include "statements/uextratocontasregras.h"
 #include "statements/upesqcontacliente.h"
 #include "statements/uresumoconsulta.h"
 #include "postings/ufrentecaixaregras.h"
@@ -407,6 +411,142 @@ int bareEachAccount(const QString &sql, const ParametrosSql &values, const QStri
         rows += readAll(q);
     }
     return rows;
+}
+
+// The employee and expense statements as their forms run them: the previous balance
+// without the type and currency (one grouped read), the first rows with their running
+// columns, and the period's totals; beside the same statements bare.
+struct StatementCase {
+    const char *name;
+    QString code;
+    QString kind; // CONTA.TIPO3
+};
+
+void accountStatements(const QString &path, const QList<StatementCase> &cases, const QDate &start,
+                       const QDate &end)
+{
+    std::printf("%-26s %7s %19s %19s %19s %19s\n", "account statement, a year", "rows",
+                "first ms min/med", "bare ms min/med", "totals ms min/med", "bare ms min/med");
+    for (const StatementCase &c : cases) {
+        FiltroExtrato f;
+        f.conta = c.code;
+        f.inicio = start;
+        f.fim = end;
+        f.tipoConta = c.kind;
+        f.codEmpresa = CodEmpresa;
+        const bool employee = c.kind == QLatin1String("F");
+        const QString base = employee ? MontaSqlContaFuncionario() : MontaSqlContaDespesa();
+        const QString order = employee ? OrdemData : OrdemIdConta;
+        const RegraTipo4 rule = employee ? RegraTipo4::Todas : RegraTipo4::SomenteC;
+        const QStringList running = employee ? QStringList{QStringLiteral("SUBTOTALR"),
+                                                           QStringLiteral("SUBTOTALO")}
+                                             : QStringList{};
+        const CondicaoSql rows = ConsultaExtrato(base, f, order);
+        const CondicaoSql previous = CondicaoExtrato(f, Periodo::Anterior);
+        const CondicaoSql period = CondicaoExtrato(f, Periodo::DoPeriodo);
+        MemoryDataset ds;
+        SaldoCorrente walk(rule);
+        TotaisExtrato totals;
+        const auto [first, firstBare] = timedInTurns(
+            [&] {
+                const auto [r, o] = SaldoAnteriorExtrato(f);
+                walk.iniciar(r, o);
+                AbrirLinhasExtrato(&ds, walk, base, f, order, running);
+                return ds.rowCount();
+            },
+            [&] {
+                bareRead(ledgerSumSql(previous), previous.parametros, 1 << 30);
+                return bareRead(rows.texto, rows.parametros, 256);
+            });
+        const auto [sums, sumsBare] = timedInTurns(
+            [&] {
+                totals = TotaisExtratoPeriodo(f, walk.totais().anteriorR, walk.totais().anteriorO,
+                                              rule, ConvencaoSinal::SemSinal);
+                return totals.linhas;
+            },
+            [&] { return bareRead(ledgerSumSql(period), period.parametros, 1 << 30); });
+        std::printf("%-26s %7d %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f\n", c.name,
+                    totals.linhas, first.min(), first.median(), firstBare.min(),
+                    firstBare.median(), first.min() + sums.min(), first.median() + sums.median(),
+                    firstBare.min() + sumsBare.min(), firstBare.median() + sumsBare.median());
+        std::printf("    rows: %s\n    sums: %s\n", qPrintable(plan(path, rows.texto)),
+                    qPrintable(plan(path, ledgerSumSql(period))));
+    }
+}
+
+// The supplier's gold entries as the form runs them: both previous balances, every row of
+// the period walked for the figures, then the linked client's ficha; beside the same
+// statements bare, every row read.
+void supplierStatements(const QString &path, const QList<std::tuple<const char *, QString, QString>> &cases,
+                        const QDate &start, const QDate &end)
+{
+    std::printf("%-26s %7s %19s %19s\n", "gold entries, a year", "rows", "program ms min/med",
+                "bare ms min/med");
+    for (const auto &c : cases) {
+        const char *name = std::get<0>(c);
+        const QString code = std::get<1>(c), client = std::get<2>(c);
+        FiltroExtrato f;
+        f.conta = code;
+        f.inicio = start;
+        f.fim = end;
+        f.tipoConta = QStringLiteral("O");
+        f.codEmpresa = CodEmpresa;
+        FiltroExtrato fine = f;
+        fine.tipoConta.clear();
+        FiltroExtrato money = f;
+        money.tipo2 = QStringLiteral("R");
+        FiltroExtrato ficha;
+        ficha.conta = client;
+        ficha.inicio = start;
+        ficha.fim = end;
+        ficha.tipo2 = QStringLiteral("R");
+        ficha.tipoConta = QStringLiteral("C");
+        ficha.codEmpresa = CodEmpresa;
+        const CondicaoSql rows = ConsultaExtrato(MontaSqlEntradaOuro(), f, OrdemData);
+        const CondicaoSql fichaRows = ConsultaExtrato(MontaSqlEntradaOuro(), ficha, OrdemData);
+        const QList<CondicaoSql> sums = {CondicaoExtrato(fine, Periodo::Anterior),
+                                         CondicaoExtrato(money, Periodo::Anterior),
+                                         CondicaoExtrato(ficha, Periodo::Anterior)};
+        const auto lines = [](MemoryDataset &d) {
+            d.fetchAll();
+            QList<LinhaEntradaOuro> l;
+            for (int r = 0; r < d.rowCount(); ++r)
+                l << LinhaEntradaOuro{d.value(r, "TIPO1").toString(), d.value(r, "TIPO2").toString(),
+                                      d.value(r, "VALOR").toDouble(), d.value(r, "FINO").toDouble(),
+                                      d.value(r, "BRUTO").toDouble()};
+            return l;
+        };
+        const auto [program, bare] = timedInTurns(
+            [&] {
+                const double previousFine = SaldoAnteriorExtrato(fine).second;
+                SaldoAnteriorExtrato(money);
+                MemoryDataset ds;
+                SaldoCorrente walk(RegraTipo4::Todas, ConvencaoSinal::ComSinal);
+                AbrirLinhasExtrato(&ds, walk, MontaSqlEntradaOuro(), f, OrdemData, {});
+                const EntradaOuro e = CalculaEntradaOuro(lines(ds), previousFine);
+                if (client.isEmpty())
+                    return int(e.linhas.size());
+                const double previousFicha = SaldoAnteriorExtrato(ficha).first;
+                MemoryDataset fd;
+                if (!fd.open(DM->Con, fichaRows.texto, fichaRows.parametros))
+                    throw DatabaseError(fd.lastError());
+                const FichaFornecedor fi = CalculaFicha(lines(fd), previousFicha);
+                return int(e.linhas.size() + fi.linhas.size());
+            },
+            [&] {
+                for (qsizetype i = 0; i < (client.isEmpty() ? 2 : 3); ++i)
+                    bareRead(ledgerSumSql(sums.at(i)), sums.at(i).parametros, 1 << 30);
+                const int n = bareRead(rows.texto, rows.parametros, 1 << 30);
+                return client.isEmpty() ? n
+                                        : n + bareRead(fichaRows.texto, fichaRows.parametros, 1 << 30);
+            });
+        std::printf("%-26s %7d %9.2f/%9.2f %9.2f/%9.2f\n", name, program.rows, program.min(),
+                    program.median(), bare.min(), bare.median());
+        std::printf("    rows: %s\n    fine before: %s\n", qPrintable(plan(path, rows.texto)),
+                    qPrintable(plan(path, ledgerSumSql(sums.at(0)))));
+        if (!client.isEmpty())
+            std::printf("    ficha: %s\n", qPrintable(plan(path, fichaRows.texto)));
+    }
 }
 
 // The summaries: the program's routine, its statements bare, and the old statements (the
@@ -983,6 +1123,44 @@ int main(int argc, char **argv)
                     .arg(count)
                     .arg(QChar(kind)));
         }
+        // An employee, an expense account and a supplier of each size: a typical one with
+        // four postings a week and the busiest with half the busiest client's, alike at any
+        // ledger size. The typical client is the busiest supplier's linked client.
+        const int ownTypical = years * 208, ownBusiest = std::max(1, busiest / 2);
+        const int firstStaff = firstOwn + 2 * own;
+        int staffId = firstStaff;
+        QList<QString> staffCodes;
+        for (const char kind : {'F', 'D', 'O'}) {
+            for (const int count : {ownTypical, ownBusiest}) {
+                const QString code = QString::number(accounts + 400 + staffCodes.size());
+                staffCodes << code;
+                ExecutarSql(DM->Con,
+                            "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME, STATUS, TIPO2) "
+                            "values ('1', ?, ?, ?, '2', '2')",
+                            {code, QString(QChar(kind)),
+                             QStringLiteral("CONTA %1 %2").arg(QChar(kind)).arg(count)});
+                ExecutarSql(
+                    DM->Con,
+                    QStringLiteral(
+                        "execute block as declare i bigint = 0; begin "
+                        "while (i < %1) do begin "
+                        "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
+                        "TIPO3, TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, "
+                        "HORARIO, DATADIGITACAO) values ('1', %2 + :i + 1, "
+                        "dateadd(day, (:i * %3) / %1, date '%4'), '%5', "
+                        "iif(mod(:i, 3) = 0, 'D', 'C'), iif(mod(:i, 2) = 0, 'O', 'R'), '%6', "
+                        "iif(mod(:i, 10) = 0, 'N', 'C'), mod(:i * 37, 100000) / 100.0, 300.5, "
+                        "mod(:i, 50) + 1.5, (mod(:i, 50) + 1.5) * 0.8, 80, 'LANCAMENTO', '1', "
+                        "time '10:00:00', date '%4'); i = i + 1; end end")
+                        .arg(count)
+                        .arg(staffId)
+                        .arg(days)
+                        .arg(first.toString(Qt::ISODate), code, QString(QChar(kind))));
+                staffId += count;
+            }
+        }
+        ExecutarSql(DM->Con, "update PESSOAS set FORNECEDOR_CODPESSOA = ? where CODPESSOA = ?",
+                    {staffCodes.at(5), typicalAccount});
         std::printf("filled %d postings over %d accounts and %d years, and %d on one client, "
                     "in %.1f s\n\n",
                     postings, accounts, years, busiest, t.elapsed() / 1000.0);
@@ -1163,6 +1341,18 @@ int main(int argc, char **argv)
         cashBooks(db.path(), day, periodStart);
         std::printf("\n");
         storedTotals(first.addYears(years).addDays(-1), typicalAccount, busiestAccount);
+        std::printf("\n");
+        accountStatements(db.path(),
+                          {{"typical employee", staffCodes.at(0), "F"},
+                           {"busiest employee", staffCodes.at(1), "F"},
+                           {"typical expense account", staffCodes.at(2), "D"},
+                           {"busiest expense account", staffCodes.at(3), "D"}},
+                          periodStart, periodEnd);
+        std::printf("\n");
+        supplierStatements(db.path(),
+                           {{"typical supplier", staffCodes.at(4), QString()},
+                            {"busiest supplier", staffCodes.at(5), typicalAccount}},
+                           periodStart, periodEnd);
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -258,6 +258,11 @@ void TFExtratoPadrao::FormCreate()
 
 void TFExtratoPadrao::mostrarLocalizador()
 {
+    if (!temLocalizador()) {
+        for (QWidget *w : std::initializer_list<QWidget *>{lbLocalizar, elocTexto, elocData, lblFiltro})
+            w->hide();
+        return;
+    }
     const int f = sqlconta->fieldIndex(CampoOrdemGrid);
     const bool data = f >= 0 && FieldTypes::isDate(sqlconta->field(f).type);
     elocData->setVisible(data);

@@ -108,6 +108,8 @@ protected:
     }
     // Single-account statements refuse an account hidden from the user.
     virtual bool testaContaRestrita() const { return true; }
+    // Statements without the locate boxes and the filter label.
+    virtual bool temLocalizador() const { return true; }
     // The previous balances (money, fine); by default the signed sums before the start.
     virtual std::pair<double, double> saldoAnterior(const FiltroExtrato &filtro);
     // The period's totals; by default one grouped read under the walk's rules.

@@ -384,10 +384,10 @@ private slots:
                                                   "actK006", "actK008", "actK012", "actK013",
                                                   "actL002", "actL003", "actL004", "actL005",
                                                   "actL006", "actL014", "actP002", "actP003",
-                                                  "actP006", "actP007", "actP008", "actP009",
-                                                  "actP010", "actR002", "actR003", "actR004",
-                                                  "actR005", "actR006", "actR007", "actR008",
-                                                  "actR010"};
+                                                  "actP004", "actP005", "actP006", "actP007",
+                                                  "actP008", "actP009", "actP010", "actR002",
+                                                  "actR003", "actR004", "actR005", "actR006",
+                                                  "actR007", "actR008", "actR009", "actR010"};
             if (registros.contains(action->objectName()))
                 continue;
             action->trigger();

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "statements/uextratopadrao.h"
+
+#include <memory>
+
+class AmountEdit;
+class QCheckBox;
+class QComboBox;
+class TableDataSource;
+
+// The shape the employee and expense-account statements share: one account picked by its
+// code, an optional type and currency, the previous balance and the totals of the period in
+// money and fine, a posting button, and the statement printed from the form itself
+// ("Extrato", "Editar Layout" for ADMIN, "Enviar WhatsApp?"). The type and currency narrow
+// the rows, never the previous balance.
+class TFExtratoConta : public TFExtratoPadrao
+{
+    Q_OBJECT
+
+public:
+    ~TFExtratoConta() override;
+
+    QLineEdit *ecod = nullptr;
+    QLineEdit *edNome = nullptr; // the account's name, not editable
+    DateEdit *dtinicio = nullptr;
+    DateEdit *dtfinal = nullptr;
+    QComboBox *rdtipo = nullptr;  // "Todos", "Credito", "Debito"
+    QComboBox *rdmoeda = nullptr; // "Todos", "Real", "Ouro"
+    QPushButton *BitBtn1 = nullptr; // the account's posting form
+    QPushButton *beditar = nullptr; // "Editar Layout", ADMIN only
+    QPushButton *BitBtn5 = nullptr; // "Sair"
+    QCheckBox *chkWhatsApp = nullptr;
+    AmountEdit *saldoareal = nullptr, *debitoreal = nullptr, *creditoreal = nullptr,
+               *saldoreal = nullptr;
+    AmountEdit *saldoaouro = nullptr, *debitoouro = nullptr, *creditoouro = nullptr,
+               *saldoouro = nullptr;
+
+    // Leaving a filled code: the account must be an active one of the statement's kind.
+    void ecodExit();
+    void bextratoClick() override;
+    // Prints the statement: preview, or the designer with `editar`; with "Enviar
+    // WhatsApp?" ticked, to a PDF that is then sent.
+    void imprimirExtrato(bool editar);
+
+protected:
+    // `rotuloCodigo`: the code's caption; `textoLancamento`: the posting button's.
+    TFExtratoConta(const QString &rotuloCodigo, const QString &textoLancamento,
+                   QWidget *parent = nullptr);
+
+    // ---- What the two statements answer.
+    virtual QString tipoPessoa() const = 0;           // PESSOAS.TIPO and CONTA.TIPO3
+    virtual QString mensagemNaoLocalizado() const = 0; // the code is no active account
+    virtual void escolherConta() = 0;                 // Enter in an empty code: the picker
+    virtual void abrirLancamento() = 0;               // the posting button
+    virtual QString mensagemExtratoSemConta() const = 0;
+    virtual QString layoutExtrato() const = 0;
+    virtual QString basePDF() const = 0; // folder, prefix and perhaps the code
+    // Further rows the report reads (prepared before printing).
+    virtual void prepararRelatorio() {}
+
+    FiltroExtrato filtroPesquisa() const override;
+    std::pair<double, double> saldoAnterior(const FiltroExtrato &filtro) override;
+    QList<DateEdit *> datasPeriodo() const override { return {dtinicio, dtfinal}; }
+    void mostrarTotais() override;
+    bool temLocalizador() const override { return false; }
+    void valorRelatorio(const QString &nome, QVariant &valor) override;
+    QWidget *primeiroCampo() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Shows the warning, puts the focus on `campo` and answers false.
+    static bool recusar(const QString &mensagem, QWidget *campo);
+    // Hides the grid's receipt entries (the statements here print none).
+    void semRecibos();
+
+private:
+    void buildLayout(const QString &rotuloCodigo, const QString &textoLancamento);
+    void ligarTeclas();
+
+    std::unique_ptr<TableDataSource> m_empresa;
+};
+
+// The company's row (DM->qrempresas) as the report source "qrempresas"; no row when the
+// company is not open.
+std::unique_ptr<TableDataSource> FonteEmpresaRelatorio();

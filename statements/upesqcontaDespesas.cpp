@@ -1,0 +1,175 @@
+#include "statements/upesqcontaDespesas.h"
+
+#include "app/uprincipal.h"
+#include "data/ucontaapagados.h"
+#include "data/udm.h"
+#include "data/ufuncoes.h"
+#include "platform/dataset/memorydataset.h"
+#include "platform/env/environment.h"
+#include "platform/report/report.h"
+#include "platform/widgets/amountedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dateedit.h"
+#include "postings/ulancdespesas.h"
+#include "registries/upesqpcontas.h"
+#include "statements/uextratocontasregras.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace
+{
+bool nomeIgual(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+TFpesqcontaDespesas::TFpesqcontaDespesas(QWidget *parent)
+    : TFExtratoConta(QStringLiteral("Conta:"), QStringLiteral("Lançamento"), parent)
+{
+    setObjectName(QStringLiteral("FpesqcontaDespesas"));
+    setWindowTitle(QStringLiteral("Pesquisa Lancamentos de Plano de Contas"));
+    colunas();
+    FormCreate();
+    // The sort field is kept from the last time, but no order is applied at opening.
+    OrdemGrid.clear();
+    semRecibos();
+    for (QAction *a : {MenuItem1, MenuItem4})
+        a->setVisible(false);
+}
+
+void TFpesqcontaDespesas::colunas()
+{
+    DBGrid1->addColumn(QStringLiteral("TIPO1"), QStringLiteral(" "), 23, 2);
+    DBGrid1->addColumn(QStringLiteral("DATA"), QStringLiteral("Data"), 100);
+    DBGrid1->addColumn(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"), 200);
+    DBGrid1->addColumn(QStringLiteral("TIPO2"), QStringLiteral(" "), 23, 2);
+    DBGrid1->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), 110, 1);
+    DBGrid1->addColumn(QStringLiteral("FINO"), QStringLiteral("Fino"), 110, 1);
+    DBGrid1->addColumn(QStringLiteral("TEOR"), QStringLiteral("Teor"), 70, 1);
+    DBGrid1->addColumn(QStringLiteral("BRUTO"), QStringLiteral("Bruto"), 110, 1);
+    DBGrid1->addColumn(QStringLiteral("MIL"), QStringLiteral("Mil"), 110, 1);
+    DBGrid1->addColumn(QStringLiteral("USUARIO"), QStringLiteral("Usuário"), 160);
+}
+
+QString TFpesqcontaDespesas::MontaSqlBase() const
+{
+    return MontaSqlContaDespesa();
+}
+
+QString TFpesqcontaDespesas::ordemPesquisa() const
+{
+    return OrdemIdConta;
+}
+
+PassoOrdem TFpesqcontaDespesas::passoTitulo(const EstadoOrdem &atual, const QString &campo,
+                                            int coluna) const
+{
+    // No running columns here: the titles always sort the rows in memory.
+    return ClicarTitulo(atual, campo, coluna, false);
+}
+
+QString TFpesqcontaDespesas::mensagemNaoLocalizado() const
+{
+    return QStringLiteral("Conta não localizada !");
+}
+
+QString TFpesqcontaDespesas::mensagemExtratoSemConta() const
+{
+    return QStringLiteral("Para emitir extrato e obrigatório escolher um cliente");
+}
+
+QString TFpesqcontaDespesas::basePDF() const
+{
+    return BasePDFExtrato(PastaPDF, QStringLiteral("CONTA_DESPESA_"), ecod->text());
+}
+
+void TFpesqcontaDespesas::escolherConta()
+{
+    if (PesquisarPlanoContas()) {
+        ecod->setText(PesqCodigo);
+        edNome->setText(PesqNome);
+        dtinicio->setFocus();
+    }
+}
+
+bool TFpesqcontaDespesas::checarPesquisa()
+{
+    const QString codigo = ecod->text().trimmed();
+    if (codigo.isEmpty() || !CodigoContaValido(codigo))
+        return recusar(QStringLiteral("Cliente não selecionado para a pesquisa !"), ecod);
+    if (!dtinicio->date().isValid())
+        return recusar(QStringLiteral("Data inicial para a pesquisa não selecionada !"), dtinicio);
+    if (!dtfinal->date().isValid())
+        return recusar(QStringLiteral("Data final para a pesquisa não selecionada !"), dtfinal);
+    if (ContaRestritaUsuario(codigo))
+        return recusar(QStringLiteral("Conta restrita para esse usuário !"), ecod);
+    return true;
+}
+
+void TFpesqcontaDespesas::BitBtn1Click()
+{
+    if (!Fprincipal || !Fprincipal->acaoHabilitada(QStringLiteral("actL004")))
+        return;
+    TFlancDespesas form(nullptr);
+    form.setWindowTitle(QStringLiteral("Lancamento de Despesas"));
+    form.tipo3 = QStringLiteral("D");
+    form.tipo4 = QStringLiteral("C");
+    if (!ecod->text().trimmed().isEmpty()) {
+        form.ecod->setText(ecod->text().trimmed());
+        form.Edit1->setText(edNome->text());
+        form.cbtipo->setFocus();
+    }
+    Environment::instance().execDialog(&form);
+}
+
+void TFpesqcontaDespesas::prepararRelatorio()
+{
+    sqlconta->fetchAll();
+}
+
+void TFpesqcontaDespesas::inicioRelatorio(Report &relatorio)
+{
+    relatorio.addVariables(QStringLiteral("Extrato de Conta"),
+                           {"NomeRel", "CodConta", "NomeConta", "DataIniLanc", "DataFinlanc",
+                            "SAnteriorR", "CreditosR", "DebitosR", "SAtualR", "SAnteriorO",
+                            "CreditosO", "DebitosO", "SAtualO", "SubTotalR", "SubTotalO"});
+    // Every row's running sub-totals, before anything prints: a layout that shows them
+    // twice, or a second preparation, prints the same figures.
+    QList<LinhaExtrato> linhas;
+    linhas.reserve(sqlconta->rowCount());
+    for (int r = 0; r < sqlconta->rowCount(); ++r) {
+        linhas << LinhaExtrato{sqlconta->value(r, QStringLiteral("TIPO1")).toString(),
+                               sqlconta->value(r, QStringLiteral("TIPO4")).toString(),
+                               sqlconta->value(r, QStringLiteral("VALOR")).toDouble(),
+                               sqlconta->value(r, QStringLiteral("FINO")).toDouble()};
+    }
+    m_subtotais = SubtotaisRelatorio(linhas, Totais.anteriorR, Totais.anteriorO,
+                                     RegraTipo4::SomenteC);
+}
+
+void TFpesqcontaDespesas::valorRelatorio(const QString &nome, QVariant &valor)
+{
+    if (nomeIgual(nome, "NomeRel"))
+        valor = QStringLiteral("Extrato de Conta");
+    else if (nomeIgual(nome, "CodConta"))
+        valor = ecod->text();
+    else if (nomeIgual(nome, "NomeConta"))
+        valor = edNome->text();
+    else if (nomeIgual(nome, "DataIniLanc"))
+        valor = dtinicio->text();
+    else if (nomeIgual(nome, "DataFinlanc"))
+        valor = dtfinal->text();
+    else if (nomeIgual(nome, "SubTotalR") || nomeIgual(nome, "SubTotalO")) {
+        const SubtotalLinha s = m_subtotais.value(sqlconta->currentRow());
+        // A row that does not count prints no sub-total.
+        if (!s.conta)
+            valor = QString();
+        else
+            valor = nomeIgual(nome, "SubTotalR") ? s.real : s.fino;
+    } else {
+        TFExtratoConta::valorRelatorio(nome, valor);
+    }
+}
