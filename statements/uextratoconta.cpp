@@ -310,7 +310,8 @@ void TFExtratoConta::imprimirExtrato(bool editar)
         frReport1->addDataSource(empresa.get());
         m_empresa = std::move(empresa);
         const QString arquivo = whatsapp ? NomeArquivoPDF(basePDF()) : QString();
-        const bool ok = imprimirRelatorio(layoutExtrato(), editar, false, arquivo);
+        const bool ok =
+            imprimirRelatorio(layoutExtrato(), editar, whatsapp && !previaAoEnviar(), arquivo);
         if (ok && whatsapp)
             EnviarArquivoWhatsApp(this, arquivo);
     } catch (const DatabaseError &e) {

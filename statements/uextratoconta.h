@@ -58,6 +58,8 @@ protected:
     virtual QString basePDF() const = 0; // folder, prefix and perhaps the code
     // Further rows the report reads (prepared before printing).
     virtual void prepararRelatorio() {}
+    // Whether the statement sent by WhatsApp is previewed too, or only exported.
+    virtual bool previaAoEnviar() const { return true; }
 
     FiltroExtrato filtroPesquisa() const override;
     std::pair<double, double> saldoAnterior(const FiltroExtrato &filtro) override;

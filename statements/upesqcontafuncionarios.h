@@ -33,6 +33,7 @@ protected:
     QString layoutExtrato() const override { return QStringLiteral("extratofuncionario.lrf"); }
     QString basePDF() const override;
     void prepararRelatorio() override;
+    bool previaAoEnviar() const override { return false; }
     void inicioRelatorio(Report &relatorio) override;
 
 private:

@@ -2,6 +2,7 @@
 #include "extratocontasfixture.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/report/reportlayout.h"
+#include "platform/report/reportpreview.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
@@ -73,7 +74,7 @@ private slots:
     {
         CodEmpresa = "1";
         CodUsuario = "1";
-        NomeUsuario = "CAIXA1";
+        NomeUsuario.clear(); // messages without the user's name
         LiberaDelecaoLancamento = true;
         DataSistema = QDate(2025, 4, 2);
     }
@@ -277,9 +278,9 @@ private slots:
         linhas->objects[1].geometry.setWidth(50); // the history makes room
         linhas->objects << outra;
         QVERIFY(l.save(PastaLayouts + "extratolanccontas.lrf"));
-        int contatos = 0;
-        env.dialogHandler = [&](QDialog *) {
-            ++contatos;
+        int contatos = 0, previas = 0;
+        env.dialogHandler = [&](QDialog *d) {
+            ++(qobject_cast<ReportPreview *>(d) ? previas : contatos);
             return 0;
         };
         TFpesqcontaDespesas f;
@@ -289,6 +290,7 @@ private slots:
         f.bextrato->click();
         f.bextrato->click();
         QCOMPARE(contatos, 2);
+        QCOMPARE(previas, 2); // the statement shows as well as goes
         QCOMPARE(pdfs(), QStringList({"CONTA_DESPESA_30_02042025_1.pdf",
                                       "CONTA_DESPESA_30_02042025_2.pdf"}));
         const QString texto = pdfText(PastaPDF + "/" + pdfs().at(0));

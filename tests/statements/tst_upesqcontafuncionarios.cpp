@@ -73,7 +73,7 @@ private slots:
     {
         CodEmpresa = "1";
         CodUsuario = "1";
-        NomeUsuario = "CAIXA1";
+        NomeUsuario.clear(); // messages without the user's name
         LiberaDelecaoLancamento = false;
         DataSistema = QDate(2025, 4, 2);
     }
@@ -273,6 +273,7 @@ private slots:
         TestEnvironment env;
         razao();
         instalarLayout("extratofuncionario.lrf");
+        NomeUsuario = "CAIXA1";
         int contatos = 0;
         env.dialogHandler = [&](QDialog *) {
             ++contatos; // the WhatsApp contacts: cancelled
@@ -307,11 +308,11 @@ private slots:
         // Refusals: no employee, no rows.
         f.ecod->clear();
         f.bextrato->click();
-        QCOMPARE(env.messages.last().text,
-                 "Para emitir extrato e obrigatório escolher um Funcionário.");
+        QVERIFY(env.messages.last().text.endsWith(
+            "Para emitir extrato e obrigatório escolher um Funcionário."));
         pesquisar(f, "12", "1/1/2026", "31/1/2026");
         f.bextrato->click();
-        QCOMPARE(env.messages.last().text, "Não existem dados filtrados para emitir extrato");
+        QVERIFY(env.messages.last().text.endsWith("Não existem dados filtrados para emitir extrato"));
     }
 };
 

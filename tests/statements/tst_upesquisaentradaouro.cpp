@@ -83,7 +83,7 @@ private slots:
     {
         CodEmpresa = "1";
         CodUsuario = "1";
-        NomeUsuario = "CAIXA1";
+        NomeUsuario.clear(); // messages without the user's name
         LiberaDelecaoLancamento = false;
         DataSistema = QDate(2025, 4, 2);
     }
@@ -327,6 +327,7 @@ private slots:
         f.bextrato->click(); // prints, no PDF
         QCOMPARE(previas, 1);
         QVERIFY(pdfs().isEmpty());
+        QDir().mkpath(PastaPDF);
         env.fileAnswer = PastaPDF + "/escolhido.pdf";
         f.bextrato->click(); // the engine asks where
         QCOMPARE(pdfs(), QStringList({"escolhido.pdf"}));
