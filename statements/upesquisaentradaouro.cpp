@@ -266,6 +266,7 @@ void TFpesquisaentradaouro::buildLayout()
     t->addStretch(1);
 
     DBGrid1->setDataset(TMP_CC_CLIENTE);
+    DBGrid1->clearColumns(); // the designed columns, not one per field
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->addColumn(QStringLiteral("TIPO1"), QStringLiteral(" "), 23, 2);
     DBGrid1->addColumn(QStringLiteral("DATA"), QStringLiteral("Data"), 100);

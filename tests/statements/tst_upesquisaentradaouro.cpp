@@ -104,6 +104,9 @@ private slots:
         MemoryDataset *c = f.TMP_CC_CLIENTE;
         QCOMPARE(c->recordCount(), 3);
         QCOMPARE(f.DBGrid1->dataset(), c);
+        // The designed columns, not one per field.
+        QCOMPARE(f.DBGrid1->columnTotal(), 12);
+        QCOMPARE(f.DBGrid1->column(6).title, "Sub-Total Real");
         QCOMPARE(coluna(c, "VALOR"), QList<double>({0, -2000, 0}));
         QCOMPARE(coluna(c, "FINO"), QList<double>({8, 0, -6}));
         QCOMPARE(coluna(c, "BRUTO"), QList<double>({10, 0, -7}));
