@@ -28,6 +28,9 @@
 //        [only the stored totals: 1]
 //        (default 1000000 10000 3, the page cache the program writes in new databases, 100000,
 //        1000000, and the old summaries up to 2000000 postings: 1 runs them, 0 not)
+// BENCH_LEDGER_KEEP=file: the first run keeps a copy of the filled ledger there, later runs
+// with the same arguments open it instead of filling again. BENCH_LEDGER_ONLY=a,b: only the
+// sections named (see main()).
 #include "data/criarbanco.h"
 #include "data/udm.h"
 #include "data/usomalancamentos.h"
@@ -52,6 +55,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
@@ -977,6 +981,17 @@ void cashBooks(const QString &path, const QDate &day, const QDate &yearStart)
     }
 }
 
+// Replaces `to` with a copy of `from`, the database closed meanwhile.
+void copyDatabase(const QString &from, const QString &to)
+{
+    const DatabaseLocation location = DM->location();
+    DM->Desconectar();
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        throw DatabaseError(QStringLiteral("could not copy %1 to %2").arg(from, to));
+    DM->Conectar(location);
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -1009,198 +1024,215 @@ int main(int argc, char **argv)
             ValorSql(DM->Con, QStringLiteral("select mon$page_buffers from mon$database")).toInt());
         QElapsedTimer t;
         t.start();
-        // Accounts: clients, plus one cash account ("0" is never a balance's posting).
-        ExecutarSql(DM->Con, QStringLiteral(
-                                 "execute block as declare i integer = 1; begin "
-                                 "while (i <= %1) do begin "
-                                 "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME, STATUS, "
-                                 "TIPO2) values ('1', :i, 'C', 'CLIENTE ' || :i, '2', "
-                                 "iif(mod(:i, 3) = 0, '1', '2')); i = i + 1; end end")
-                                 .arg(accounts));
-        // Postings grow with the date, as a ledger does; accounts are spread over them.
-        const int chunk = 100000;
-        for (int start = 0; start < postings; start += chunk) {
-            const int count = std::min(chunk, postings - start);
-            ExecutarSql(
-                DM->Con,
-                QStringLiteral(
-                    "execute block as declare i bigint; declare n bigint; declare d date; "
-                    "begin i = %1; n = %1 + %2; "
-                    "while (i < n) do begin "
-                    "d = dateadd(day, (i * %4) / %5, date '%6'); "
-                    "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, TIPO3, "
-                    "TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, HORARIO, "
-                    "DATADIGITACAO) values ('1', :i + 1, :d, mod(:i * 7919, %3) + 1, "
-                    "iif(mod(:i, 3) = 0, 'D', 'C'), iif(mod(:i, 4) = 0, 'O', 'R'), 'C', "
-                    "iif(mod(:i, 10) = 0, 'N', 'C'), mod(:i * 37, 100000) / 100.0, 300.5, "
-                    "mod(:i, 50) + 1.5, (mod(:i, 50) + 1.5) * 0.8, 80, "
-                    "'LANCAMENTO ' || :i, '1', time '10:00:00', :d); "
-                    "i = i + 1; end end")
-                    .arg(start)
-                    .arg(count)
-                    .arg(accounts)
-                    .arg(days)
-                    .arg(postings)
-                    .arg(first.toString(Qt::ISODate)));
-        }
-        // The busiest client: one account with postings of its own all through the years.
+        // The same arguments make the same ledger: BENCH_LEDGER_KEEP names a copy of the
+        // filled database, made by the first run and opened by the next ones (a 10M fill
+        // takes a long time).
         const QString busiestAccount = QString::number(accounts + 1);
-        ExecutarSql(DM->Con,
-                    "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME, STATUS, TIPO2, "
-                    "LIMITE, BLOQUEIALIMITE) values ('1', ?, 'C', 'CLIENTE MAIOR', '2', '2', "
-                    "1000, '2')",
-                    {busiestAccount});
-        ExecutarSql(DM->Con,
-                    QStringLiteral(
-                        "execute block as declare i bigint = 0; begin "
-                        "while (i < %1) do begin "
-                        "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
-                        "TIPO3, TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, "
-                        "HORARIO, DATADIGITACAO) values ('1', %2 + :i + 1, "
-                        "dateadd(day, (:i * %3) / %1, date '%4'), '%5', "
-                        "iif(mod(:i, 2) = 0, 'D', 'C'), 'R', 'C', 'C', mod(:i * 37, 100000) / "
-                        "100.0, 300.5, null, mod(:i, 50) / 300.5, null, 'LANCAMENTO', '1', "
-                        "time '10:00:00', date '%4'); i = i + 1; end end")
-                        .arg(busiest)
-                        .arg(postings)
-                        .arg(days)
-                        .arg(first.toString(Qt::ISODate), busiestAccount));
-        // A typical client: postings of its own, four a week, the same at any ledger size.
         const QString typicalAccount = QString::number(accounts + 2);
-        ExecutarSql(DM->Con,
-                    "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME, STATUS, TIPO2) "
-                    "values ('1', ?, 'C', 'CLIENTE TIPICO', '2', '2')",
-                    {typicalAccount});
-        ExecutarSql(DM->Con,
+        QList<QString> staffCodes;
+        for (int i = 0; i < 6; ++i)
+            staffCodes << QString::number(accounts + 400 + i);
+        const auto fill = [&] {
+            // Accounts: clients, plus one cash account ("0" is never a balance's posting).
+            ExecutarSql(DM->Con, QStringLiteral(
+                                     "execute block as declare i integer = 1; begin "
+                                     "while (i <= %1) do begin "
+                                     "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME, STATUS, "
+                                     "TIPO2) values ('1', :i, 'C', 'CLIENTE ' || :i, '2', "
+                                     "iif(mod(:i, 3) = 0, '1', '2')); i = i + 1; end end")
+                                     .arg(accounts));
+            // Postings grow with the date, as a ledger does; accounts are spread over them.
+            const int chunk = 100000;
+            for (int start = 0; start < postings; start += chunk) {
+                const int count = std::min(chunk, postings - start);
+                ExecutarSql(
+                    DM->Con,
                     QStringLiteral(
-                        "execute block as declare i bigint = 0; begin "
-                        "while (i < %1) do begin "
-                        "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
-                        "TIPO3, TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, "
-                        "HORARIO, DATADIGITACAO) values ('1', %2 + :i + 1, "
-                        "dateadd(day, (:i * %3) / %1, date '%4'), '%5', "
+                        "execute block as declare i bigint; declare n bigint; declare d date; "
+                        "begin i = %1; n = %1 + %2; "
+                        "while (i < n) do begin "
+                        "d = dateadd(day, (i * %4) / %5, date '%6'); "
+                        "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, TIPO3, "
+                        "TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, HORARIO, "
+                        "DATADIGITACAO) values ('1', :i + 1, :d, mod(:i * 7919, %3) + 1, "
                         "iif(mod(:i, 3) = 0, 'D', 'C'), iif(mod(:i, 4) = 0, 'O', 'R'), 'C', "
                         "iif(mod(:i, 10) = 0, 'N', 'C'), mod(:i * 37, 100000) / 100.0, 300.5, "
-                        "mod(:i, 50) + 1.5, (mod(:i, 50) + 1.5) * 0.8, 80, 'LANCAMENTO', '1', "
-                        "time '10:00:00', date '%4'); i = i + 1; end end")
-                        .arg(years * 208)
-                        .arg(postings + busiest)
+                        "mod(:i, 50) + 1.5, (mod(:i, 50) + 1.5) * 0.8, 80, "
+                        "'LANCAMENTO ' || :i, '1', time '10:00:00', :d); "
+                        "i = i + 1; end end")
+                        .arg(start)
+                        .arg(count)
+                        .arg(accounts)
                         .arg(days)
-                        .arg(first.toString(Qt::ISODate), typicalAccount));
-        // Expense accounts and gold suppliers, each with a twentieth of the ledger's size in
-        // postings of their own kind, spread over the years.
-        const int expenses = 200, suppliers = 100, own = std::max(1, postings / 20);
-        const int firstOwn = postings + busiest + years * 208;
-        ExecutarSql(DM->Con, QStringLiteral(
-                                 "execute block as declare i integer = 1; begin "
-                                 "while (i <= %1) do begin "
-                                 "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME, STATUS, "
-                                 "TIPO2) values ('1', %3 + :i, iif(:i <= %2, 'D', 'O'), "
-                                 "iif(:i <= %2, 'DESPESA ', 'FORNECEDOR ') || :i, '2', '2'); "
-                                 "i = i + 1; end end")
-                                 .arg(expenses + suppliers)
-                                 .arg(expenses)
-                                 .arg(accounts + 2));
-        for (const auto &[kind, count, offset, base] :
-             {std::tuple{'D', expenses, 0, firstOwn}, std::tuple{'O', suppliers, expenses, firstOwn + own}}) {
-            ExecutarSql(
-                DM->Con,
-                QStringLiteral(
-                    "execute block as declare i bigint = 0; begin "
-                    "while (i < %1) do begin "
-                    "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, TIPO3, "
-                    "TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, HORARIO, "
-                    "DATADIGITACAO) values ('1', %2 + :i + 1, dateadd(day, (:i * %3) / %1, "
-                    "date '%4'), %5 + mod(:i * 31, %6) + 1, iif(mod(:i, 3) = 0, 'D', 'C'), "
-                    "iif(mod(:i, 2) = 0, 'O', 'R'), '%7', 'C', mod(:i * 37, 100000) / 100.0, "
-                    "300.5, mod(:i, 50) + 1.5, (mod(:i, 50) + 1.5) * 0.8, 80, 'LANCAMENTO', "
-                    "'1', time '10:00:00', date '%4'); i = i + 1; end end")
-                    .arg(own)
-                    .arg(base)
-                    .arg(days)
-                    .arg(first.toString(Qt::ISODate))
-                    .arg(accounts + 2 + offset)
-                    .arg(count)
-                    .arg(QChar(kind)));
-        }
-        // An employee, an expense account and a supplier of each size: a typical one with
-        // four postings a week and the busiest with half the busiest client's, alike at any
-        // ledger size. The typical client is the busiest supplier's linked client.
-        const int ownTypical = years * 208, ownBusiest = std::max(1, busiest / 2);
-        const int firstStaff = firstOwn + 2 * own;
-        int staffId = firstStaff;
-        QList<QString> staffCodes;
-        for (const char kind : {'F', 'D', 'O'}) {
-            for (const int count : {ownTypical, ownBusiest}) {
-                const QString code = QString::number(accounts + 400 + staffCodes.size());
-                staffCodes << code;
-                ExecutarSql(DM->Con,
-                            "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME, STATUS, TIPO2) "
-                            "values ('1', ?, ?, ?, '2', '2')",
-                            {code, QString(QChar(kind)),
-                             QStringLiteral("CONTA %1 %2").arg(QChar(kind)).arg(count)});
+                        .arg(postings)
+                        .arg(first.toString(Qt::ISODate)));
+            }
+            // The busiest client: one account with postings of its own all through the years.
+        
+            ExecutarSql(DM->Con,
+                        "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME, STATUS, TIPO2, "
+                        "LIMITE, BLOQUEIALIMITE) values ('1', ?, 'C', 'CLIENTE MAIOR', '2', '2', "
+                        "1000, '2')",
+                        {busiestAccount});
+            ExecutarSql(DM->Con,
+                        QStringLiteral(
+                            "execute block as declare i bigint = 0; begin "
+                            "while (i < %1) do begin "
+                            "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
+                            "TIPO3, TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, "
+                            "HORARIO, DATADIGITACAO) values ('1', %2 + :i + 1, "
+                            "dateadd(day, (:i * %3) / %1, date '%4'), '%5', "
+                            "iif(mod(:i, 2) = 0, 'D', 'C'), 'R', 'C', 'C', mod(:i * 37, 100000) / "
+                            "100.0, 300.5, null, mod(:i, 50) / 300.5, null, 'LANCAMENTO', '1', "
+                            "time '10:00:00', date '%4'); i = i + 1; end end")
+                            .arg(busiest)
+                            .arg(postings)
+                            .arg(days)
+                            .arg(first.toString(Qt::ISODate), busiestAccount));
+            // A typical client: postings of its own, four a week, the same at any ledger size.
+        
+            ExecutarSql(DM->Con,
+                        "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME, STATUS, TIPO2) "
+                        "values ('1', ?, 'C', 'CLIENTE TIPICO', '2', '2')",
+                        {typicalAccount});
+            ExecutarSql(DM->Con,
+                        QStringLiteral(
+                            "execute block as declare i bigint = 0; begin "
+                            "while (i < %1) do begin "
+                            "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
+                            "TIPO3, TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, "
+                            "HORARIO, DATADIGITACAO) values ('1', %2 + :i + 1, "
+                            "dateadd(day, (:i * %3) / %1, date '%4'), '%5', "
+                            "iif(mod(:i, 3) = 0, 'D', 'C'), iif(mod(:i, 4) = 0, 'O', 'R'), 'C', "
+                            "iif(mod(:i, 10) = 0, 'N', 'C'), mod(:i * 37, 100000) / 100.0, 300.5, "
+                            "mod(:i, 50) + 1.5, (mod(:i, 50) + 1.5) * 0.8, 80, 'LANCAMENTO', '1', "
+                            "time '10:00:00', date '%4'); i = i + 1; end end")
+                            .arg(years * 208)
+                            .arg(postings + busiest)
+                            .arg(days)
+                            .arg(first.toString(Qt::ISODate), typicalAccount));
+            // Expense accounts and gold suppliers, each with a twentieth of the ledger's size in
+            // postings of their own kind, spread over the years.
+            const int expenses = 200, suppliers = 100, own = std::max(1, postings / 20);
+            const int firstOwn = postings + busiest + years * 208;
+            ExecutarSql(DM->Con, QStringLiteral(
+                                     "execute block as declare i integer = 1; begin "
+                                     "while (i <= %1) do begin "
+                                     "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME, STATUS, "
+                                     "TIPO2) values ('1', %3 + :i, iif(:i <= %2, 'D', 'O'), "
+                                     "iif(:i <= %2, 'DESPESA ', 'FORNECEDOR ') || :i, '2', '2'); "
+                                     "i = i + 1; end end")
+                                     .arg(expenses + suppliers)
+                                     .arg(expenses)
+                                     .arg(accounts + 2));
+            for (const auto &[kind, count, offset, base] :
+                 {std::tuple{'D', expenses, 0, firstOwn}, std::tuple{'O', suppliers, expenses, firstOwn + own}}) {
                 ExecutarSql(
                     DM->Con,
                     QStringLiteral(
                         "execute block as declare i bigint = 0; begin "
                         "while (i < %1) do begin "
-                        "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
-                        "TIPO3, TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, "
-                        "HORARIO, DATADIGITACAO) values ('1', %2 + :i + 1, "
-                        "dateadd(day, (:i * %3) / %1, date '%4'), '%5', "
-                        "iif(mod(:i, 3) = 0, 'D', 'C'), iif(mod(:i, 2) = 0, 'O', 'R'), '%6', "
-                        "iif(mod(:i, 10) = 0, 'N', 'C'), mod(:i * 37, 100000) / 100.0, 300.5, "
-                        "mod(:i, 50) + 1.5, (mod(:i, 50) + 1.5) * 0.8, 80, 'LANCAMENTO', '1', "
-                        "time '10:00:00', date '%4'); i = i + 1; end end")
-                        .arg(count)
-                        .arg(staffId)
+                        "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, TIPO3, "
+                        "TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, HORARIO, "
+                        "DATADIGITACAO) values ('1', %2 + :i + 1, dateadd(day, (:i * %3) / %1, "
+                        "date '%4'), %5 + mod(:i * 31, %6) + 1, iif(mod(:i, 3) = 0, 'D', 'C'), "
+                        "iif(mod(:i, 2) = 0, 'O', 'R'), '%7', 'C', mod(:i * 37, 100000) / 100.0, "
+                        "300.5, mod(:i, 50) + 1.5, (mod(:i, 50) + 1.5) * 0.8, 80, 'LANCAMENTO', "
+                        "'1', time '10:00:00', date '%4'); i = i + 1; end end")
+                        .arg(own)
+                        .arg(base)
                         .arg(days)
-                        .arg(first.toString(Qt::ISODate), code, QString(QChar(kind))));
-                staffId += count;
+                        .arg(first.toString(Qt::ISODate))
+                        .arg(accounts + 2 + offset)
+                        .arg(count)
+                        .arg(QChar(kind)));
             }
-        }
-        ExecutarSql(DM->Con, "update PESSOAS set FORNECEDOR_CODPESSOA = ? where CODPESSOA = ?",
-                    {staffCodes.at(5), typicalAccount});
-        std::printf("filled %d postings over %d accounts and %d years, and %d on one client, "
-                    "in %.1f s\n\n",
-                    postings, accounts, years, busiest, t.elapsed() / 1000.0);
+            // An employee, an expense account and a supplier of each size: a typical one with
+            // four postings a week and the busiest with half the busiest client's, alike at any
+            // ledger size. The typical client is the busiest supplier's linked client.
+            const int ownTypical = years * 208, ownBusiest = std::max(1, busiest / 2);
+            const int firstStaff = firstOwn + 2 * own;
+            int staffId = firstStaff, staffIndex = 0;
+                        for (const char kind : {'F', 'D', 'O'}) {
+                for (const int count : {ownTypical, ownBusiest}) {
+                    const QString code = staffCodes.at(staffIndex++);
+                    ExecutarSql(DM->Con,
+                                "insert into PESSOAS (CODEMPRESA, CODPESSOA, TIPO, NOME, STATUS, TIPO2) "
+                                "values ('1', ?, ?, ?, '2', '2')",
+                                {code, QString(QChar(kind)),
+                                 QStringLiteral("CONTA %1 %2").arg(QChar(kind)).arg(count)});
+                    ExecutarSql(
+                        DM->Con,
+                        QStringLiteral(
+                            "execute block as declare i bigint = 0; begin "
+                            "while (i < %1) do begin "
+                            "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
+                            "TIPO3, TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, "
+                            "HORARIO, DATADIGITACAO) values ('1', %2 + :i + 1, "
+                            "dateadd(day, (:i * %3) / %1, date '%4'), '%5', "
+                            "iif(mod(:i, 3) = 0, 'D', 'C'), iif(mod(:i, 2) = 0, 'O', 'R'), '%6', "
+                            "iif(mod(:i, 10) = 0, 'N', 'C'), mod(:i * 37, 100000) / 100.0, 300.5, "
+                            "mod(:i, 50) + 1.5, (mod(:i, 50) + 1.5) * 0.8, 80, 'LANCAMENTO', '1', "
+                            "time '10:00:00', date '%4'); i = i + 1; end end")
+                            .arg(count)
+                            .arg(staffId)
+                            .arg(days)
+                            .arg(first.toString(Qt::ISODate), code, QString(QChar(kind))));
+                    staffId += count;
+                }
+            }
+            ExecutarSql(DM->Con, "update PESSOAS set FORNECEDOR_CODPESSOA = ? where CODPESSOA = ?",
+                        {staffCodes.at(5), typicalAccount});
+            std::printf("filled %d postings over %d accounts and %d years, and %d on one client, "
+                        "in %.1f s\n\n",
+                        postings, accounts, years, busiest, t.elapsed() / 1000.0);
 
-        // The audit trail: a row for every access, posting and change, ten users, codes
-        // growing with the date as the sequence hands them out.
-        t.restart();
-        ExecutarSql(DM->Con, QStringLiteral(
-                                 "execute block as declare i integer = 1; begin "
-                                 "while (i <= 10) do begin "
-                                 "insert into USUARIO (CODEMPRESA, CODUSUARIO, USUARIO, ATIVO) "
-                                 "values ('1', :i, 'USUARIO' || :i, 'S'); i = i + 1; end end"));
-        for (int start = 0; start < auditRows; start += chunk) {
-            const int count = std::min(chunk, auditRows - start);
-            ExecutarSql(
-                DM->Con,
-                QStringLiteral(
-                    "execute block as declare i bigint; declare n bigint; declare d date; "
-                    "declare k integer; "
-                    "begin i = %1; n = %1 + %2; "
-                    "while (i < n) do begin "
-                    "d = dateadd(day, (i * %4) / %5, date '%6'); k = mod(i, 5); "
-                    "insert into AUDITORIA (CODAUDITORIA, CODEMPRESA, CODUSUARIO, DATA, HORARIO, "
-                    "TABELA, OPERACAO, TERMINAL, IDCONTA, CONTEUDO) values (:i + 1, '1', "
-                    "mod(:i, 10) + 1, :d, dateadd(second, mod(:i * 37, 36000), time '08:00:00'), "
-                    "decode(:k, 0, 'CONTA', 1, 'CLIENTE', 2, 'USUARIO_ACESSOS', 3, 'OPS', "
-                    "'PARAMETROS'), "
-                    "decode(:k, 0, 'INCLUSAO', 1, 'ALTERACAO', 2, 'ACESSO', 3, 'EXCLUSAO', "
-                    "'ALTERACAO'), 'CAIXA-' || mod(:i, 4), iif(:k = 0, :i + 1, null), "
-                    "'Cliente: CLIENTE ' || (mod(:i * 7919, %3) + 1) || ' Valor: ' || "
-                    "(mod(:i * 37, 100000) / 100.0) || ' Histórico: LANCAMENTO ' || :i); "
-                    "i = i + 1; end end")
-                    .arg(start)
-                    .arg(count)
-                    .arg(accounts)
-                    .arg(days)
-                    .arg(auditRows)
-                    .arg(first.toString(Qt::ISODate)));
+            // The audit trail: a row for every access, posting and change, ten users, codes
+            // growing with the date as the sequence hands them out.
+            t.restart();
+            ExecutarSql(DM->Con, QStringLiteral(
+                                     "execute block as declare i integer = 1; begin "
+                                     "while (i <= 10) do begin "
+                                     "insert into USUARIO (CODEMPRESA, CODUSUARIO, USUARIO, ATIVO) "
+                                     "values ('1', :i, 'USUARIO' || :i, 'S'); i = i + 1; end end"));
+            for (int start = 0; start < auditRows; start += chunk) {
+                const int count = std::min(chunk, auditRows - start);
+                ExecutarSql(
+                    DM->Con,
+                    QStringLiteral(
+                        "execute block as declare i bigint; declare n bigint; declare d date; "
+                        "declare k integer; "
+                        "begin i = %1; n = %1 + %2; "
+                        "while (i < n) do begin "
+                        "d = dateadd(day, (i * %4) / %5, date '%6'); k = mod(i, 5); "
+                        "insert into AUDITORIA (CODAUDITORIA, CODEMPRESA, CODUSUARIO, DATA, HORARIO, "
+                        "TABELA, OPERACAO, TERMINAL, IDCONTA, CONTEUDO) values (:i + 1, '1', "
+                        "mod(:i, 10) + 1, :d, dateadd(second, mod(:i * 37, 36000), time '08:00:00'), "
+                        "decode(:k, 0, 'CONTA', 1, 'CLIENTE', 2, 'USUARIO_ACESSOS', 3, 'OPS', "
+                        "'PARAMETROS'), "
+                        "decode(:k, 0, 'INCLUSAO', 1, 'ALTERACAO', 2, 'ACESSO', 3, 'EXCLUSAO', "
+                        "'ALTERACAO'), 'CAIXA-' || mod(:i, 4), iif(:k = 0, :i + 1, null), "
+                        "'Cliente: CLIENTE ' || (mod(:i * 7919, %3) + 1) || ' Valor: ' || "
+                        "(mod(:i * 37, 100000) / 100.0) || ' Histórico: LANCAMENTO ' || :i); "
+                        "i = i + 1; end end")
+                        .arg(start)
+                        .arg(count)
+                        .arg(accounts)
+                        .arg(days)
+                        .arg(auditRows)
+                        .arg(first.toString(Qt::ISODate)));
+            }
+            std::printf("filled %d audit rows in %.1f s\n\n", auditRows, t.elapsed() / 1000.0);
+        };
+        const QString keep = qEnvironmentVariable("BENCH_LEDGER_KEEP");
+        if (!keep.isEmpty() && QFile::exists(keep)) {
+            copyDatabase(keep, db.path());
+            std::printf("opened the ledger kept in %s\n\n", qPrintable(keep));
+        } else {
+            fill();
+            if (!keep.isEmpty())
+                copyDatabase(db.path(), keep);
         }
-        std::printf("filled %d audit rows in %.1f s\n\n", auditRows, t.elapsed() / 1000.0);
 
         const QDate periodStart = first.addYears(years - 1),
                     periodEnd = first.addYears(years).addDays(-1);
@@ -1310,13 +1342,24 @@ int main(int argc, char **argv)
             storedTotals(first.addYears(years).addDays(-1), typicalAccount, busiestAccount);
             return 0;
         }
-        std::printf("-- index statistics as a new database leaves them\n");
-        runQueries(db.path(), queries);
-        clientStatements(db.path(), clients, periodStart, periodEnd);
+        // BENCH_LEDGER_ONLY: a comma-separated list of the sections to run (queries, audit,
+        // orders, statements, summaries, statistics, cashBooks, storedTotals, accounts,
+        // suppliers); unset: all of them.
+        const QStringList only =
+            qEnvironmentVariable("BENCH_LEDGER_ONLY").split(',', Qt::SkipEmptyParts);
+        const auto runs = [&](const char *name) {
+            return only.isEmpty() || only.contains(QLatin1String(name));
+        };
+        if (runs("queries")) {
+            std::printf("-- index statistics as a new database leaves them\n");
+            runQueries(db.path(), queries);
+            clientStatements(db.path(), clients, periodStart, periodEnd);
+        }
         t.restart();
         DM->AtualizarEstatisticasIndices();
         std::printf("\n-- after refreshing the index statistics (%.2f s)\n", t.elapsed() / 1000.0);
-        runQueries(db.path(), queries);
+        if (runs("queries"))
+            runQueries(db.path(), queries);
 
         FiltroAuditoria oneDay;
         oneDay.data1 = oneDay.data2 = day;
@@ -1325,34 +1368,52 @@ int main(int argc, char **argv)
         month.data2 = day.addMonths(1).addDays(-1);
         month.usuario = QStringLiteral("USUARIO3");
         month.conteudo = QStringLiteral("CLIENTE 42 ");
-        std::printf("\n");
-        runAuditCases(db.path(), {{"audit: one day", oneDay},
-                                  {"audit: a month, user and content", month},
-                                  {"audit: no condition", FiltroAuditoria{}}});
-        std::printf("\n");
-        runOrders(db.path(), accounts);
-        std::printf("\n");
-        clientStatements(db.path(), clients, periodStart, periodEnd);
-        std::printf("\n");
-        summaries(db.path(), day, oldSummaries);
-        std::printf("\n");
-        clientStatistics(db.path(), typicalAccount, periodStart, periodEnd);
-        std::printf("\n");
-        cashBooks(db.path(), day, periodStart);
-        std::printf("\n");
-        storedTotals(first.addYears(years).addDays(-1), typicalAccount, busiestAccount);
-        std::printf("\n");
-        accountStatements(db.path(),
-                          {{"typical employee", staffCodes.at(0), "F"},
-                           {"busiest employee", staffCodes.at(1), "F"},
-                           {"typical expense account", staffCodes.at(2), "D"},
-                           {"busiest expense account", staffCodes.at(3), "D"}},
-                          periodStart, periodEnd);
-        std::printf("\n");
-        supplierStatements(db.path(),
-                           {{"typical supplier", staffCodes.at(4), QString()},
-                            {"busiest supplier", staffCodes.at(5), typicalAccount}},
-                           periodStart, periodEnd);
+        if (runs("audit")) {
+            std::printf("\n");
+            runAuditCases(db.path(), {{"audit: one day", oneDay},
+                                      {"audit: a month, user and content", month},
+                                      {"audit: no condition", FiltroAuditoria{}}});
+        }
+        if (runs("orders")) {
+            std::printf("\n");
+            runOrders(db.path(), accounts);
+        }
+        if (runs("statements")) {
+            std::printf("\n");
+            clientStatements(db.path(), clients, periodStart, periodEnd);
+        }
+        if (runs("summaries")) {
+            std::printf("\n");
+            summaries(db.path(), day, oldSummaries);
+        }
+        if (runs("statistics")) {
+            std::printf("\n");
+            clientStatistics(db.path(), typicalAccount, periodStart, periodEnd);
+        }
+        if (runs("cashBooks")) {
+            std::printf("\n");
+            cashBooks(db.path(), day, periodStart);
+        }
+        if (runs("storedTotals")) {
+            std::printf("\n");
+            storedTotals(first.addYears(years).addDays(-1), typicalAccount, busiestAccount);
+        }
+        if (runs("accounts")) {
+            std::printf("\n");
+            accountStatements(db.path(),
+                              {{"typical employee", staffCodes.at(0), "F"},
+                               {"busiest employee", staffCodes.at(1), "F"},
+                               {"typical expense account", staffCodes.at(2), "D"},
+                               {"busiest expense account", staffCodes.at(3), "D"}},
+                              periodStart, periodEnd);
+        }
+        if (runs("suppliers")) {
+            std::printf("\n");
+            supplierStatements(db.path(),
+                               {{"typical supplier", staffCodes.at(4), QString()},
+                                {"busiest supplier", staffCodes.at(5), typicalAccount}},
+                               periodStart, periodEnd);
+        }
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
