@@ -2,8 +2,11 @@
 
 #include "data/databaseerror.h"
 #include "data/udm.h"
+#include "data/ufuncoes.h"
 #include "data/usomalancamentos.h"
 #include "platform/dataset/memorydataset.h"
+
+#include <QSqlQuery>
 
 #include <memory>
 
@@ -62,4 +65,19 @@ TotaisExtrato TotaisExtratoPeriodo(const FiltroExtrato &filtro, double anteriorR
 {
     return TotaisDosGrupos(SomaLancamentos(CondicaoExtrato(filtro, Periodo::DoPeriodo)), anteriorR,
                            anteriorO, regra, sinal);
+}
+
+std::optional<QString> LocalizarPessoa(const QString &tipo, const QString &codigo)
+{
+    // A code with letters or longer than the column is no person.
+    if (!CodigoContaValido(codigo))
+        return std::nullopt;
+    QSqlQuery q = ExecutarSql(DM->Con,
+                              QStringLiteral("select codpessoa, nome from pessoas where "
+                                             "status = '2' and tipo = ? and codpessoa = ? "
+                                             "and codempresa = ?"),
+                              {tipo, codigo, CodEmpresa});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(1).toString();
 }

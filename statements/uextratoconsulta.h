@@ -3,6 +3,7 @@
 #include "statements/uextratoregras.h"
 
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 class MemoryDataset;
@@ -24,3 +25,7 @@ void AbrirLinhasExtrato(MemoryDataset *dados, SaldoCorrente &caminhada, const QS
 // The period's totals from one grouped read under the walk's rules.
 TotaisExtrato TotaisExtratoPeriodo(const FiltroExtrato &filtro, double anteriorR,
                                    double anteriorO, RegraTipo4 regra, ConvencaoSinal sinal);
+
+// The name of the active person of kind `tipo` (PESSOAS.TIPO) with `codigo` in the company
+// CodEmpresa; nothing when the code is none (letters, too long, unknown or inactive).
+std::optional<QString> LocalizarPessoa(const QString &tipo, const QString &codigo);

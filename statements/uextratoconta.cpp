@@ -29,29 +29,12 @@ namespace
 {
 const QString FormatoFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 
-AmountEdit *total(const QString &nome, const QString &formato)
-{
-    auto *e = new AmountEdit;
-    e->setObjectName(nome);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    e->setDisplayFormat(formato);
-    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setMinimumWidth(110);
-    return e;
-}
-
 QComboBox *escolha(const QString &nome, const QStringList &itens)
 {
     auto *c = new QComboBox;
     c->setObjectName(nome);
     c->addItems(itens);
     return c;
-}
-
-bool nomeIgual(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 } // namespace
 
@@ -74,7 +57,7 @@ std::unique_ptr<TableDataSource> FonteEmpresaRelatorio()
 
 TFExtratoConta::TFExtratoConta(const QString &rotuloCodigo, const QString &textoLancamento,
                                QWidget *parent)
-    : TFExtratoPadrao(parent)
+    : TFExtratoPessoa(parent)
 {
     buildLayout(rotuloCodigo, textoLancamento);
     ligarTeclas();
@@ -82,25 +65,11 @@ TFExtratoConta::TFExtratoConta(const QString &rotuloCodigo, const QString &texto
 
 TFExtratoConta::~TFExtratoConta()
 {
-    // The code leaves its focus while the widgets go: no check then.
-    ecod->removeEventFilter(this);
     frReport1->clearDataSources();
 }
 
 void TFExtratoConta::buildLayout(const QString &rotuloCodigo, const QString &textoLancamento)
 {
-    ecod = new QLineEdit;
-    ecod->setObjectName(QStringLiteral("ecod"));
-    ecod->setMaximumWidth(90);
-    ecod->installEventFilter(this);
-    edNome = new QLineEdit;
-    edNome->setObjectName(QStringLiteral("edNome"));
-    edNome->setReadOnly(true);
-    edNome->setFocusPolicy(Qt::NoFocus);
-    dtinicio = new DateEdit;
-    dtinicio->setObjectName(QStringLiteral("dtinicio"));
-    dtfinal = new DateEdit;
-    dtfinal->setObjectName(QStringLiteral("dtfinal"));
     rdtipo = escolha(QStringLiteral("rdtipo"), {"Todos", "Credito", "Debito"});
     rdmoeda = escolha(QStringLiteral("rdmoeda"), {"Todos", "Real", "Ouro"});
     BitBtn1 = new QPushButton(QIcon(QStringLiteral(":/icons/16/document-new.png")), textoLancamento);
@@ -115,24 +84,9 @@ void TFExtratoConta::buildLayout(const QString &rotuloCodigo, const QString &tex
     chkWhatsApp = new QCheckBox(QStringLiteral("Enviar WhatsApp?"));
     chkWhatsApp->setObjectName(QStringLiteral("chkWhatsApp"));
 
-    auto *filtro = new QGridLayout(painelFiltro);
-    filtro->setContentsMargins(0, 0, 0, 0);
-    const auto rotulo = [](const QString &texto, QWidget *campo) {
-        auto *l = new QLabel(texto);
-        l->setBuddy(campo);
-        return l;
-    };
-    filtro->addWidget(rotulo(rotuloCodigo, ecod), 0, 0);
-    filtro->addWidget(rotulo(QStringLiteral("Data inicial:"), dtinicio), 0, 2);
-    filtro->addWidget(rotulo(QStringLiteral("Data final"), dtfinal), 0, 3);
-    filtro->addWidget(rotulo(QStringLiteral("Tipo"), rdtipo), 0, 4);
-    filtro->addWidget(rotulo(QStringLiteral("Moeda"), rdmoeda), 0, 5);
-    auto *conta = new QHBoxLayout;
-    conta->addWidget(ecod);
-    conta->addWidget(edNome, 1);
-    filtro->addLayout(conta, 1, 0, 1, 2);
-    filtro->addWidget(dtinicio, 1, 2);
-    filtro->addWidget(dtfinal, 1, 3);
+    QGridLayout *filtro = gradeFiltro(rotuloCodigo, QStringLiteral("Data inicial:"));
+    filtro->addWidget(RotuloCampo(QStringLiteral("Tipo"), rdtipo), 0, 4);
+    filtro->addWidget(RotuloCampo(QStringLiteral("Moeda"), rdmoeda), 0, 5);
     filtro->addWidget(rdtipo, 1, 4);
     filtro->addWidget(rdmoeda, 1, 5);
     auto *botoes = new QHBoxLayout;
@@ -141,30 +95,19 @@ void TFExtratoConta::buildLayout(const QString &rotuloCodigo, const QString &tex
     botoes->addWidget(chkWhatsApp);
     botoes->addStretch(1);
     filtro->addLayout(botoes, 2, 0, 1, 6);
-    filtro->setColumnStretch(1, 1);
 
-    saldoareal = total(QStringLiteral("saldoareal"), QStringLiteral("#,##0.00"));
-    debitoreal = total(QStringLiteral("debitoreal"), QStringLiteral("#,##0.00"));
-    creditoreal = total(QStringLiteral("creditoreal"), QStringLiteral("#,##0.00"));
-    saldoreal = total(QStringLiteral("saldoreal"), QStringLiteral("#,##0.00"));
-    saldoaouro = total(QStringLiteral("saldoaouro"), FormatoFino);
-    debitoouro = total(QStringLiteral("debitoouro"), FormatoFino);
-    creditoouro = total(QStringLiteral("creditoouro"), FormatoFino);
-    saldoouro = total(QStringLiteral("saldoouro"), FormatoFino);
-    auto *t = new QGridLayout(painelTotais);
-    t->setContentsMargins(0, 0, 0, 0);
-    const QStringList titulos = {"Saldo anterior:", "Creditos:", "Debitos:", "Saldo:"};
-    for (int i = 0; i < titulos.size(); ++i)
-        t->addWidget(new QLabel(titulos.at(i)), 0, i + 1, Qt::AlignCenter);
-    t->addWidget(new QLabel(QStringLiteral("Real:")), 1, 0);
-    t->addWidget(new QLabel(QStringLiteral("Fino:")), 2, 0);
-    const QList<AmountEdit *> real = {saldoareal, creditoreal, debitoreal, saldoreal};
-    const QList<AmountEdit *> ouro = {saldoaouro, creditoouro, debitoouro, saldoouro};
-    for (int i = 0; i < real.size(); ++i) {
-        t->addWidget(real.at(i), 1, i + 1);
-        t->addWidget(ouro.at(i), 2, i + 1);
-    }
-    t->setColumnStretch(5, 1);
+    saldoareal = CampoTotal(QStringLiteral("saldoareal"));
+    debitoreal = CampoTotal(QStringLiteral("debitoreal"));
+    creditoreal = CampoTotal(QStringLiteral("creditoreal"));
+    saldoreal = CampoTotal(QStringLiteral("saldoreal"));
+    saldoaouro = CampoTotal(QStringLiteral("saldoaouro"), FormatoFino);
+    debitoouro = CampoTotal(QStringLiteral("debitoouro"), FormatoFino);
+    creditoouro = CampoTotal(QStringLiteral("creditoouro"), FormatoFino);
+    saldoouro = CampoTotal(QStringLiteral("saldoouro"), FormatoFino);
+    GradeTotais(painelTotais, {"Saldo anterior:", "Creditos:", "Debitos:", "Saldo:"},
+                QStringLiteral("Real:"), {saldoareal, creditoreal, debitoreal, saldoreal},
+                QStringLiteral("Fino:"), {saldoaouro, creditoouro, debitoouro, saldoouro})
+        ->setColumnStretch(5, 1);
 
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { abrirLancamento(); });
@@ -199,51 +142,14 @@ void TFExtratoConta::ligarTeclas()
     });
 }
 
-bool TFExtratoConta::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ecod && event->type() == QEvent::FocusOut) {
-        const auto *f = static_cast<QFocusEvent *>(event);
-        // A message box or a menu over the field is no leaving.
-        if (f->reason() != Qt::PopupFocusReason && f->reason() != Qt::ActiveWindowFocusReason)
-            ecodExit();
-    }
-    return TFExtratoPadrao::eventFilter(watched, event);
-}
-
 void TFExtratoConta::ecodExit()
 {
-    const QString codigo = ecod->text().trimmed();
-    if (codigo.isEmpty())
+    if (ecod->text().trimmed().isEmpty() || mostrarPessoa())
         return;
-    // A code with letters or longer than the column is no account.
-    if (CodigoContaValido(codigo)) {
-        QSqlQuery q = ExecutarSql(DM->Con,
-                                  QStringLiteral("select codpessoa, nome from pessoas where "
-                                                 "status = '2' and tipo = ? and codpessoa = ? "
-                                                 "and codempresa = ?"),
-                                  {tipoPessoa(), codigo, CodEmpresa});
-        if (q.next()) {
-            ecod->setText(codigo);
-            edNome->setText(q.value(1).toString());
-            return;
-        }
-    }
     Aviso(mensagemNaoLocalizado(), QStringLiteral("Atenção"));
     ecod->clear();
     edNome->clear();
     ecod->setFocus();
-}
-
-QWidget *TFExtratoConta::primeiroCampo() const
-{
-    return ecod;
-}
-
-bool TFExtratoConta::recusar(const QString &mensagem, QWidget *campo)
-{
-    Aviso(mensagem, QStringLiteral("Atenção"));
-    campo->setFocus();
-    return false;
 }
 
 void TFExtratoConta::semRecibos()
@@ -254,14 +160,9 @@ void TFExtratoConta::semRecibos()
 
 FiltroExtrato TFExtratoConta::filtroPesquisa() const
 {
-    FiltroExtrato f;
-    f.conta = ecod->text().trimmed();
-    f.inicio = dtinicio->date();
-    f.fim = dtfinal->date();
+    FiltroExtrato f = filtroPessoa();
     f.tipo1 = Tipo1DaEscolha(rdtipo->currentIndex());
     f.tipo2 = Tipo2DaEscolha(rdmoeda->currentIndex());
-    f.tipoConta = tipoPessoa();
-    f.codEmpresa = CodEmpresa;
     return f;
 }
 
@@ -292,15 +193,8 @@ void TFExtratoConta::bextratoClick()
 
 void TFExtratoConta::imprimirExtrato(bool editar)
 {
-    if (ecod->text().trimmed().isEmpty()) {
-        recusar(mensagemExtratoSemConta(), ecod);
+    if (!checarExtrato(mensagemExtratoSemConta(), sqlconta->isOpen() && sqlconta->rowCount() > 0))
         return;
-    }
-    if (!sqlconta->isOpen() || sqlconta->rowCount() == 0) {
-        Aviso(QStringLiteral("Não existem dados filtrados para emitir extrato"),
-              QStringLiteral("Atenção"));
-        return;
-    }
     sqlconta->setCurrentRow(0);
     const bool whatsapp = chkWhatsApp->isChecked();
     try {
@@ -323,20 +217,6 @@ void TFExtratoConta::imprimirExtrato(bool editar)
 
 void TFExtratoConta::valorRelatorio(const QString &nome, QVariant &valor)
 {
-    if (nomeIgual(nome, "SAnteriorR"))
-        valor = saldoareal->value();
-    else if (nomeIgual(nome, "CreditosR"))
-        valor = creditoreal->value();
-    else if (nomeIgual(nome, "DebitosR"))
-        valor = debitoreal->value();
-    else if (nomeIgual(nome, "SAtualR"))
-        valor = saldoreal->value();
-    else if (nomeIgual(nome, "SAnteriorO"))
-        valor = saldoaouro->value();
-    else if (nomeIgual(nome, "CreditosO"))
-        valor = creditoouro->value();
-    else if (nomeIgual(nome, "DebitosO"))
-        valor = debitoouro->value();
-    else if (nomeIgual(nome, "SAtualO"))
-        valor = saldoouro->value();
+    // The figures of the panel are the search's totals.
+    valorTotais(nome, valor, QStringLiteral("R"), QStringLiteral("O"));
 }

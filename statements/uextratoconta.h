@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statements/uextratopadrao.h"
+#include "statements/uextratopessoa.h"
 
 #include <memory>
 
@@ -14,17 +14,13 @@ class TableDataSource;
 // money and fine, a posting button, and the statement printed from the form itself
 // ("Extrato", "Editar Layout" for ADMIN, "Enviar WhatsApp?"). The type and currency narrow
 // the rows, never the previous balance.
-class TFExtratoConta : public TFExtratoPadrao
+class TFExtratoConta : public TFExtratoPessoa
 {
     Q_OBJECT
 
 public:
     ~TFExtratoConta() override;
 
-    QLineEdit *ecod = nullptr;
-    QLineEdit *edNome = nullptr; // the account's name, not editable
-    DateEdit *dtinicio = nullptr;
-    DateEdit *dtfinal = nullptr;
     QComboBox *rdtipo = nullptr;  // "Todos", "Credito", "Debito"
     QComboBox *rdmoeda = nullptr; // "Todos", "Real", "Ouro"
     QPushButton *BitBtn1 = nullptr; // the account's posting form
@@ -49,7 +45,6 @@ protected:
                    QWidget *parent = nullptr);
 
     // ---- What the two statements answer.
-    virtual QString tipoPessoa() const = 0;           // PESSOAS.TIPO and CONTA.TIPO3
     virtual QString mensagemNaoLocalizado() const = 0; // the code is no active account
     virtual void escolherConta() = 0;                 // Enter in an empty code: the picker
     virtual void abrirLancamento() = 0;               // the posting button
@@ -63,15 +58,11 @@ protected:
 
     FiltroExtrato filtroPesquisa() const override;
     std::pair<double, double> saldoAnterior(const FiltroExtrato &filtro) override;
-    QList<DateEdit *> datasPeriodo() const override { return {dtinicio, dtfinal}; }
+    void ecodSaiu() override { ecodExit(); }
     void mostrarTotais() override;
     bool temLocalizador() const override { return false; }
     void valorRelatorio(const QString &nome, QVariant &valor) override;
-    QWidget *primeiroCampo() const override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // Shows the warning, puts the focus on `campo` and answers false.
-    static bool recusar(const QString &mensagem, QWidget *campo);
     // Hides the grid's receipt entries (the statements here print none).
     void semRecibos();
 

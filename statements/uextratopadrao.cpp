@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,7 +62,7 @@ QIcon icone(const QColor &cor, const QString &texto)
 }
 } // namespace
 
-AmountEdit *CampoTotal(const QString &nome, const QString &formato)
+AmountEdit *CampoTotal(const QString &nome, const QString &formato, int largura)
 {
     auto *e = new AmountEdit;
     e->setObjectName(nome);
@@ -69,8 +70,32 @@ AmountEdit *CampoTotal(const QString &nome, const QString &formato)
     e->setFocusPolicy(Qt::NoFocus);
     e->setDisplayFormat(formato);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setMinimumWidth(110);
+    e->setMinimumWidth(largura);
     return e;
+}
+
+QLabel *RotuloCampo(const QString &texto, QWidget *campo)
+{
+    auto *l = new QLabel(texto);
+    l->setBuddy(campo);
+    return l;
+}
+
+QGridLayout *GradeTotais(QWidget *painel, const QStringList &titulos, const QString &rotulo1,
+                         const QList<AmountEdit *> &linha1, const QString &rotulo2,
+                         const QList<AmountEdit *> &linha2)
+{
+    auto *t = new QGridLayout(painel);
+    t->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < titulos.size(); ++i)
+        t->addWidget(new QLabel(titulos.at(i)), 0, i + 1, Qt::AlignCenter);
+    t->addWidget(new QLabel(rotulo1), 1, 0);
+    t->addWidget(new QLabel(rotulo2), 2, 0);
+    for (int i = 0; i < linha1.size(); ++i) {
+        t->addWidget(linha1.at(i), 1, i + 1);
+        t->addWidget(linha2.at(i), 2, i + 1);
+    }
+    return t;
 }
 
 QIcon IconeCreditoDebito(bool credito)
@@ -465,6 +490,48 @@ bool TFExtratoPadrao::imprimirRelatorio(const QString &layout, bool editar, bool
         ~Limpar() { r->clear(); }
     } limpar{frReport1};
     return ImprimeRelatorio(frReport1, layout, editar, pdf, arquivoPDF);
+}
+
+QList<LinhaExtrato> TFExtratoPadrao::linhasRelatorio()
+{
+    QList<LinhaExtrato> linhas;
+    sqlconta->fetchAll();
+    linhas.reserve(sqlconta->rowCount());
+    for (int r = 0; r < sqlconta->rowCount(); ++r) {
+        linhas << LinhaExtrato{sqlconta->value(r, QStringLiteral("TIPO1")).toString(),
+                               sqlconta->value(r, QStringLiteral("TIPO4")).toString(),
+                               sqlconta->value(r, QStringLiteral("VALOR")).toDouble(),
+                               sqlconta->value(r, QStringLiteral("FINO")).toDouble()};
+    }
+    return linhas;
+}
+
+bool TFExtratoPadrao::valorTotais(const QString &nome, QVariant &valor, const QString &sufixoR,
+                                  const QString &sufixoO) const
+{
+    const std::optional<double> v = VariavelTotais(Totais, nome, sufixoR, sufixoO);
+    if (v)
+        valor = *v;
+    return v.has_value();
+}
+
+bool TFExtratoPadrao::valorSubtotal(const QString &nome, QVariant &valor, const QString &sufixoR,
+                                    const QString &sufixoO) const
+{
+    const auto igual = [&nome](const QString &sufixo) {
+        return !sufixo.isEmpty() &&
+               nome.compare(QStringLiteral("SubTotal") + sufixo, Qt::CaseInsensitive) == 0;
+    };
+    const bool real = igual(sufixoR);
+    if (!real && !igual(sufixoO))
+        return false;
+    const SubtotalLinha s = Subtotais.value(sqlconta->currentRow());
+    // A row that does not count prints no sub-total.
+    if (!s.conta)
+        valor = QString();
+    else
+        valor = real ? s.real : s.fino;
+    return true;
 }
 
 void TFExtratoPadrao::FormClose()

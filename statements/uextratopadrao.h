@@ -13,6 +13,7 @@ class EnterNavigation;
 class MemoryDataset;
 class AmountEdit;
 class QAction;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -137,6 +138,15 @@ protected:
     // Prints the statement's report: preview, designer (`editar`) or PDF (`arquivoPDF`, or
     // the engine asks for a name when empty with `pdf`); the report is cleared afterwards.
     bool imprimirRelatorio(const QString &layout, bool editar, bool pdf, const QString &arquivoPDF);
+    // The rows as the report's sub-totals read them, every row fetched.
+    QList<LinhaExtrato> linhasRelatorio();
+    // The report's total variables from Totais (see VariavelTotais); false for other names.
+    bool valorTotais(const QString &nome, QVariant &valor, const QString &sufixoR,
+                     const QString &sufixoO) const;
+    // "SubTotal" + `sufixoR` or `sufixoO`: the current row's sub-total of Subtotais, blank
+    // for a row that does not count; false for other names.
+    bool valorSubtotal(const QString &nome, QVariant &valor, const QString &sufixoR,
+                       const QString &sufixoO) const;
 
     // Panels the statement fills.
     QWidget *painelFiltro = nullptr;
@@ -144,6 +154,7 @@ protected:
     QString SqlBaseConta;
     TotaisExtrato Totais;
     SaldoCorrente Caminhada;
+    QList<SubtotalLinha> Subtotais; // of the report, by row
 
     // The running-balance columns of the grid (hidden without running balances).
     bool colunaSaldo(const QString &campo) const;
@@ -163,7 +174,15 @@ private:
 };
 
 // A read-only total of a statement's panel, right-aligned, under `formato`.
-AmountEdit *CampoTotal(const QString &nome, const QString &formato = QStringLiteral("#,##0.00"));
+AmountEdit *CampoTotal(const QString &nome, const QString &formato = QStringLiteral("#,##0.00"),
+                       int largura = 110);
+// A filter field's caption, the field its buddy.
+QLabel *RotuloCampo(const QString &texto, QWidget *campo);
+// The totals panel's grid on `painel`: `titulos` over the columns from 1, and two rows of
+// fields with their captions in column 0.
+QGridLayout *GradeTotais(QWidget *painel, const QStringList &titulos, const QString &rotulo1,
+                         const QList<AmountEdit *> &linha1, const QString &rotulo2,
+                         const QList<AmountEdit *> &linha2);
 
 // Icons of the posting kinds in the grids: 'C' and 'D' of TIPO1, 'R' and 'O' of TIPO2.
 void IconesTiposLancamento(DataGrid *grid);

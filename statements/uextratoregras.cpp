@@ -280,3 +280,28 @@ QList<SubtotalLinha> SubtotaisRelatorio(const QList<LinhaExtrato> &linhas, doubl
     }
     return r;
 }
+
+bool NomeIgual(const QString &nome, const char *variavel)
+{
+    return nome.compare(QLatin1String(variavel), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<double> VariavelTotais(const TotaisExtrato &t, const QString &nome,
+                                     const QString &sufixoR, const QString &sufixoO)
+{
+    const auto igual = [&nome](const char *raiz, const QString &sufixo) {
+        return !sufixo.isEmpty() && nome.compare(QLatin1String(raiz) + sufixo,
+                                                 Qt::CaseInsensitive) == 0;
+    };
+    for (const auto &[sufixo, real] : {std::pair{sufixoR, true}, std::pair{sufixoO, false}}) {
+        if (igual("SAnterior", sufixo))
+            return real ? t.anteriorR : t.anteriorO;
+        if (igual("Creditos", sufixo))
+            return real ? t.creditoR : t.creditoO;
+        if (igual("Debitos", sufixo))
+            return real ? t.debitoR : t.debitoO;
+        if (igual("SAtual", sufixo))
+            return real ? t.atualR() : t.atualO();
+    }
+    return std::nullopt;
+}

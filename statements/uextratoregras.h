@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The rules every statement form shares, free of widgets: which postings count, the
 // running balance of the rows, the SQL of the rows and of their sums, the title-click sort
 // and the report's sub-totals.
@@ -160,3 +162,12 @@ struct SubtotalLinha {
 QList<SubtotalLinha> SubtotaisRelatorio(const QList<LinhaExtrato> &linhas, double anteriorR,
                                         double anteriorO,
                                         RegraTipo4 regra = RegraTipo4::VazioComoC);
+
+// A report variable's name as the report asks for it: the case does not matter.
+bool NomeIgual(const QString &nome, const char *variavel);
+
+// The report's total variables: "SAnterior", "Creditos", "Debitos" and "SAtual" with
+// `sufixoR` for the money slots of `t` and `sufixoO` for its fine slots (empty: none);
+// nothing for any other name.
+std::optional<double> VariavelTotais(const TotaisExtrato &t, const QString &nome,
+                                     const QString &sufixoR, const QString &sufixoO);

@@ -23,11 +23,6 @@
 namespace
 {
 const QString FormatoOuro = QStringLiteral("KG ,0.00;-KG ,0.00");
-
-bool nomeIgual(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 } // namespace
 
 TFpesqcaixaouro::TFpesqcaixaouro(QWidget *parent) : TFExtratoPadrao(parent)
@@ -65,13 +60,8 @@ void TFpesqcaixaouro::buildLayout()
 
     auto *filtro = new QGridLayout(painelFiltro);
     filtro->setContentsMargins(0, 0, 0, 0);
-    const auto rotulo = [](const QString &texto, QWidget *campo) {
-        auto *l = new QLabel(texto);
-        l->setBuddy(campo);
-        return l;
-    };
-    filtro->addWidget(rotulo(QStringLiteral("Data Inicial"), datacaixa), 0, 0);
-    filtro->addWidget(rotulo(QStringLiteral("Data Final"), datafinal), 0, 1);
+    filtro->addWidget(RotuloCampo(QStringLiteral("Data Inicial"), datacaixa), 0, 0);
+    filtro->addWidget(RotuloCampo(QStringLiteral("Data Final"), datafinal), 0, 1);
     filtro->addWidget(datacaixa, 1, 0);
     filtro->addWidget(datafinal, 1, 1);
     filtro->addWidget(rdrelatorio, 0, 2, 2, 1);
@@ -89,20 +79,10 @@ void TFpesqcaixaouro::buildLayout()
     debitofino = CampoTotal(QStringLiteral("debitofino"), FormatoOuro);
     creditofino = CampoTotal(QStringLiteral("creditofino"), FormatoOuro);
     saldofino = CampoTotal(QStringLiteral("saldofino"), FormatoOuro);
-    auto *t = new QGridLayout(painelTotais);
-    t->setContentsMargins(0, 0, 0, 0);
-    const QStringList titulos = {"Saldo anterior:", "Debitos:", "Creditos:", "Saldo:"};
-    for (int i = 0; i < titulos.size(); ++i)
-        t->addWidget(new QLabel(titulos.at(i)), 0, i + 1, Qt::AlignCenter);
-    t->addWidget(new QLabel(QStringLiteral("Bruto:")), 1, 0);
-    t->addWidget(new QLabel(QStringLiteral("Fino:")), 2, 0);
-    const QList<AmountEdit *> bruto = {saldoabruto, debitobruto, creditobruto, saldobruto};
-    const QList<AmountEdit *> fino = {saldoafino, debitofino, creditofino, saldofino};
-    for (int i = 0; i < bruto.size(); ++i) {
-        t->addWidget(bruto.at(i), 1, i + 1);
-        t->addWidget(fino.at(i), 2, i + 1);
-    }
-    t->setColumnStretch(5, 1);
+    GradeTotais(painelTotais, {"Saldo anterior:", "Debitos:", "Creditos:", "Saldo:"},
+                QStringLiteral("Bruto:"), {saldoabruto, debitobruto, creditobruto, saldobruto},
+                QStringLiteral("Fino:"), {saldoafino, debitofino, creditofino, saldofino})
+        ->setColumnStretch(5, 1);
 
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->addColumn(QStringLiteral("TIPO1"), QStringLiteral(" "), 24, 2);
@@ -213,40 +193,21 @@ void TFpesqcaixaouro::inicioRelatorio(Report &relatorio)
                                  sqlconta->value(r, QStringLiteral("BRUTO")).toDouble(),
                                  sqlconta->value(r, QStringLiteral("FINO")).toDouble()};
     }
-    m_subtotais = SubtotaisCaixaOuro(linhas, Totais.anteriorR, Totais.anteriorO);
+    Subtotais = SubtotaisCaixaOuro(linhas, Totais.anteriorR, Totais.anteriorO);
 }
 
 void TFpesqcaixaouro::valorRelatorio(const QString &nome, QVariant &valor)
 {
-    if (nomeIgual(nome, "NomeRel"))
+    // The money slots of the totals and sub-totals hold the gross weight ("O"), the fine
+    // ones the fine ("F").
+    if (NomeIgual(nome, "NomeRel"))
         valor = NomeRelCaixaOuro(rdrelatorio->itemIndex());
-    else if (nomeIgual(nome, "DataIniLanc"))
+    else if (NomeIgual(nome, "DataIniLanc"))
         valor = datacaixa->text();
-    else if (nomeIgual(nome, "DataFinlanc"))
+    else if (NomeIgual(nome, "DataFinlanc"))
         valor = datafinal->text();
-    else if (nomeIgual(nome, "SAnteriorO"))
-        valor = Totais.anteriorR;
-    else if (nomeIgual(nome, "CreditosO"))
-        valor = Totais.creditoR;
-    else if (nomeIgual(nome, "DebitosO"))
-        valor = Totais.debitoR;
-    else if (nomeIgual(nome, "SAtualO"))
-        valor = Totais.atualR();
-    else if (nomeIgual(nome, "SAnteriorF"))
-        valor = Totais.anteriorO;
-    else if (nomeIgual(nome, "CreditosF"))
-        valor = Totais.creditoO;
-    else if (nomeIgual(nome, "DebitosF"))
-        valor = Totais.debitoO;
-    else if (nomeIgual(nome, "SAtualF"))
-        valor = Totais.atualO();
-    else if (nomeIgual(nome, "SubTotalO") || nomeIgual(nome, "SubTotalF")) {
-        const SubtotalLinha s = m_subtotais.value(sqlconta->currentRow());
-        if (!s.conta)
-            valor = QString();
-        else
-            valor = nomeIgual(nome, "SubTotalO") ? s.real : s.fino;
-    }
+    else if (!valorTotais(nome, valor, QStringLiteral("O"), QStringLiteral("F")))
+        valorSubtotal(nome, valor, QStringLiteral("O"), QStringLiteral("F"));
 }
 
 QWidget *TFpesqcaixaouro::primeiroCampo() const

@@ -58,5 +58,4 @@ private:
     void buildLayout();
 
     ParametrosCaixa m_parametros;
-    QList<SubtotalLinha> m_subtotais; // of the report, by row
 };

@@ -24,11 +24,6 @@ namespace
 const QString FormatoReal = QStringLiteral("R$ ,0.00;-R$ ,0.00");
 const QString FormatoFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 
-bool nomeIgual(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
 // The posting buttons and the main window's actions they stand for.
 QList<std::pair<QPushButton *, QString>> botoesLancamento(const TFpesqConta *f)
 {
@@ -79,13 +74,8 @@ void TFpesqConta::buildLayout()
 
     auto *filtro = new QGridLayout(painelFiltro);
     filtro->setContentsMargins(0, 0, 0, 0);
-    const auto rotulo = [](const QString &texto, QWidget *campo) {
-        auto *l = new QLabel(texto);
-        l->setBuddy(campo);
-        return l;
-    };
-    filtro->addWidget(rotulo(QStringLiteral("Data Inicial:"), datacaixa), 0, 0);
-    filtro->addWidget(rotulo(QStringLiteral("Data Final:"), datafinal), 0, 1);
+    filtro->addWidget(RotuloCampo(QStringLiteral("Data Inicial:"), datacaixa), 0, 0);
+    filtro->addWidget(RotuloCampo(QStringLiteral("Data Final:"), datafinal), 0, 1);
     filtro->addWidget(datacaixa, 1, 0);
     filtro->addWidget(datafinal, 1, 1);
     auto *botoes = new QHBoxLayout;
@@ -108,20 +98,10 @@ void TFpesqConta::buildLayout()
     debitoouro = CampoTotal(QStringLiteral("debitoouro"), FormatoFino);
     creditoouro = CampoTotal(QStringLiteral("creditoouro"), FormatoFino);
     saldoouro = CampoTotal(QStringLiteral("saldoouro"), FormatoFino);
-    auto *t = new QGridLayout(painelTotais);
-    t->setContentsMargins(0, 0, 0, 0);
-    const QStringList titulos = {"Saldo anterior:", "Debitos:", "Creditos:", "Saldo:"};
-    for (int i = 0; i < titulos.size(); ++i)
-        t->addWidget(new QLabel(titulos.at(i)), 0, i + 1, Qt::AlignCenter);
-    t->addWidget(new QLabel(QStringLiteral("Real:")), 1, 0);
-    t->addWidget(new QLabel(QStringLiteral("Fino:")), 2, 0);
-    const QList<AmountEdit *> real = {saldoareal, debitoreal, creditoreal, saldoreal};
-    const QList<AmountEdit *> ouro = {saldoaouro, debitoouro, creditoouro, saldoouro};
-    for (int i = 0; i < real.size(); ++i) {
-        t->addWidget(real.at(i), 1, i + 1);
-        t->addWidget(ouro.at(i), 2, i + 1);
-    }
-    t->setColumnStretch(5, 1);
+    GradeTotais(painelTotais, {"Saldo anterior:", "Debitos:", "Creditos:", "Saldo:"},
+                QStringLiteral("Real:"), {saldoareal, debitoreal, creditoreal, saldoreal},
+                QStringLiteral("Fino:"), {saldoaouro, debitoouro, creditoouro, saldoouro})
+        ->setColumnStretch(5, 1);
 
     DBGrid1->addColumn(QStringLiteral("TIPO1"), QStringLiteral(" "), 24, 2);
     DBGrid1->addColumn(QStringLiteral("TIPO2"), QStringLiteral(" "), 24, 2);
@@ -287,39 +267,20 @@ void TFpesqConta::inicioRelatorio(Report &relatorio)
                            {"NomeRel", "DataIniLanc", "DataFinlanc", "SAnteriorR", "CreditosR",
                             "DebitosR", "SAtualR", "SubTotalR"});
     // Every row's sub-total before anything prints: preparing again gives the same figures.
-    QList<LinhaExtrato> linhas;
-    sqlconta->fetchAll();
-    for (int r = 0; r < sqlconta->rowCount(); ++r) {
-        linhas << LinhaExtrato{sqlconta->value(r, QStringLiteral("TIPO1")).toString(),
-                               sqlconta->value(r, QStringLiteral("TIPO4")).toString(),
-                               sqlconta->value(r, QStringLiteral("VALOR")).toDouble(),
-                               sqlconta->value(r, QStringLiteral("FINO")).toDouble()};
-    }
-    m_subtotais = SubtotaisRelatorio(linhas, Totais.anteriorR, Totais.anteriorO,
-                                     RegraTipo4::SomenteC);
+    Subtotais = SubtotaisRelatorio(linhasRelatorio(), Totais.anteriorR, Totais.anteriorO,
+                                   RegraTipo4::SomenteC);
 }
 
 void TFpesqConta::valorRelatorio(const QString &nome, QVariant &valor)
 {
-    if (nomeIgual(nome, "NomeRel"))
+    if (NomeIgual(nome, "NomeRel"))
         valor = QStringLiteral("Caixa Diario");
-    else if (nomeIgual(nome, "DataIniLanc"))
+    else if (NomeIgual(nome, "DataIniLanc"))
         valor = datacaixa->text();
-    else if (nomeIgual(nome, "DataFinlanc"))
+    else if (NomeIgual(nome, "DataFinlanc"))
         valor = datafinal->text();
-    else if (nomeIgual(nome, "SAnteriorR"))
-        valor = Totais.anteriorR;
-    else if (nomeIgual(nome, "CreditosR"))
-        valor = Totais.creditoR;
-    else if (nomeIgual(nome, "DebitosR"))
-        valor = Totais.debitoR;
-    else if (nomeIgual(nome, "SAtualR"))
-        valor = Totais.atualR();
-    else if (nomeIgual(nome, "SubTotalR")) {
-        const SubtotalLinha s = m_subtotais.value(sqlconta->currentRow());
-        // A row that does not count prints no sub-total.
-        valor = s.conta ? QVariant(s.real) : QVariant(QString());
-    }
+    else if (!valorTotais(nome, valor, QStringLiteral("R"), QString()))
+        valorSubtotal(nome, valor, QStringLiteral("R"), QString());
 }
 
 QWidget *TFpesqConta::primeiroCampo() const

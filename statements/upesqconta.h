@@ -76,7 +76,6 @@ private:
     // The in-memory order chosen before a search stays on the new rows.
     QString m_camposOrdem, m_indiceOrdem;
     bool m_mostrado = false;
-    QList<SubtotalLinha> m_subtotais; // of the report, by row
 };
 
 // The one page instance.

@@ -18,14 +18,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-namespace
-{
-bool nomeIgual(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-} // namespace
-
 TFpesqcontaDespesas::TFpesqcontaDespesas(QWidget *parent)
     : TFExtratoConta(QStringLiteral("Conta:"), QStringLiteral("Lançamento"), parent)
 {
@@ -97,16 +89,7 @@ void TFpesqcontaDespesas::escolherConta()
 
 bool TFpesqcontaDespesas::checarPesquisa()
 {
-    const QString codigo = ecod->text().trimmed();
-    if (codigo.isEmpty() || !CodigoContaValido(codigo))
-        return recusar(QStringLiteral("Cliente não selecionado para a pesquisa !"), ecod);
-    if (!dtinicio->date().isValid())
-        return recusar(QStringLiteral("Data inicial para a pesquisa não selecionada !"), dtinicio);
-    if (!dtfinal->date().isValid())
-        return recusar(QStringLiteral("Data final para a pesquisa não selecionada !"), dtfinal);
-    if (ContaRestritaUsuario(codigo))
-        return recusar(QStringLiteral("Conta restrita para esse usuário !"), ecod);
-    return true;
+    return checarContaPeriodo(QStringLiteral("Cliente não selecionado para a pesquisa !"));
 }
 
 void TFpesqcontaDespesas::BitBtn1Click()
@@ -138,38 +121,13 @@ void TFpesqcontaDespesas::inicioRelatorio(Report &relatorio)
                             "CreditosO", "DebitosO", "SAtualO", "SubTotalR", "SubTotalO"});
     // Every row's running sub-totals, before anything prints: a layout that shows them
     // twice, or a second preparation, prints the same figures.
-    QList<LinhaExtrato> linhas;
-    linhas.reserve(sqlconta->rowCount());
-    for (int r = 0; r < sqlconta->rowCount(); ++r) {
-        linhas << LinhaExtrato{sqlconta->value(r, QStringLiteral("TIPO1")).toString(),
-                               sqlconta->value(r, QStringLiteral("TIPO4")).toString(),
-                               sqlconta->value(r, QStringLiteral("VALOR")).toDouble(),
-                               sqlconta->value(r, QStringLiteral("FINO")).toDouble()};
-    }
-    m_subtotais = SubtotaisRelatorio(linhas, Totais.anteriorR, Totais.anteriorO,
-                                     RegraTipo4::SomenteC);
+    Subtotais = SubtotaisRelatorio(linhasRelatorio(), Totais.anteriorR, Totais.anteriorO,
+                                   RegraTipo4::SomenteC);
 }
 
 void TFpesqcontaDespesas::valorRelatorio(const QString &nome, QVariant &valor)
 {
-    if (nomeIgual(nome, "NomeRel"))
-        valor = QStringLiteral("Extrato de Conta");
-    else if (nomeIgual(nome, "CodConta"))
-        valor = ecod->text();
-    else if (nomeIgual(nome, "NomeConta"))
-        valor = edNome->text();
-    else if (nomeIgual(nome, "DataIniLanc"))
-        valor = dtinicio->text();
-    else if (nomeIgual(nome, "DataFinlanc"))
-        valor = dtfinal->text();
-    else if (nomeIgual(nome, "SubTotalR") || nomeIgual(nome, "SubTotalO")) {
-        const SubtotalLinha s = m_subtotais.value(sqlconta->currentRow());
-        // A row that does not count prints no sub-total.
-        if (!s.conta)
-            valor = QString();
-        else
-            valor = nomeIgual(nome, "SubTotalR") ? s.real : s.fino;
-    } else {
+    if (!valorCabecalho(nome, valor, QStringLiteral("Extrato de Conta")) &&
+        !valorSubtotal(nome, valor, QStringLiteral("R"), QStringLiteral("O")))
         TFExtratoConta::valorRelatorio(nome, valor);
-    }
 }

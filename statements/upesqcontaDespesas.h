@@ -39,6 +39,4 @@ protected:
 
 private:
     void colunas();
-
-    QList<SubtotalLinha> m_subtotais; // of the report, by row
 };

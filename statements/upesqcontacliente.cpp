@@ -28,14 +28,9 @@ namespace
 {
 const QString FormatoFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 const QString FormatoMedia = QStringLiteral("% ,0.00;-% ,0.00");
-
-bool nomeIgual(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 } // namespace
 
-TFpesqcontacliente::TFpesqcontacliente(QWidget *parent) : TFExtratoPadrao(parent)
+TFpesqcontacliente::TFpesqcontacliente(QWidget *parent) : TFExtratoPessoa(parent)
 {
     setObjectName(QStringLiteral("Fpesqcontacliente"));
     setWindowTitle(QStringLiteral("Conta Corrente Cliente"));
@@ -48,18 +43,6 @@ TFpesqcontacliente::TFpesqcontacliente(QWidget *parent) : TFExtratoPadrao(parent
 
 void TFpesqcontacliente::buildLayout()
 {
-    ecod = new QLineEdit;
-    ecod->setObjectName(QStringLiteral("ecod"));
-    ecod->setMaximumWidth(90);
-    ecod->installEventFilter(this);
-    edNome = new QLineEdit;
-    edNome->setObjectName(QStringLiteral("edNome"));
-    edNome->setReadOnly(true);
-    edNome->setFocusPolicy(Qt::NoFocus);
-    dtinicio = new DateEdit;
-    dtinicio->setObjectName(QStringLiteral("dtinicio"));
-    dtfinal = new DateEdit;
-    dtfinal->setObjectName(QStringLiteral("dtfinal"));
     rdtipo = new RadioGroup(QStringLiteral("Tipo"), {"Todos", "Credito", "Debito"});
     rdtipo->setObjectName(QStringLiteral("rdtipo"));
     rdmoeda = new RadioGroup(QStringLiteral("Moeda"), {"Todos", "Real", "Ouro"});
@@ -71,29 +54,13 @@ void TFpesqcontacliente::buildLayout()
                               QStringLiteral("Sair"));
     BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
 
-    auto *filtro = new QGridLayout(painelFiltro);
-    filtro->setContentsMargins(0, 0, 0, 0);
-    const auto rotulo = [](const QString &texto, QWidget *campo) {
-        auto *l = new QLabel(texto);
-        l->setBuddy(campo);
-        return l;
-    };
-    filtro->addWidget(rotulo(QStringLiteral("Cliente"), ecod), 0, 0);
-    filtro->addWidget(rotulo(QStringLiteral("Data inicial"), dtinicio), 0, 2);
-    filtro->addWidget(rotulo(QStringLiteral("Data final"), dtfinal), 0, 3);
-    auto *cliente = new QHBoxLayout;
-    cliente->addWidget(ecod);
-    cliente->addWidget(edNome, 1);
-    filtro->addLayout(cliente, 1, 0, 1, 2);
-    filtro->addWidget(dtinicio, 1, 2);
-    filtro->addWidget(dtfinal, 1, 3);
+    QGridLayout *filtro = gradeFiltro(QStringLiteral("Cliente"), QStringLiteral("Data inicial"));
     filtro->addWidget(rdtipo, 0, 4, 2, 1);
     filtro->addWidget(rdmoeda, 0, 5, 2, 1);
     auto *botoes = new QHBoxLayout;
     for (QPushButton *b : {bpesquisar, bextrato, blanccliente, BitBtn5})
         botoes->addWidget(b);
     filtro->addLayout(botoes, 0, 6, 2, 1);
-    filtro->setColumnStretch(1, 1);
 
     saldoareal = CampoTotal(QStringLiteral("saldoareal"));
     debitoreal = CampoTotal(QStringLiteral("debitoreal"));
@@ -109,22 +76,12 @@ void TFpesqcontacliente::buildLayout()
     lbRegs = new QLabel(QStringLiteral("Regs: 0"));
     lbRegs->setObjectName(QStringLiteral("lbRegs"));
 
-    auto *t = new QGridLayout(painelTotais);
-    t->setContentsMargins(0, 0, 0, 0);
-    const QStringList titulos = {"Saldo anterior:", "Debitos:", "Creditos:", "Saldo:",
-                                 "Saldo Período:"};
-    for (int i = 0; i < titulos.size(); ++i)
-        t->addWidget(new QLabel(titulos.at(i)), 0, i + 1, Qt::AlignCenter);
-    t->addWidget(new QLabel(QStringLiteral("Real:")), 1, 0);
-    t->addWidget(new QLabel(QStringLiteral("Fino:")), 2, 0);
-    const QList<AmountEdit *> real = {saldoareal, debitoreal, creditoreal, saldoreal,
-                                      saldoperiodoreal};
-    const QList<AmountEdit *> ouro = {saldoaouro, debitoouro, creditoouro, saldoouro,
-                                      saldoperiodoouro};
-    for (int i = 0; i < real.size(); ++i) {
-        t->addWidget(real.at(i), 1, i + 1);
-        t->addWidget(ouro.at(i), 2, i + 1);
-    }
+    QGridLayout *t = GradeTotais(
+        painelTotais, {"Saldo anterior:", "Debitos:", "Creditos:", "Saldo:", "Saldo Período:"},
+        QStringLiteral("Real:"),
+        {saldoareal, debitoreal, creditoreal, saldoreal, saldoperiodoreal},
+        QStringLiteral("Fino:"),
+        {saldoaouro, debitoouro, creditoouro, saldoouro, saldoperiodoouro});
     t->addWidget(new QLabel(QStringLiteral("M. Fino:")), 1, 6, Qt::AlignRight);
     t->addWidget(mediafino, 1, 7);
     t->addWidget(lbRegs, 2, 7, Qt::AlignRight);
@@ -190,57 +147,9 @@ void TFpesqcontacliente::ligarTeclas()
     });
 }
 
-QWidget *TFpesqcontacliente::primeiroCampo() const
-{
-    return ecod;
-}
-
-bool TFpesqcontacliente::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ecod) {
-        if (event->type() == QEvent::FocusIn) {
-            VerificarCodigo = true;
-        } else if (event->type() == QEvent::FocusOut && VerificarCodigo) {
-            const auto *f = static_cast<QFocusEvent *>(event);
-            // A message box or a menu over the field is no leaving.
-            if (f->reason() != Qt::PopupFocusReason && f->reason() != Qt::ActiveWindowFocusReason)
-                ChecaClienteConta();
-        }
-    }
-    return TFExtratoPadrao::eventFilter(watched, event);
-}
-
 void TFpesqcontacliente::ChecaClienteConta()
 {
-    VerificarCodigo = false;
-    const QString codigo = ecod->text().trimmed();
-    if (!codigo.isEmpty()) {
-        // A code with letters or longer than the column is no client.
-        if (CodigoContaValido(codigo)) {
-            QSqlQuery q = ExecutarSql(DM->Con,
-                                      QStringLiteral("select codpessoa, nome from pessoas where "
-                                                     "status = '2' and tipo = 'C' and codpessoa "
-                                                     "= ? and codempresa = ?"),
-                                      {codigo, CodEmpresa});
-            if (q.next()) {
-                ecod->setText(codigo);
-                edNome->setText(q.value(1).toString());
-                dtinicio->setFocus();
-                return;
-            }
-        }
-        Aviso(QStringLiteral("Cliente não localizado !"), QStringLiteral("Atenção"));
-        edNome->clear();
-    }
-    if (PesquisarPessoa(QStringLiteral("C"))) {
-        ecod->setText(PesqCliCodigo);
-        edNome->setText(PesqCliNome);
-    } else {
-        ecod->clear();
-        edNome->clear();
-    }
-    VerificarCodigo = false;
-    dtinicio->setFocus();
+    checarOuEscolherPessoa();
 }
 
 QString TFpesqcontacliente::MontaSqlBase() const
@@ -275,33 +184,14 @@ QString MontaSqlContaCliente()
 
 bool TFpesqcontacliente::checarPesquisa()
 {
-    const auto recusar = [](const QString &mensagem, QWidget *campo) {
-        Aviso(mensagem, QStringLiteral("Atenção"));
-        campo->setFocus();
-        return false;
-    };
-    const QString codigo = ecod->text().trimmed();
-    if (codigo.isEmpty() || !CodigoContaValido(codigo))
-        return recusar(QStringLiteral("Cliente não selecionado para a pesquisa !"), ecod);
-    if (!dtinicio->date().isValid())
-        return recusar(QStringLiteral("Data inicial para a pesquisa não selecionada !"), dtinicio);
-    if (!dtfinal->date().isValid())
-        return recusar(QStringLiteral("Data final para a pesquisa não selecionada !"), dtfinal);
-    if (ContaRestritaUsuario(codigo))
-        return recusar(QStringLiteral("Conta restrita para esse usuário !"), ecod);
-    return true;
+    return checarContaPeriodo(QStringLiteral("Cliente não selecionado para a pesquisa !"));
 }
 
 FiltroExtrato TFpesqcontacliente::filtroPesquisa() const
 {
-    FiltroExtrato f;
-    f.conta = ecod->text().trimmed();
-    f.inicio = dtinicio->date();
-    f.fim = dtfinal->date();
+    FiltroExtrato f = filtroPessoa();
     f.tipo1 = Tipo1DaEscolha(rdtipo->itemIndex());
     f.tipo2 = Tipo2DaEscolha(rdmoeda->itemIndex());
-    f.tipoConta = QStringLiteral("C");
-    f.codEmpresa = CodEmpresa;
     return f;
 }
 
@@ -356,17 +246,9 @@ void TFpesqcontacliente::blancclienteClick()
 
 void TFpesqcontacliente::bextratoClick()
 {
-    if (ecod->text().trimmed().isEmpty()) {
-        Aviso(QStringLiteral("Para emitir extrato e obrigatório escolher um cliente"),
-              QStringLiteral("Atenção"));
-        ecod->setFocus();
+    if (!checarExtrato(QStringLiteral("Para emitir extrato e obrigatório escolher um cliente"),
+                       sqlconta->isOpen() && sqlconta->rowCount() > 0))
         return;
-    }
-    if (!sqlconta->isOpen() || sqlconta->rowCount() == 0) {
-        Aviso(QStringLiteral("Não existem dados filtrados para emitir extrato"),
-              QStringLiteral("Atenção"));
-        return;
-    }
     TFextratocliente dialogo(this);
     dialogo.FormConta = this;
     Environment::instance().execDialog(&dialogo);
@@ -395,15 +277,7 @@ void TFpesqcontacliente::inicioRelatorio(Report &relatorio)
                             "SubTotalO"});
     // The running sub-totals of every row, from the previous balances, before any prints:
     // asking twice, or preparing again, gives the same figures.
-    QList<LinhaExtrato> linhas;
-    sqlconta->fetchAll();
-    for (int r = 0; r < sqlconta->rowCount(); ++r) {
-        linhas << LinhaExtrato{sqlconta->value(r, QStringLiteral("TIPO1")).toString(),
-                               sqlconta->value(r, QStringLiteral("TIPO4")).toString(),
-                               sqlconta->value(r, QStringLiteral("VALOR")).toDouble(),
-                               sqlconta->value(r, QStringLiteral("FINO")).toDouble()};
-    }
-    m_subtotais = SubtotaisRelatorio(linhas, Totais.anteriorR, Totais.anteriorO);
+    Subtotais = SubtotaisRelatorio(linhasRelatorio(), Totais.anteriorR, Totais.anteriorO);
 
     const auto mostrar = [&](const QStringList &nomes, bool visivel) {
         for (const QString &nome : nomes) {
@@ -430,40 +304,10 @@ void TFpesqcontacliente::entrarObjetoRelatorio(ReportObject &objeto)
 
 void TFpesqcontacliente::valorRelatorio(const QString &nome, QVariant &valor)
 {
-    if (nomeIgual(nome, "NomeRel"))
-        valor = QStringLiteral("Extrato de Cliente");
-    else if (nomeIgual(nome, "CodConta"))
-        valor = ecod->text();
-    else if (nomeIgual(nome, "NomeConta"))
-        valor = edNome->text();
-    else if (nomeIgual(nome, "DataIniLanc"))
-        valor = dtinicio->text();
-    else if (nomeIgual(nome, "DataFinlanc"))
-        valor = dtfinal->text();
-    else if (nomeIgual(nome, "SAnteriorR"))
-        valor = Totais.anteriorR;
-    else if (nomeIgual(nome, "CreditosR"))
-        valor = Totais.creditoR;
-    else if (nomeIgual(nome, "DebitosR"))
-        valor = Totais.debitoR;
-    else if (nomeIgual(nome, "SAtualR"))
-        valor = Totais.atualR();
-    else if (nomeIgual(nome, "SAnteriorO"))
-        valor = Totais.anteriorO;
-    else if (nomeIgual(nome, "CreditosO"))
-        valor = Totais.creditoO;
-    else if (nomeIgual(nome, "DebitosO"))
-        valor = Totais.debitoO;
-    else if (nomeIgual(nome, "SAtualO"))
-        valor = Totais.atualO();
-    else if (nomeIgual(nome, "MediaFino"))
+    if (valorCabecalho(nome, valor, QStringLiteral("Extrato de Cliente")) ||
+        valorTotais(nome, valor, QStringLiteral("R"), QStringLiteral("O")) ||
+        valorSubtotal(nome, valor, QStringLiteral("R"), QStringLiteral("O")))
+        return;
+    if (NomeIgual(nome, "MediaFino"))
         valor = m_mediaFino;
-    else if (nomeIgual(nome, "SubTotalR") || nomeIgual(nome, "SubTotalO")) {
-        const SubtotalLinha s = m_subtotais.value(sqlconta->currentRow());
-        // A row that does not count prints no sub-total.
-        if (!s.conta)
-            valor = QString();
-        else
-            valor = nomeIgual(nome, "SubTotalR") ? s.real : s.fino;
-    }
 }

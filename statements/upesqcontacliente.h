@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statements/uextratopadrao.h"
+#include "statements/uextratopessoa.h"
 
 #include <QList>
 
@@ -13,17 +13,13 @@ class RadioGroup;
 // the previous balance, a running balance per row, credits, debits, balances and the
 // client's average fineness; the client posting, receipts, deletion and the client
 // statement report ("Extrato"). Opened as a page by the action "actP003".
-class TFpesqcontacliente : public TFExtratoPadrao
+class TFpesqcontacliente : public TFExtratoPessoa
 {
     Q_OBJECT
 
 public:
     explicit TFpesqcontacliente(QWidget *parent = nullptr);
 
-    QLineEdit *ecod = nullptr;
-    QLineEdit *edNome = nullptr;
-    DateEdit *dtinicio = nullptr;
-    DateEdit *dtfinal = nullptr;
     RadioGroup *rdtipo = nullptr;  // "Todos", "Credito", "Debito"
     RadioGroup *rdmoeda = nullptr; // "Todos", "Real", "Ouro"
     QPushButton *blanccliente = nullptr;
@@ -54,7 +50,8 @@ protected:
     QString MontaSqlBase() const override;
     QString secaoConfiguracao() const override { return QStringLiteral("PesqContaCliente"); }
     QString arquivoGrid() const override { return QStringLiteral("GridPesqContaCliente.ini"); }
-    QList<DateEdit *> datasPeriodo() const override { return {dtinicio, dtfinal}; }
+    QString tipoPessoa() const override { return QStringLiteral("C"); }
+    void ecodSaiu() override { ChecaClienteConta(); }
     bool checarPesquisa() override;
     FiltroExtrato filtroPesquisa() const override;
     void mostrarTotais() override;
@@ -62,17 +59,13 @@ protected:
     void inicioRelatorio(Report &relatorio) override;
     void valorRelatorio(const QString &nome, QVariant &valor) override;
     void entrarObjetoRelatorio(ReportObject &objeto) override;
-    QWidget *primeiroCampo() const override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildLayout();
     void ligarTeclas();
     bool subtotalEmReal() const;
 
-    bool VerificarCodigo = false;
     double m_mediaFino = 0;
-    QList<SubtotalLinha> m_subtotais; // of the report, by row
 };
 
 // The base SELECT of the client statement (CONTA a, the client's and the user's names

@@ -85,17 +85,8 @@ void TFpesqcontafuncionarios::escolherConta()
 
 bool TFpesqcontafuncionarios::checarPesquisa()
 {
-    const QString codigo = ecod->text().trimmed();
-    if (codigo.isEmpty() || !CodigoContaValido(codigo))
-        return recusar(QStringLiteral("Funcionário não selecionado !"), ecod);
     // The dates may stay blank; a typed one must be a date.
-    if (dtinicio->isInvalid())
-        return recusar(QStringLiteral("Data inicial para a pesquisa não selecionada !"), dtinicio);
-    if (dtfinal->isInvalid())
-        return recusar(QStringLiteral("Data final para a pesquisa não selecionada !"), dtfinal);
-    if (ContaRestritaUsuario(codigo))
-        return recusar(QStringLiteral("Conta restrita para esse usuário !"), ecod);
-    return true;
+    return checarContaPeriodo(QStringLiteral("Funcionário não selecionado !"), true);
 }
 
 void TFpesqcontafuncionarios::BitBtn1Click()

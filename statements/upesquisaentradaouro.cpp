@@ -41,19 +41,7 @@ const QString FormatoPercentual = QStringLiteral("% ,0.00;-% ,0.00");
 
 AmountEdit *total(const QString &nome, const QString &formato)
 {
-    auto *e = new AmountEdit;
-    e->setObjectName(nome);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    e->setDisplayFormat(formato);
-    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setMinimumWidth(105);
-    return e;
-}
-
-bool nomeIgual(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    return CampoTotal(nome, formato, 105);
 }
 
 double numero(const MemoryDataset *d, int linha, const char *campo)
@@ -124,7 +112,7 @@ void CamposTotaisEntrada(MemoryDataset *dados)
         dados->addField(QLatin1String(n), FieldType::Float);
 }
 
-TFpesquisaentradaouro::TFpesquisaentradaouro(QWidget *parent) : TFExtratoPadrao(parent)
+TFpesquisaentradaouro::TFpesquisaentradaouro(QWidget *parent) : TFExtratoPessoa(parent)
 {
     setObjectName(QStringLiteral("Fpesquisaentradaouro"));
     setWindowTitle(QStringLiteral("Pesquisa entrada de ouro"));
@@ -142,8 +130,6 @@ TFpesquisaentradaouro::TFpesquisaentradaouro(QWidget *parent) : TFExtratoPadrao(
 
 TFpesquisaentradaouro::~TFpesquisaentradaouro()
 {
-    // The code leaves its focus while the widgets go: no check then.
-    ecod->removeEventFilter(this);
     frReport1->clearDataSources();
 }
 
@@ -173,18 +159,6 @@ void TFpesquisaentradaouro::criarDados()
 
 void TFpesquisaentradaouro::buildLayout()
 {
-    ecod = new QLineEdit;
-    ecod->setObjectName(QStringLiteral("ecod"));
-    ecod->setMaximumWidth(90);
-    ecod->installEventFilter(this);
-    edNome = new QLineEdit;
-    edNome->setObjectName(QStringLiteral("edNome"));
-    edNome->setReadOnly(true);
-    edNome->setFocusPolicy(Qt::NoFocus);
-    dtinicio = new DateEdit;
-    dtinicio->setObjectName(QStringLiteral("dtinicio"));
-    dtfinal = new DateEdit;
-    dtfinal->setObjectName(QStringLiteral("dtfinal"));
     const auto botao = [](const char *nome, const QString &texto, const char *icone) {
         auto *b = new QPushButton(QIcon(QLatin1String(icone)), texto);
         b->setObjectName(QLatin1String(nome));
@@ -194,27 +168,11 @@ void TFpesquisaentradaouro::buildLayout()
     BitBtn2 = botao("BitBtn2", QStringLiteral("Lacamento de ouro"), ":/icons/16/document-new.png");
     BSAIR = botao("BSAIR", QStringLiteral("Sair"), ":/icons/16/system-log-out.png");
 
-    auto *filtro = new QGridLayout(painelFiltro);
-    filtro->setContentsMargins(0, 0, 0, 0);
-    const auto rotulo = [](const QString &texto, QWidget *campo) {
-        auto *l = new QLabel(texto);
-        l->setBuddy(campo);
-        return l;
-    };
-    filtro->addWidget(rotulo(QStringLiteral("Fornecedor"), ecod), 0, 0);
-    filtro->addWidget(rotulo(QStringLiteral("Data inicial"), dtinicio), 0, 2);
-    filtro->addWidget(rotulo(QStringLiteral("Data final"), dtfinal), 0, 3);
-    auto *fornecedor = new QHBoxLayout;
-    fornecedor->addWidget(ecod);
-    fornecedor->addWidget(edNome, 1);
-    filtro->addLayout(fornecedor, 1, 0, 1, 2);
-    filtro->addWidget(dtinicio, 1, 2);
-    filtro->addWidget(dtfinal, 1, 3);
+    QGridLayout *filtro = gradeFiltro(QStringLiteral("Fornecedor"), QStringLiteral("Data inicial"));
     auto *botoes = new QHBoxLayout;
     for (QPushButton *b : {bpesquisar, BitBtn1, BitBtn2, bextrato, BSAIR})
         botoes->addWidget(b);
     filtro->addLayout(botoes, 1, 4);
-    filtro->setColumnStretch(1, 1);
 
     edsaldoanteriormil = total(QStringLiteral("edsaldoanteriormil"), FormatoFino);
     edcreditomil = total(QStringLiteral("edcreditomil"), FormatoFino);
@@ -306,56 +264,18 @@ void TFpesquisaentradaouro::ligarTeclas()
     }
 }
 
-bool TFpesquisaentradaouro::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ecod) {
-        if (event->type() == QEvent::FocusIn) {
-            ChecarCodigo = true;
-        } else if (event->type() == QEvent::FocusOut && ChecarCodigo) {
-            const auto *f = static_cast<QFocusEvent *>(event);
-            // A message box or a menu over the field is no leaving.
-            if (f->reason() != Qt::PopupFocusReason && f->reason() != Qt::ActiveWindowFocusReason)
-                ChecaFornecedorEntrada();
-        }
-    }
-    return TFExtratoPadrao::eventFilter(watched, event);
-}
-
 void TFpesquisaentradaouro::ChecaFornecedorEntrada()
 {
-    ChecarCodigo = false;
     Confirmou = false;
-    const QString codigo = ecod->text().trimmed();
-    if (!codigo.isEmpty()) {
-        // A code with letters or longer than the column is no supplier.
-        if (CodigoContaValido(codigo)) {
-            QSqlQuery q = ExecutarSql(DM->Con,
-                                      QStringLiteral("select codpessoa, nome from pessoas where "
-                                                     "status = '2' and tipo = 'O' and codpessoa "
-                                                     "= ? and codempresa = ?"),
-                                      {codigo, CodEmpresa});
-            if (q.next()) {
-                Confirmou = true;
-                ecod->setText(codigo);
-                edNome->setText(q.value(1).toString());
-                ClienteDoFornecedor();
-                dtinicio->setFocus();
-                return;
-            }
-        }
-        Aviso(QStringLiteral("Cliente não localizado !"), QStringLiteral("Atenção"));
-        edNome->clear();
-    }
-    if (PesquisarPessoa(QStringLiteral("O"))) {
-        ecod->setText(PesqCliCodigo);
-        edNome->setText(PesqCliNome);
-    } else {
-        ecod->clear();
-        edNome->clear();
-    }
+    checarOuEscolherPessoa();
+}
+
+void TFpesquisaentradaouro::pessoaEscolhida(bool localizada)
+{
+    // A picked supplier is confirmed by the person search itself.
+    if (localizada)
+        Confirmou = true;
     ClienteDoFornecedor();
-    ChecarCodigo = false;
-    dtinicio->setFocus();
 }
 
 void TFpesquisaentradaouro::ClienteDoFornecedor()
@@ -373,11 +293,6 @@ void TFpesquisaentradaouro::ClienteDoFornecedor()
     pnSaldoEntregue->setVisible(!m_clienteVinculado.isEmpty());
 }
 
-QWidget *TFpesquisaentradaouro::primeiroCampo() const
-{
-    return ecod;
-}
-
 QString TFpesquisaentradaouro::MontaSqlBase() const
 {
     return MontaSqlEntradaOuro();
@@ -385,32 +300,12 @@ QString TFpesquisaentradaouro::MontaSqlBase() const
 
 bool TFpesquisaentradaouro::checarPesquisa()
 {
-    const auto recusar = [](const QString &mensagem, QWidget *campo) {
-        Aviso(mensagem, QStringLiteral("Atenção"));
-        campo->setFocus();
-        return false;
-    };
-    const QString codigo = ecod->text().trimmed();
-    if (codigo.isEmpty() || !CodigoContaValido(codigo))
-        return recusar(QStringLiteral("Cliente não selecionado para a pesquisa !"), ecod);
-    if (!dtinicio->date().isValid())
-        return recusar(QStringLiteral("Data inicial para a pesquisa não selecionada !"), dtinicio);
-    if (!dtfinal->date().isValid())
-        return recusar(QStringLiteral("Data final para a pesquisa não selecionada !"), dtfinal);
-    if (ContaRestritaUsuario(codigo))
-        return recusar(QStringLiteral("Conta restrita para esse usuário !"), ecod);
-    return true;
+    return checarContaPeriodo(QStringLiteral("Cliente não selecionado para a pesquisa !"));
 }
 
 FiltroExtrato TFpesquisaentradaouro::filtroPesquisa() const
 {
-    FiltroExtrato f;
-    f.conta = ecod->text().trimmed();
-    f.inicio = dtinicio->date();
-    f.fim = dtfinal->date();
-    f.tipoConta = QStringLiteral("O");
-    f.codEmpresa = CodEmpresa;
-    return f;
+    return filtroPessoa();
 }
 
 std::pair<double, double> TFpesquisaentradaouro::saldoAnterior(const FiltroExtrato &filtro)
@@ -588,17 +483,9 @@ void TFpesquisaentradaouro::preencherTotais()
 
 void TFpesquisaentradaouro::bextratoClick()
 {
-    if (ecod->text().trimmed().isEmpty()) {
-        Aviso(QStringLiteral("Para emitir extrato e obrigatório escolher um cliente"),
-              QStringLiteral("Atenção"));
-        ecod->setFocus();
+    if (!checarExtrato(QStringLiteral("Para emitir extrato e obrigatório escolher um cliente"),
+                       TMP_CC_CLIENTE->rowCount() > 0))
         return;
-    }
-    if (TMP_CC_CLIENTE->rowCount() == 0) {
-        Aviso(QStringLiteral("Não existem dados filtrados para emitir extrato"),
-              QStringLiteral("Atenção"));
-        return;
-    }
     int acao = 0, modelo = 0;
     bool whatsapp = false;
     {
@@ -636,14 +523,5 @@ void TFpesquisaentradaouro::inicioRelatorio(Report &relatorio)
 
 void TFpesquisaentradaouro::valorRelatorio(const QString &nome, QVariant &valor)
 {
-    if (nomeIgual(nome, "NomeRel"))
-        valor = QStringLiteral("Extrato de Cliente");
-    else if (nomeIgual(nome, "CodConta"))
-        valor = ecod->text();
-    else if (nomeIgual(nome, "NomeConta"))
-        valor = edNome->text();
-    else if (nomeIgual(nome, "DataIniLanc"))
-        valor = dtinicio->text();
-    else if (nomeIgual(nome, "DataFinlanc"))
-        valor = dtfinal->text();
+    valorCabecalho(nome, valor, QStringLiteral("Extrato de Cliente"));
 }

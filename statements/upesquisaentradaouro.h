@@ -1,7 +1,7 @@
 #pragma once
 
 #include "statements/uextratocontasregras.h"
-#include "statements/uextratopadrao.h"
+#include "statements/uextratopessoa.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ class TableDataSource;
 // account ("ficha") with what was closed, delivered and remains. Opens the closing and the
 // gold remittance for the supplier and prints two report models. Opened as a page by the
 // action "actR009".
-class TFpesquisaentradaouro : public TFExtratoPadrao
+class TFpesquisaentradaouro : public TFExtratoPessoa
 {
     Q_OBJECT
 
@@ -24,10 +24,6 @@ public:
     explicit TFpesquisaentradaouro(QWidget *parent = nullptr);
     ~TFpesquisaentradaouro() override;
 
-    QLineEdit *ecod = nullptr;
-    QLineEdit *edNome = nullptr;
-    DateEdit *dtinicio = nullptr;
-    DateEdit *dtfinal = nullptr;
     QPushButton *BitBtn1 = nullptr; // "Fechamento"
     QPushButton *BitBtn2 = nullptr; // "Lacamento de ouro"
     QPushButton *BSAIR = nullptr;
@@ -55,7 +51,9 @@ protected:
     QString MontaSqlBase() const override;
     QString secaoConfiguracao() const override { return QStringLiteral("Pesquisaentradaouro"); }
     QString arquivoGrid() const override { return QStringLiteral("GridPesqEntradaOuro.ini"); }
-    QList<DateEdit *> datasPeriodo() const override { return {dtinicio, dtfinal}; }
+    QString tipoPessoa() const override { return QStringLiteral("O"); }
+    void ecodSaiu() override { ChecaFornecedorEntrada(); }
+    void pessoaEscolhida(bool localizada) override;
     bool checarPesquisa() override;
     FiltroExtrato filtroPesquisa() const override;
     RegraTipo4 regraTipo4() const override { return RegraTipo4::Todas; }
@@ -71,8 +69,6 @@ protected:
     void depoisDaPesquisa() override;
     void inicioRelatorio(Report &relatorio) override;
     void valorRelatorio(const QString &nome, QVariant &valor) override;
-    QWidget *primeiroCampo() const override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildLayout();
@@ -85,7 +81,6 @@ private:
     void preencherTotais();
 
     QString m_clienteVinculado;
-    bool ChecarCodigo = false;
     double m_anteriorValor = 0; // the supplier's money before the period
     std::unique_ptr<DatasetSource> m_fonteCliente, m_fonteEntrega, m_fonteTotais;
     std::unique_ptr<TableDataSource> m_empresa;

@@ -2,19 +2,17 @@
 
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "extratofixture.h"
 
 #include <QDate>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QVariant>
-#include <QtTest>
 
-// What the employee, expense and gold-entry statement tests share: company "1" with its
-// parameters and its row, the user CAIXA1, persons, postings, the shipped layouts and the
-// PDFs read back.
+// What the employee, expense and gold-entry statement tests share besides the statements'
+// fixture: company "1" with its parameters and its row, the user CAIXA1, persons, postings.
 namespace contas
 {
+using namespace extrato;
+
 // A posting; a null `tipo4` is stored as null.
 inline void lanc(const QString &id, const QString &codigo, const QString &tipo3,
                  const QString &data, const QString &tipo1, const QString &tipo2,
@@ -55,42 +53,5 @@ inline void empresa(const QString &restrita)
     ExecutarSql(DM->Con, "insert into pessoabloqusuario (codpessoabloqusuario, codempresa, "
                          "codpessoa, codusuario) values ('1', '1', ?, '1')",
                 {restrita});
-}
-
-inline void ativar(QWidget *w)
-{
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
-
-inline void instalarLayout(const QString &nome)
-{
-    QDir().mkpath(PastaLayouts);
-    QFile::remove(PastaLayouts + nome);
-    QVERIFY(QFile::copy(TEST_SOURCE_DIR "/layouts/" + nome, PastaLayouts + nome));
-}
-
-inline QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", file, "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-inline QStringList pdfs()
-{
-    return QDir(PastaPDF).entryList({"*.pdf"}, QDir::Files, QDir::Name);
-}
-
-// The line of the text that holds `trecho`, blanks folded.
-inline QString linha(const QString &texto, const QString &trecho)
-{
-    for (const QString &l : texto.split('\n')) {
-        if (l.contains(trecho))
-            return l.simplified();
-    }
-    return QString();
 }
 } // namespace contas

@@ -344,6 +344,44 @@ private slots:
         QCOMPARE(SubtotaisRelatorio(linhas, 100, 10).at(4).real, 110.0);
     }
 
+    // The report's total variables, by suffix pair: R/O for money and fine, O/F for the gold
+    // cash book's gross and fine; any case; a blank suffix answers nothing.
+    void reportTotalVariables_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("sufixoR");
+        QTest::addColumn<QString>("sufixoO");
+        QTest::addColumn<QVariant>("valor"); // invalid: not a total variable
+        QTest::newRow("previous money") << "SAnteriorR" << "R" << "O" << QVariant(100.0);
+        QTest::newRow("credits fine") << "CreditosO" << "R" << "O" << QVariant(7.0);
+        QTest::newRow("debits money") << "DebitosR" << "R" << "O" << QVariant(30.0);
+        QTest::newRow("balance fine") << "SAtualO" << "R" << "O" << QVariant(14.0);
+        QTest::newRow("any case") << "satualr" << "R" << "O" << QVariant(120.0);
+        QTest::newRow("gross in money slot") << "SAnteriorO" << "O" << "F" << QVariant(100.0);
+        QTest::newRow("fine in fine slot") << "DebitosF" << "O" << "F" << QVariant(3.0);
+        QTest::newRow("blank fine suffix") << "SAtualO" << "R" << "" << QVariant();
+        QTest::newRow("other variable") << "SubTotalR" << "R" << "O" << QVariant();
+        QTest::newRow("bare root") << "SAtual" << "R" << "O" << QVariant();
+    }
+    void reportTotalVariables()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, sufixoR);
+        QFETCH(QString, sufixoO);
+        QFETCH(QVariant, valor);
+        TotaisExtrato t;
+        t.anteriorR = 100;
+        t.anteriorO = 10;
+        t.creditoR = 50;
+        t.creditoO = 7;
+        t.debitoR = 30;
+        t.debitoO = 3;
+        const std::optional<double> v = VariavelTotais(t, nome, sufixoR, sufixoO);
+        QCOMPARE(v.has_value(), valor.isValid());
+        if (v)
+            QCOMPARE(*v, valor.toDouble());
+    }
+
     // One client's statement reads only that client's postings, through (CODIGO, DATA),
     // once the index statistics are up to date.
     void planUsesTheAccountIndex()

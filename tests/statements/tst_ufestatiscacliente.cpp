@@ -1,5 +1,6 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "extratofixture.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/report/reportpreview.h"
 #include "platform/report/reportrenderer.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QtTest>
+
+using namespace extrato;
 
 // Client statistics: the day table and interest as rules, then the form driven as a user
 // does on a real ledger, and its two reports read back from PDF.
@@ -64,12 +67,6 @@ private:
         lanc(7, QDate(2025, 3, 2), "C", 70, 0, "8", "1", "OUTRO CLIENTE");
         lanc(8, QDate(2025, 3, 9), "C", 70, 0, "7", "1", "DEPOIS DO PERIODO");
     }
-    static void ativar(QWidget *w)
-    {
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-    }
     static void digitar(QWidget *campo, const QString &texto)
     {
         campo->setFocus();
@@ -95,13 +92,6 @@ private:
         for (int i = 0; i < ds->rowCount(); ++i)
             r << ds->displayText(i, ds->fieldIndex(campo));
         return r;
-    }
-    static QString pdfText(const QString &file)
-    {
-        QProcess p;
-        p.start("pdftotext", {"-layout", file, "-"});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
     }
     static qint64 centavos(double v) { return qRound64(v * 100); }
 

@@ -1,5 +1,6 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "extratofixture.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/datagrid.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+using namespace extrato;
 
 // The gold cash book: signed rows, gross and fine totals, what it leaves out, and the gate
 // to the analysis check.
@@ -83,12 +86,6 @@ private:
         f.datafinal->setDate(fim);
         f.bpesquisar->setFocus();
         QTest::keyClick(f.bpesquisar, Qt::Key_Return);
-    }
-    static void ativar(QWidget *w)
-    {
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
     }
 
 private slots:

@@ -1,6 +1,7 @@
 #include "app/uprincipal.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "extratofixture.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/datagrid.h"
@@ -20,6 +21,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+
+using namespace extrato;
 
 // The money cash book driven as a cashier does, and its cash statement read back from PDF.
 class TestUpesqconta : public QObject
@@ -69,12 +72,6 @@ private:
         lanc("104", "04/03/2025", "7", "D", "R", "c", 5, 0, "TIPO4 MINUSCULO");
         lanc("98", "05/03/2025", "8", "D", "R", "C", 15, 0.15, "TARIFA");
     }
-    static void ativar(QWidget *w)
-    {
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-    }
     static void periodo(TFpesqConta &f, const QString &inicio = "1/3/2025",
                         const QString &fim = "31/3/2025")
     {
@@ -93,33 +90,15 @@ private:
             r << f.sqlconta->value(i, campo).toString();
         return r;
     }
-    static QString pdfText(const QString &file)
-    {
-        QProcess p;
-        p.start("pdftotext", {"-layout", file, "-"});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
     static void instalarLayouts()
     {
-        QDir().mkpath(PastaLayouts);
         for (const char *nome : {"extratocaixa.lrf", "extratocaixa2.lrf", "extratocaixa3.lrf",
-                                 "extratocaixa4.lrf"}) {
-            QFile::remove(PastaLayouts + nome);
-            QVERIFY(QFile::copy(QStringLiteral(TEST_SOURCE_DIR "/layouts/") + nome,
-                                PastaLayouts + nome));
-        }
+                                 "extratocaixa4.lrf"})
+            instalarLayout(nome);
     }
 
 private slots:
-    void init()
-    {
-        CodEmpresa = "1";
-        CodUsuario = "1";
-        NomeUsuario.clear();
-        LiberaDelecaoLancamento = false;
-        DataSistema = QDate(2025, 3, 1);
-    }
+    void init() { sessao(false, QDate(2025, 3, 1)); }
 
     // "N" lists and counts money only; "S" adds gold. Posting 0, the remittance client,
     // an empty, null or small-letter TIPO4 are neither listed nor counted.

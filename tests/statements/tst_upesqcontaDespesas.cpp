@@ -48,16 +48,7 @@ private:
     static void pesquisar(TFpesqcontaDespesas &f, const QString &codigo = "30",
                           const QString &inicio = "1/3/2025", const QString &fim = "31/3/2025")
     {
-        f.ecod->setFocus();
-        f.ecod->clear();
-        QTest::keyClicks(f.ecod, codigo);
-        QTest::keyClick(f.ecod, Qt::Key_Return);
-        f.dtinicio->clear();
-        QTest::keyClicks(f.dtinicio, inicio);
-        QTest::keyClick(f.dtinicio, Qt::Key_Return);
-        f.dtfinal->clear();
-        QTest::keyClicks(f.dtfinal, fim);
-        QTest::keyClick(f.dtfinal, Qt::Key_Return);
+        digitarContaPeriodo(f, codigo, inicio, fim);
         f.bpesquisar->setFocus();
         QTest::keyClick(f.bpesquisar, Qt::Key_Return);
     }
@@ -70,14 +61,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        CodEmpresa = "1";
-        CodUsuario = "1";
-        NomeUsuario.clear(); // messages without the user's name
-        LiberaDelecaoLancamento = true;
-        DataSistema = QDate(2025, 4, 2);
-    }
+    void init() { sessao(true, QDate(2025, 4, 2)); }
 
     // Rows in posting-id order as numbers; 'N' and empty TIPO4 listed but not totalled.
     void searchListsAllTotalsOnlyC()

@@ -1,5 +1,6 @@
 #include "app/uprincipal.h"
 #include "data/udm.h"
+#include "extratofixture.h"
 #include "data/ufuncoes.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/report/report.h"
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+
+using namespace extrato;
 
 // The client current account driven as a user does, and its statement read back from PDF.
 class TestUpesqcontacliente : public QObject
@@ -73,27 +76,11 @@ private:
         lanc(7, "01/04/2025", "C", "C", 500, 50, "DEPOIS DO PERIODO", "R");
         lanc(8, "01/03/2025", "C", "C", 777, 7, "OUTRO CLIENTE", "R", 0, "8");
     }
-    static void ativar(QWidget *w)
-    {
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-    }
     // Types the client and the period as a cashier does, ending with Enter in the end date.
     static void pesquisar(TFpesqcontacliente &f, const QString &codigo = "7",
                           const QString &inicio = "1/3/2025", const QString &fim = "31/3/2025")
     {
-        f.ecod->setFocus();
-        f.ecod->clear();
-        QTest::keyClicks(f.ecod, codigo);
-        QTest::keyClick(f.ecod, Qt::Key_Return);
-        f.dtinicio->setFocus();
-        f.dtinicio->clear();
-        QTest::keyClicks(f.dtinicio, inicio);
-        QTest::keyClick(f.dtinicio, Qt::Key_Return);
-        f.dtfinal->clear();
-        QTest::keyClicks(f.dtfinal, fim);
-        QTest::keyClick(f.dtfinal, Qt::Key_Return);
+        digitarContaPeriodo(f, codigo, inicio, fim);
     }
     static QStringList coluna(TFpesqcontacliente &f, const QString &campo)
     {
@@ -103,30 +90,9 @@ private:
             r << FormataValor(ds->value(i, campo).toDouble());
         return r;
     }
-    static QString pdfText(const QString &file)
-    {
-        QProcess p;
-        p.start("pdftotext", {"-layout", file, "-"});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-    static void instalarLayout()
-    {
-        QDir().mkpath(PastaLayouts);
-        QFile::remove(PastaLayouts + "extratocliente9.lrf");
-        QVERIFY(QFile::copy(TEST_SOURCE_DIR "/layouts/extratocliente9.lrf",
-                            PastaLayouts + "extratocliente9.lrf"));
-    }
 
 private slots:
-    void init()
-    {
-        CodEmpresa = "1";
-        CodUsuario = "1";
-        NomeUsuario.clear(); // messages without the user's name
-        LiberaDelecaoLancamento = false;
-        DataSistema = QDate(2025, 4, 2);
-    }
+    void init() { sessao(false, QDate(2025, 4, 2)); }
 
     void searchWalksBalancesAndTotals()
     {
@@ -473,7 +439,7 @@ private slots:
         TestDatabase db;
         TestEnvironment env;
         razao();
-        instalarLayout();
+        instalarLayout("extratocliente9.lrf");
         int pedidos = 0;
         bool editar = true, subtotalVisivel = false;
         env.dialogHandler = [&](QDialog *d) {
@@ -512,18 +478,11 @@ private slots:
         for (const QString &t : naoTem)
             QVERIFY2(!texto.contains(t), qPrintable(t + "\n" + texto));
         // The remittance row ends with its debit/credit, no sub-total after it.
-        const QStringList linhas = texto.split('\n');
-        const auto linha = [&](const QString &historico) {
-            for (const QString &l : linhas) {
-                if (l.contains(historico))
-                    return l.simplified();
-            }
-            return QString();
-        };
-        QVERIFY2(linha("REMESSA DE OURO").endsWith(mil == 0 ? "310,50" : "9,00"),
-                 qPrintable(linha("REMESSA DE OURO")));
+        const QString remessa = linha(texto, "REMESSA DE OURO");
+        QVERIFY2(remessa.endsWith(mil == 0 ? "310,50" : "9,00"), qPrintable(remessa));
         const bool real = totais == 1 || (totais == 0 && subtotal == 0);
-        QVERIFY2(linha("TARIFA").endsWith(real ? "70,00" : "7,00"), qPrintable(linha("TARIFA")));
+        const QString tarifa = linha(texto, "TARIFA");
+        QVERIFY2(tarifa.endsWith(real ? "70,00" : "7,00"), qPrintable(tarifa));
         QVERIFY(f.frReport1->layout().pages.isEmpty()); // cleared after printing
     }
 

@@ -47,16 +47,7 @@ private:
     static void pesquisar(TFpesqcontafuncionarios &f, const QString &codigo = "12",
                           const QString &inicio = "1/3/2025", const QString &fim = "31/3/2025")
     {
-        f.ecod->setFocus();
-        f.ecod->clear();
-        QTest::keyClicks(f.ecod, codigo);
-        QTest::keyClick(f.ecod, Qt::Key_Return);
-        f.dtinicio->clear();
-        QTest::keyClicks(f.dtinicio, inicio);
-        QTest::keyClick(f.dtinicio, Qt::Key_Return);
-        f.dtfinal->clear();
-        QTest::keyClicks(f.dtfinal, fim);
-        QTest::keyClick(f.dtfinal, Qt::Key_Return);
+        digitarContaPeriodo(f, codigo, inicio, fim);
         f.bpesquisar->setFocus();
         QTest::keyClick(f.bpesquisar, Qt::Key_Return);
     }
@@ -69,14 +60,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        CodEmpresa = "1";
-        CodUsuario = "1";
-        NomeUsuario.clear(); // messages without the user's name
-        LiberaDelecaoLancamento = false;
-        DataSistema = QDate(2025, 4, 2);
-    }
+    void init() { sessao(false, QDate(2025, 4, 2)); }
 
     // Every posting counts, whatever its TIPO4; the previous balance takes them all too.
     void searchCountsEveryRow()

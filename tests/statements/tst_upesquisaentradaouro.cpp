@@ -59,16 +59,7 @@ private:
     }
     static void pesquisar(TFpesquisaentradaouro &f, const QString &codigo = "40")
     {
-        f.ecod->setFocus();
-        f.ecod->clear();
-        QTest::keyClicks(f.ecod, codigo);
-        QTest::keyClick(f.ecod, Qt::Key_Return);
-        f.dtinicio->clear();
-        QTest::keyClicks(f.dtinicio, "1/3/2025");
-        QTest::keyClick(f.dtinicio, Qt::Key_Return);
-        f.dtfinal->clear();
-        QTest::keyClicks(f.dtfinal, "31/3/2025");
-        QTest::keyClick(f.dtfinal, Qt::Key_Return); // searches
+        digitarContaPeriodo(f, codigo, "1/3/2025", "31/3/2025"); // Enter in the end date searches
     }
     static QList<double> coluna(MemoryDataset *d, const QString &campo)
     {
@@ -79,14 +70,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        CodEmpresa = "1";
-        CodUsuario = "1";
-        NomeUsuario.clear(); // messages without the user's name
-        LiberaDelecaoLancamento = false;
-        DataSistema = QDate(2025, 4, 2);
-    }
+    void init() { sessao(false, QDate(2025, 4, 2)); }
 
     void searchSupplierAndFicha()
     {

@@ -1,5 +1,6 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "extratofixture.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/report/reportpreview.h"
 #include "platform/report/reportrenderer.h"
@@ -14,6 +15,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+
+using namespace extrato;
 
 // Postings typed on another day: the filters over one fixture, the user list, and the
 // report read back from its PDF.
@@ -54,13 +57,6 @@ private:
         lanc(10, d.addDays(-1), d.addDays(1), "2", "C");   // typed after, next typing day
         lanc(4, d.addDays(-20), d.addDays(-10), "1", "C"); // outside the typing range
         lanc(5, d.addDays(-4), d, "3", "C", "2");          // the other ANA, other company
-    }
-    static QString pdfText(const QString &file)
-    {
-        QProcess p;
-        p.start("pdftotext", {"-layout", file, "-"});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
     }
     static QStringList ids(MemoryDataset *ds)
     {
