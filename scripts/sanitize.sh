@@ -23,4 +23,17 @@ export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-leaks.supp:print_suppre
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 1800 -R '^(data|platform)_'
+# In these tests LeakSanitizer's tracer itself crashes (signal 11) reading the thread-local
+# storage of threads the libraries start; they run again below without scanning it.
+tls_crash='^data_tst_(udm|uwhatsapp)$'
+ctest --output-on-failure --parallel "$(nproc)" --timeout 1800 -R '^(data|platform)_' -E "$tls_crash"
+
+# Without the thread-local roots, what only they point to (the loader's and glib's per-thread
+# blocks) looks leaked: those two allocators are listed for this run only.
+notls="$build/sanitize-leaks-notls.supp"
+cat "$root/scripts/sanitize-leaks.supp" - > "$notls" <<'END'
+leak:_dl_map_object_deps
+leak:g_malloc0
+END
+export LSAN_OPTIONS="suppressions=$notls:print_suppressions=0:use_tls=0"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 1800 -R "$tls_crash"

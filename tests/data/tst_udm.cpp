@@ -545,7 +545,9 @@ private slots:
         const DatabaseLocation l =
             DatabaseLocation::fromSettings(IniFile(folder.file("ConfLocais.ini")));
         qputenv("ISC_USER", previous);
-        QCOMPARE(l.connectionString(), connection.arg(folder.path()));
+        if (connection.contains(QLatin1String("%1")))
+            connection = connection.arg(folder.path());
+        QCOMPARE(l.connectionString(), connection);
         QCOMPARE(l.user, user);
     }
 
