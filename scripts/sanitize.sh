@@ -19,7 +19,9 @@ cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
 # Libraries outside the project (the database client and engine, fontconfig) keep memory
 # for the life of the process: their leaks are listed in sanitize-leaks.supp.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
-export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0"
+# use_tls=0: the leak checker's own tracer crashes now and then (signal 11) reading the
+# thread-local storage of the threads the libraries start, failing a test that passed.
+export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-leaks.supp:print_suppressions=0:use_tls=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"

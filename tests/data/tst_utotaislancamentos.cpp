@@ -369,7 +369,13 @@ private slots:
         // past it still read right.
         env.clock = QDateTime(hoje.addMonths(2), QTime(10, 0));
         lancar(200);
-        QCOMPARE(conferir("meses depois"), naJanela);
+        {
+            // Held by another workstation, so that no read folds meanwhile: a slow run
+            // passes the minute after which a read folds, and that would move the window.
+            TransacaoDireta outra(DM->ConSequencia, 0);
+            outra.Executar("update TOTAIS_CONTROLE set TRAVA = TRAVA + 1 where ID = 1");
+            QCOMPARE(conferir("meses depois"), naJanela);
+        }
         QCOMPARE(DobrarTotais(), ResultadoDobra::Feita);
         QCOMPARE(LerJanelaTotais().fim, InicioDoMes(hoje).addMonths(3));
         QCOMPARE(LerJanelaTotais().inicio, InicioDoMes(hoje).addMonths(-10));
