@@ -1,5 +1,11 @@
 #include "payment_orders/uopcomponentes.h"
 
+#include "data/ufuncoes.h"
+#include "platform/dataset/memorydataset.h"
+#include "platform/widgets/dateedit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -36,6 +42,72 @@ QWidget *Rotulado(const QString &rotulo, QWidget *campo, QWidget *dono)
     l->addWidget(label);
     l->addWidget(campo);
     return w;
+}
+
+Localizador CriarLocalizador(int largura, QWidget *dono)
+{
+    Localizador l;
+    l.texto = new QLineEdit(dono);
+    l.texto->setObjectName(QStringLiteral("elocTexto"));
+    l.data = new DateEdit(dono);
+    l.data->setObjectName(QStringLiteral("elocData"));
+    l.lista = new QComboBox(dono);
+    l.lista->setObjectName(QStringLiteral("eLocLista"));
+    for (QWidget *w : {static_cast<QWidget *>(l.texto), static_cast<QWidget *>(l.data),
+                       static_cast<QWidget *>(l.lista)})
+        w->setMinimumWidth(largura);
+    return l;
+}
+
+QWidget *CaixasLocalizador(const Localizador &caixas, QWidget *dono)
+{
+    auto *w = new QWidget(dono);
+    auto *linha = new QHBoxLayout(w);
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->addWidget(caixas.texto);
+    linha->addWidget(caixas.data);
+    linha->addWidget(caixas.lista);
+    return w;
+}
+
+void EscolherLocalizador(const Localizador &caixas, const MemoryDataset *dados,
+                         const QString &campo, const QComboBox *valores)
+{
+    const int indice = dados->fieldIndex(campo);
+    const FieldType tipo = indice >= 0 ? dados->field(indice).type : FieldType::String;
+    const bool data =
+        tipo == FieldType::Date || tipo == FieldType::DateTime || tipo == FieldType::TimeStamp;
+    const bool lista = !data && valores;
+    caixas.data->setVisible(data);
+    caixas.lista->setVisible(lista);
+    caixas.texto->setVisible(!data && !lista);
+    if (!lista)
+        return;
+    caixas.lista->clear();
+    for (int i = 0; i < valores->count(); ++i)
+        caixas.lista->addItem(valores->itemText(i));
+    caixas.lista->setCurrentIndex(-1);
+}
+
+bool DatasValidas(std::initializer_list<DateEdit *> datas)
+{
+    for (DateEdit *d : datas) {
+        if (d->isInvalid()) {
+            Aviso(QStringLiteral("Data inválida: ") + d->text(), QStringLiteral("Atenção"));
+            d->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Maiusculas(QLineEdit *campo)
+{
+    QObject::connect(campo, &QLineEdit::textEdited, campo, [campo](const QString &texto) {
+        const int posicao = campo->cursorPosition();
+        campo->setText(texto.toUpper());
+        campo->setCursorPosition(posicao);
+    });
 }
 
 QIcon IconeSituacao(const QColor &cor, bool aberta, bool cancelada)

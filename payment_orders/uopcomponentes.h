@@ -4,6 +4,11 @@
 #include <QIcon>
 #include <QString>
 
+#include <initializer_list>
+
+class DateEdit;
+class MemoryDataset;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -17,5 +22,25 @@ QPushButton *Botao(const QString &nome, const QString &texto, QWidget *dono);
 QLineEdit *Total(const QString &nome, QWidget *dono);
 // `campo` with its caption above it; the caption's mnemonic focuses the field.
 QWidget *Rotulado(const QString &rotulo, QWidget *campo, QWidget *dono);
+// The locate boxes of a list, one shown at a time for the sort field: text, date or a
+// list of the known values.
+struct Localizador {
+    QLineEdit *texto;
+    DateEdit *data;
+    QComboBox *lista;
+};
+// Named elocTexto, elocData and eLocLista.
+Localizador CriarLocalizador(int largura, QWidget *dono);
+// The three side by side, for the layout.
+QWidget *CaixasLocalizador(const Localizador &caixas, QWidget *dono);
+// Shows the box for `campo` of `dados`: the date box for a date, the list box filled from
+// `valores` when there is one (nullptr: none), otherwise the text box.
+void EscolherLocalizador(const Localizador &caixas, const MemoryDataset *dados,
+                         const QString &campo, const QComboBox *valores);
+// A date left unreadable: "Data inválida: " and the focus on it; false.
+bool DatasValidas(std::initializer_list<DateEdit *> datas);
+
+// What is typed in `campo` shows in capitals, the cursor where it was.
+void Maiusculas(QLineEdit *campo);
 // A state: a filled circle of `cor`, grey-edged while open, crossed out when cancelled.
 QIcon IconeSituacao(const QColor &cor, bool aberta, bool cancelada);

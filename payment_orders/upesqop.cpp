@@ -1,5 +1,6 @@
 #include "payment_orders/upesqop.h"
 
+#include "data/consultasql.h"
 #include "data/udm.h"
 #include "data/udmbuscaregistro.h"
 #include "data/ufuncoes.h"
@@ -12,13 +13,13 @@
 #include "payment_orders/upesqopliquidacao.h"
 #include "payment_orders/uprogressbar.h"
 #include "platform/dataset/memorydataset.h"
-#include "platform/report/report.h"
-#include "postings/uticketimp.h"
 #include "platform/env/environment.h"
+#include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/enternavigation.h"
 #include "platform/widgets/gridtools.h"
+#include "postings/uticketimp.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -116,11 +117,7 @@ TFrmPesqOP::TFrmPesqOP(QWidget *parent) : QWidget(parent)
             [this](int i) { m_filtro.situacao = std::max(i, 0); });
     connect(cbtipoPagamento, &QComboBox::currentIndexChanged, this,
             [this](int i) { m_filtro.tipoPagamento = std::max(i, 0); });
-    connect(elocTexto, &QLineEdit::textEdited, this, [this](const QString &texto) {
-        const int posicao = elocTexto->cursorPosition();
-        elocTexto->setText(texto.toUpper());
-        elocTexto->setCursorPosition(posicao);
-    });
+    Maiusculas(elocTexto);
     connect(bIncluir, &QPushButton::clicked, this, &TFrmPesqOP::IncluirOP);
     connect(bEditar, &QPushButton::clicked, this, &TFrmPesqOP::EditarOP);
     connect(bApagar, &QPushButton::clicked, this, &TFrmPesqOP::Apagar);
@@ -205,15 +202,10 @@ void TFrmPesqOP::buildLayout()
               {QStringLiteral("Todos"), QStringLiteral("Deposito"), QStringLiteral("Boleto"),
                QStringLiteral("Em Mãos"), QStringLiteral("Pix")},
               this);
-    elocTexto = new QLineEdit(this);
-    elocTexto->setObjectName(QStringLiteral("elocTexto"));
-    elocData = new DateEdit(this);
-    elocData->setObjectName(QStringLiteral("elocData"));
-    eLocLista = new QComboBox(this);
-    eLocLista->setObjectName(QStringLiteral("eLocLista"));
-    for (QWidget *w : {static_cast<QWidget *>(elocTexto), static_cast<QWidget *>(elocData),
-                       static_cast<QWidget *>(eLocLista)})
-        w->setMinimumWidth(180);
+    const Localizador loc = CriarLocalizador(180, this);
+    elocTexto = loc.texto;
+    elocData = loc.data;
+    eLocLista = loc.lista;
     bFocoFiltro = Botao(QStringLiteral("bFocoFiltro"), QStringLiteral(">"), this);
     bFocoFiltro->setFixedWidth(20);
     bFocoFiltro->setToolTip(QStringLiteral("Filtrar"));
@@ -296,13 +288,7 @@ void TFrmPesqOP::buildLayout()
     filtros->addWidget(Rotulado(QStringLiteral("Mostrar"), cbmarcadas, this));
     filtros->addWidget(Rotulado(QStringLiteral("Situação"), cbsituacao, this));
     filtros->addWidget(Rotulado(QStringLiteral("Tipo Pagamento"), cbtipoPagamento, this));
-    auto *localizar = new QWidget(this);
-    auto *caixas = new QHBoxLayout(localizar);
-    caixas->setContentsMargins(0, 0, 0, 0);
-    caixas->addWidget(elocTexto);
-    caixas->addWidget(elocData);
-    caixas->addWidget(eLocLista);
-    filtros->addWidget(Rotulado(QStringLiteral("Localizar:"), localizar, this));
+    filtros->addWidget(Rotulado(QStringLiteral("Localizar:"), CaixasLocalizador(loc, this), this));
     filtros->addWidget(bFocoFiltro, 0, Qt::AlignBottom);
     filtros->addStretch(1);
     auto *botoes = new QHBoxLayout;
@@ -434,18 +420,10 @@ void TFrmPesqOP::criarCampos()
 
 void TFrmPesqOP::lerOrdenacao()
 {
-    OrdemGrid =
-        LeIniTexto(kSecao, kConfLocais, QStringLiteral("OrderBy"), QString()).trimmed().toUpper();
-    CampoOrdemGrid = LeIniTexto(kSecao, kConfLocais, QStringLiteral("CampoIndex"), QString())
-                         .trimmed()
-                         .toUpper();
-    // The field goes into the list's statement: only a column of the table is taken.
-    if (!CampoPesquisaValido(CampoOrdemGrid, m_colunasOps)) {
-        CampoOrdemGrid = QStringLiteral("EMISSAO");
-        OrdemGrid = QStringLiteral("ASC");
-    }
-    if (OrdemGrid != QLatin1String("ASC") && OrdemGrid != QLatin1String("DESC"))
-        OrdemGrid.clear();
+    // Only a column of the table is taken.
+    lerOrdem(
+        kSecao, [this](const QString &campo) { return CampoPesquisaValido(campo, m_colunasOps); },
+        QStringLiteral("EMISSAO"));
     ColunaOrdemGrid = DBGrid1->positionOfField(CampoOrdemGrid);
     TipoCampoOrdem = TbOp_temp->field(TbOp_temp->fieldIndex(CampoOrdemGrid)).type;
 }
@@ -531,23 +509,11 @@ void TFrmPesqOP::datasParametro()
 
 void TFrmPesqOP::escolherLocalizador()
 {
-    const int campo = TbOp_temp->fieldIndex(CampoOrdemGrid);
-    const FieldType tipo = campo >= 0 ? TbOp_temp->field(campo).type : FieldType::String;
-    const bool data =
-        tipo == FieldType::Date || tipo == FieldType::DateTime || tipo == FieldType::TimeStamp;
-    const bool lista = !data && CampoComLista(CampoOrdemGrid);
-    elocData->setVisible(data);
-    eLocLista->setVisible(lista);
-    elocTexto->setVisible(!data && !lista);
-    if (!lista)
-        return;
-    QComboBox *origem = CampoOrdemGrid == QLatin1String("COMPRAOURO") ? EditCompraOuro
-                        : CampoOrdemGrid == QLatin1String("CIDADE")   ? editcidade
-                                                                      : editBanco;
-    eLocLista->clear();
-    for (int i = 0; i < origem->count(); ++i)
-        eLocLista->addItem(origem->itemText(i));
-    eLocLista->setCurrentIndex(-1);
+    const QComboBox *origem = !CampoComLista(CampoOrdemGrid)                  ? nullptr
+                              : CampoOrdemGrid == QLatin1String("COMPRAOURO") ? EditCompraOuro
+                              : CampoOrdemGrid == QLatin1String("CIDADE")     ? editcidade
+                                                                              : editBanco;
+    EscolherLocalizador({elocTexto, elocData, eLocLista}, TbOp_temp, CampoOrdemGrid, origem);
 }
 
 void TFrmPesqOP::abrir(const CondicaoSql &consulta, bool gravarSql)
@@ -572,21 +538,9 @@ void TFrmPesqOP::aplicarOrdem()
     DBGrid1->sortBy(CampoOrdemGrid, OrdemGrid);
 }
 
-bool TFrmPesqOP::datasValidas()
-{
-    for (DateEdit *d : {datainicial, datafinal}) {
-        if (d->isInvalid()) {
-            Aviso(QStringLiteral("Data inválida: ") + d->text(), kAtencao);
-            d->setFocus();
-            return false;
-        }
-    }
-    return true;
-}
-
 void TFrmPesqOP::Filtrar()
 {
-    if (!datasValidas())
+    if (!DatasValidas({datainicial, datafinal}))
         return;
     GridTools::enable(DBGrid1)->removeFilter();
     FiltroOP filtro = m_filtro;
@@ -644,26 +598,9 @@ void TFrmPesqOP::tituloClicado(int position)
     const QString campo = DBGrid1->column(position).fieldName.trimmed().toUpper();
     if (CampoSemOrdenacao(campo) || !TbOp_temp->hasField(campo))
         return;
-    if (TbOp_temp->isOpen()) {
-        const int anterior = DBGrid1->positionOfField(CampoOrdemGrid);
-        if (campo != CampoOrdemGrid || OrdemGrid.isEmpty()) {
-            OrdemGrid = QStringLiteral("ASC");
-            CampoOrdemGrid = campo;
-            ColunaOrdemGrid = position;
-            DBGrid1->sortBy(campo, OrdemGrid);
-        } else if (OrdemGrid == QLatin1String("ASC")) {
-            OrdemGrid = QStringLiteral("DESC");
-            DBGrid1->sortBy(campo, OrdemGrid);
-        } else {
-            // Back to the order of the query; the locate box searches the account.
-            OrdemGrid.clear();
-            DBGrid1->sortBy(campo, OrdemGrid);
-            CampoOrdemGrid = QStringLiteral("CONTA");
-            ColunaOrdemGrid = 3;
-        }
-        if (anterior >= 0 && anterior != position)
-            DBGrid1->setTitleStyle(anterior, Qt::black, true);
-    }
+    // Back in the query's order the locate box searches the account.
+    if (TbOp_temp->isOpen())
+        cicloTitulo(DBGrid1, position, campo, QStringLiteral("CONTA"), 3);
     escolherLocalizador();
 }
 
@@ -671,10 +608,7 @@ void TFrmPesqOP::AtualizaTotaisOP()
 {
     const CondicaoSql consulta =
         ConsultaTotaisOP(CodEmpresa, datainicial->date(), datafinal->date());
-    QVariantList valores; // each name appears once, in this order
-    for (const auto &parametro : consulta.parametros)
-        valores << parametro.second;
-    QSqlQuery q = ExecutarSql(DM->Con, consulta.texto, valores);
+    QSqlQuery q = ExecutarConsulta(DM->Con, consulta.texto, consulta.parametros);
     const bool linha = q.next();
     const auto valor = [&](const char *coluna) {
         return linha ? q.value(QLatin1String(coluna)).toDouble() : 0.0;
@@ -975,8 +909,7 @@ void TFrmPesqOP::gravarConfiguracao()
     try {
         GravaIniTexto(kSecao, kConfLocais, QStringLiteral("datainicial"), datainicial->text());
         GravaIniTexto(kSecao, kConfLocais, QStringLiteral("datafinal"), datafinal->text());
-        GravaIniTexto(kSecao, kConfLocais, QStringLiteral("OrderBy"), OrdemGrid);
-        GravaIniTexto(kSecao, kConfLocais, QStringLiteral("CampoIndex"), CampoOrdemGrid);
+        gravarOrdem(kSecao);
         SalvaColunasGrid(DBGrid1, kArquivoGrid);
     } catch (const std::exception &e) {
         // The list closes anyway; the settings stay as they were.

@@ -2,6 +2,7 @@
 
 #include "data/condicaosql.h"
 #include "payment_orders/uopregras.h"
+#include "payment_orders/uordemgrade.h"
 #include "platform/dataset/field.h"
 
 #include <QWidget>
@@ -40,7 +41,7 @@ class Report;
 //                   DatasetSource over TbOp_temp.
 //   GerarPlanilha() "Gerar Planilha": the export form, modal, with prefix "Ops_", DBGrid1
 //                   and TbOp_temp, freed afterwards.
-class TFrmPesqOP : public QWidget
+class TFrmPesqOP : public QWidget, public OrdemGrade
 {
     Q_OBJECT
 
@@ -92,10 +93,7 @@ public:
     MemoryDataset *TbOp_temp = nullptr;
     Report *frReport1 = nullptr; // the order report; its data are set by the report chooser
 
-    // Sort state: direction "ASC", "DESC" or empty, field, grid position, field type.
-    QString OrdemGrid;
-    QString CampoOrdemGrid;
-    int ColunaOrdemGrid = -1;
+    // The sort field's type (direction, field and position: OrdemGrade).
     FieldType TipoCampoOrdem = FieldType::Unknown;
 
     // "Filtrar": the filters and the dates, the locate text, the sort, the totals.
@@ -148,7 +146,6 @@ private:
     void aplicarOrdem();
     // Opens the list on the statement; writes it to "sqlops.txt" when asked. Throws.
     void abrir(const CondicaoSql &consulta, bool gravarSql = false);
-    bool datasValidas();
     OrdemOP ordemDaLinha(int row) const;
     bool linhaParaFicha() const;
     void executarComando(ComandoOP comando);

@@ -19,7 +19,6 @@ namespace
 
 const QString kArquivoGrid = QStringLiteral("GridPesqOPFavorecidos.ini");
 const QString kSecao = QStringLiteral("PesqOPFavorecidos");
-const QString kConfLocais = QStringLiteral("ConfLocais.ini");
 const QColor kAzul(0, 0, 255);
 const QColor kVermelho(255, 0, 0);
 
@@ -53,20 +52,15 @@ TFrmPesqOPFavorecidos::TFrmPesqOPFavorecidos(const QString &texto, QWidget *pare
     DBGrid1->setDataset(QrFavorecidos);
     CarregaColunasGrid(DBGrid1, kArquivoGrid);
 
-    OrdemGrid =
-        LeIniTexto(kSecao, kConfLocais, QStringLiteral("OrderBy"), QString()).trimmed().toUpper();
-    CampoOrdemGrid = LeIniTexto(kSecao, kConfLocais, QStringLiteral("CampoIndex"), QString())
-                         .trimmed()
-                         .toUpper();
-    // The field goes into the statement: only a searchable column shown in the grid.
-    const bool naGrade = DBGrid1->positionOfField(CampoOrdemGrid) >= 0 ||
-                         CampoOrdemGrid == QLatin1String("TIPOPAGAMENTO");
-    if (!naGrade || !CamposPesquisaFavorecidos().contains(CampoOrdemGrid)) {
-        CampoOrdemGrid = QStringLiteral("FAVORECIDO");
-        OrdemGrid = QStringLiteral("ASC");
-    }
-    if (OrdemGrid != QLatin1String("ASC") && OrdemGrid != QLatin1String("DESC"))
-        OrdemGrid.clear();
+    // Only a searchable column shown in the grid is taken.
+    lerOrdem(
+        kSecao,
+        [this](const QString &campo) {
+            const bool naGrade =
+                DBGrid1->positionOfField(campo) >= 0 || campo == QLatin1String("TIPOPAGAMENTO");
+            return naGrade && CamposPesquisaFavorecidos().contains(campo);
+        },
+        QStringLiteral("FAVORECIDO"));
     ColunaOrdemGrid = CampoOrdemGrid == QLatin1String("TIPOPAGAMENTO")
                           ? DBGrid1->positionOfField(QStringLiteral("DESCTIPOPAGAMENTO"))
                           : DBGrid1->positionOfField(CampoOrdemGrid);
@@ -161,12 +155,7 @@ void TFrmPesqOPFavorecidos::tituloClicado(int position)
     if (!CamposPesquisaFavorecidos().contains(campo))
         return;
     const int anterior = ColunaOrdemGrid;
-    if (campo != CampoOrdemGrid || OrdemGrid.isEmpty())
-        OrdemGrid = QStringLiteral("ASC");
-    else if (OrdemGrid == QLatin1String("ASC"))
-        OrdemGrid = QStringLiteral("DESC");
-    else
-        OrdemGrid.clear();
+    OrdemGrid = ProximaOrdem(OrdemGrid, campo == CampoOrdemGrid);
     CampoOrdemGrid = campo;
     ColunaOrdemGrid = position;
     if (anterior >= 0 && anterior != position)
@@ -266,8 +255,7 @@ void TFrmPesqOPFavorecidos::done(int result)
 {
     try {
         SalvaColunasGrid(DBGrid1, kArquivoGrid);
-        GravaIniTexto(kSecao, kConfLocais, QStringLiteral("OrderBy"), OrdemGrid);
-        GravaIniTexto(kSecao, kConfLocais, QStringLiteral("CampoIndex"), CampoOrdemGrid);
+        gravarOrdem(kSecao);
     } catch (const std::exception &e) {
         // The search closes anyway; the settings stay as they were.
         Aviso(QString::fromUtf8(e.what()), QStringLiteral("Erro"));

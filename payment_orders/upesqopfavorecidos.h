@@ -1,5 +1,7 @@
 #pragma once
 
+#include "payment_orders/uordemgrade.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -28,7 +30,7 @@ struct FavorecidoOP {
 // holds the text. Enter on a row chooses it (Escolhido, Favorecido); Esc in the text box
 // leaves without a choice. The grid's layout, sort field and direction are kept between
 // openings ("GridPesqOPFavorecidos.ini", section PesqOPFavorecidos of ConfLocais.ini).
-class TFrmPesqOPFavorecidos : public QDialog
+class TFrmPesqOPFavorecidos : public QDialog, public OrdemGrade
 {
     Q_OBJECT
 
@@ -41,10 +43,6 @@ public:
     QLineEdit *EditBairro = nullptr;
     QLineEdit *EditCidade = nullptr;
     MemoryDataset *QrFavorecidos = nullptr;
-
-    QString OrdemGrid;
-    QString CampoOrdemGrid;
-    int ColunaOrdemGrid = -1;
 
     bool Escolhido = false;
     FavorecidoOP Favorecido;

@@ -40,11 +40,7 @@ TFrmPesqOPLiquidacao::TFrmPesqOPLiquidacao(QWidget *parent) : QDialog(parent)
     buildLayout();
 
     connect(edNome, &QComboBox::activated, this, &TFrmPesqOPLiquidacao::nomeEscolhido);
-    connect(edNome->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &texto) {
-        const int posicao = edNome->lineEdit()->cursorPosition();
-        edNome->lineEdit()->setText(texto.toUpper());
-        edNome->lineEdit()->setCursorPosition(posicao);
-    });
+    Maiusculas(edNome->lineEdit());
     connect(bGravar, &QPushButton::clicked, this, &TFrmPesqOPLiquidacao::Gravar);
     connect(Bsair, &QPushButton::clicked, this, &QDialog::reject);
 

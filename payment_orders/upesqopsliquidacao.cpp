@@ -1,5 +1,6 @@
 #include "payment_orders/upesqopsliquidacao.h"
 
+#include "data/consultasql.h"
 #include "data/udm.h"
 #include "data/udmbuscaregistro.h"
 #include "data/ufuncoes.h"
@@ -65,18 +66,10 @@ Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget *parent) : QWidget(parent)
         TextoParaData(LeIniTexto(kSecao, kConfLocais, QStringLiteral("datainicial"), QString())));
     datafinal->setDate(
         TextoParaData(LeIniTexto(kSecao, kConfLocais, QStringLiteral("datafinal"), QString())));
-    OrdemGrid =
-        LeIniTexto(kSecao, kConfLocais, QStringLiteral("OrderBy"), QString()).trimmed().toUpper();
-    CampoOrdemGrid = LeIniTexto(kSecao, kConfLocais, QStringLiteral("CampoIndex"), QString())
-                         .trimmed()
-                         .toUpper();
-    // The field goes into the statement: only a column of the list is taken.
-    if (!m_colunas.contains(CampoOrdemGrid)) {
-        CampoOrdemGrid = QStringLiteral("DATA");
-        OrdemGrid = QStringLiteral("ASC");
-    }
-    if (OrdemGrid != QLatin1String("ASC") && OrdemGrid != QLatin1String("DESC"))
-        OrdemGrid.clear();
+    // Only a column of the list is taken.
+    lerOrdem(
+        kSecao, [this](const QString &campo) { return m_colunas.contains(campo); },
+        QStringLiteral("DATA"));
     ColunaOrdemGrid = DBGrid1->positionOfField(CampoOrdemGrid);
     escolherLocalizador();
 
@@ -87,11 +80,7 @@ Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget *parent) : QWidget(parent)
     connect(Confirmar, &QAction::triggered, this, &Tfrmpesqopsliquidacao::ConfirmarLiquidacaoAtual);
     connect(Cancelar, &QAction::triggered, this, &Tfrmpesqopsliquidacao::CancelarLiquidacaoAtual);
     connect(EditarLayoutImpressao, &QAction::triggered, this, [this] { Imprimir(true); });
-    connect(elocTexto, &QLineEdit::textEdited, this, [this](const QString &texto) {
-        const int posicao = elocTexto->cursorPosition();
-        elocTexto->setText(texto.toUpper());
-        elocTexto->setCursorPosition(posicao);
-    });
+    Maiusculas(elocTexto);
     connect(DBGrid1, &DataGrid::titleClicked, this, &Tfrmpesqopsliquidacao::tituloClicado);
     connect(DBGrid1, &DataGrid::columnsConfigured, this,
             [this] { SalvaColunasGrid(DBGrid1, kArquivoGrid); });
@@ -117,16 +106,11 @@ void Tfrmpesqopsliquidacao::buildLayout()
     cbsituacao->setObjectName(QStringLiteral("cbsituacao"));
     cbsituacao->addItems({QStringLiteral("Todos"), QStringLiteral("Aberto"),
                           QStringLiteral("Confirmado"), QStringLiteral("Cancelado")});
-    elocTexto = new QLineEdit(this);
-    elocTexto->setObjectName(QStringLiteral("elocTexto"));
-    elocData = new DateEdit(this);
-    elocData->setObjectName(QStringLiteral("elocData"));
-    eLocLista = new QComboBox(this);
-    eLocLista->setObjectName(QStringLiteral("eLocLista"));
+    const Localizador loc = CriarLocalizador(200, this);
+    elocTexto = loc.texto;
+    elocData = loc.data;
+    eLocLista = loc.lista;
     eLocLista->setEditable(true);
-    for (QWidget *w : {static_cast<QWidget *>(elocTexto), static_cast<QWidget *>(elocData),
-                       static_cast<QWidget *>(eLocLista)})
-        w->setMinimumWidth(200);
     EditNome = new QComboBox(this);
     EditNome->setObjectName(QStringLiteral("EditNome"));
     EditNome->hide();
@@ -167,13 +151,7 @@ void Tfrmpesqopsliquidacao::buildLayout()
     filtros->addWidget(Rotulado(QStringLiteral("Data Inicial:"), datainicial, this));
     filtros->addWidget(Rotulado(QStringLiteral("Data Final:"), datafinal, this));
     filtros->addWidget(Rotulado(QStringLiteral("Situação"), cbsituacao, this));
-    auto *localizar = new QWidget(this);
-    auto *caixas = new QHBoxLayout(localizar);
-    caixas->setContentsMargins(0, 0, 0, 0);
-    caixas->addWidget(elocTexto);
-    caixas->addWidget(elocData);
-    caixas->addWidget(eLocLista);
-    filtros->addWidget(Rotulado(QStringLiteral("Localizar:"), localizar, this));
+    filtros->addWidget(Rotulado(QStringLiteral("Localizar:"), CaixasLocalizador(loc, this), this));
     filtros->addWidget(bFocoFiltro, 0, Qt::AlignBottom);
     filtros->addStretch(1);
     auto *botoes = new QHBoxLayout;
@@ -244,31 +222,14 @@ void Tfrmpesqopsliquidacao::CarregaNomesLiquidacao()
 
 void Tfrmpesqopsliquidacao::escolherLocalizador()
 {
-    const int campo = TbLiquidacao->fieldIndex(CampoOrdemGrid);
-    const FieldType tipo = campo >= 0 ? TbLiquidacao->field(campo).type : FieldType::String;
-    const bool data =
-        tipo == FieldType::Date || tipo == FieldType::DateTime || tipo == FieldType::TimeStamp;
-    const bool lista = CampoOrdemGrid == QLatin1String("NOME");
-    elocData->setVisible(data);
-    eLocLista->setVisible(lista);
-    elocTexto->setVisible(!data && !lista);
-    if (!lista)
-        return;
-    eLocLista->clear();
-    for (int i = 0; i < EditNome->count(); ++i)
-        eLocLista->addItem(EditNome->itemText(i));
-    eLocLista->setCurrentIndex(-1);
+    EscolherLocalizador({elocTexto, elocData, eLocLista}, TbLiquidacao, CampoOrdemGrid,
+                        CampoOrdemGrid == QLatin1String("NOME") ? EditNome : nullptr);
 }
 
 void Tfrmpesqopsliquidacao::Filtrar()
 {
-    for (DateEdit *d : {datainicial, datafinal}) {
-        if (d->isInvalid()) {
-            Aviso(QStringLiteral("Data inválida: ") + d->text(), kAtencao);
-            d->setFocus();
-            return;
-        }
-    }
+    if (!DatasValidas({datainicial, datafinal}))
+        return;
     GridTools::enable(DBGrid1)->removeFilter();
     FiltroLiquidacao filtro;
     filtro.situacao = std::max(cbsituacao->currentIndex(), 0);
@@ -294,10 +255,7 @@ void Tfrmpesqopsliquidacao::AtualizaTotaisLiquidacao()
 {
     const CondicaoSql c =
         ConsultaTotaisLiquidacao(CodEmpresa, datainicial->date(), datafinal->date());
-    QVariantList valores;
-    for (const auto &parametro : c.parametros)
-        valores << parametro.second;
-    QSqlQuery q = ExecutarSql(DM->Con, c.texto, valores);
+    QSqlQuery q = ExecutarConsulta(DM->Con, c.texto, c.parametros);
     const bool linha = q.next();
     const auto valor = [&](const char *coluna) {
         return linha ? Arredonda(q.value(QLatin1String(coluna)).toDouble(), 2) : 0.0;
@@ -312,25 +270,9 @@ void Tfrmpesqopsliquidacao::tituloClicado(int position)
     const QString campo = DBGrid1->column(position).fieldName.trimmed().toUpper();
     if (!m_colunas.contains(campo))
         return; // the user's name and columns without a field do not sort
-    if (TbLiquidacao->isOpen()) {
-        const int anterior = DBGrid1->positionOfField(CampoOrdemGrid);
-        if (campo != CampoOrdemGrid || OrdemGrid.isEmpty()) {
-            OrdemGrid = QStringLiteral("ASC");
-            CampoOrdemGrid = campo;
-            ColunaOrdemGrid = position;
-            DBGrid1->sortBy(campo, OrdemGrid);
-        } else if (OrdemGrid == QLatin1String("ASC")) {
-            OrdemGrid = QStringLiteral("DESC");
-            DBGrid1->sortBy(campo, OrdemGrid);
-        } else {
-            OrdemGrid.clear();
-            DBGrid1->sortBy(campo, OrdemGrid);
-            CampoOrdemGrid = QStringLiteral("DATA");
-            ColunaOrdemGrid = DBGrid1->positionOfField(CampoOrdemGrid);
-        }
-        if (anterior >= 0 && anterior != position)
-            DBGrid1->setTitleStyle(anterior, Qt::black, true);
-    }
+    if (TbLiquidacao->isOpen())
+        cicloTitulo(DBGrid1, position, campo, QStringLiteral("DATA"),
+                    DBGrid1->positionOfField(QStringLiteral("DATA")));
     escolherLocalizador();
 }
 
@@ -404,8 +346,7 @@ void Tfrmpesqopsliquidacao::gravarConfiguracao()
         SalvaColunasGrid(DBGrid1, kArquivoGrid);
         GravaIniTexto(kSecao, kConfLocais, QStringLiteral("datainicial"), datainicial->text());
         GravaIniTexto(kSecao, kConfLocais, QStringLiteral("datafinal"), datafinal->text());
-        GravaIniTexto(kSecao, kConfLocais, QStringLiteral("OrderBy"), OrdemGrid);
-        GravaIniTexto(kSecao, kConfLocais, QStringLiteral("CampoIndex"), CampoOrdemGrid);
+        gravarOrdem(kSecao);
     } catch (const std::exception &e) {
         // The list closes anyway; the settings stay as they were.
         Aviso(QString::fromUtf8(e.what()), QStringLiteral("Erro"));

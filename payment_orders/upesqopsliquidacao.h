@@ -1,6 +1,7 @@
 #pragma once
 
 #include "payment_orders/uopliquidacao.h"
+#include "payment_orders/uordemgrade.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -17,7 +18,7 @@ class QPushButton;
 // "Liquidação Financeira": the company's liquidations, a page of the work area. Empty until
 // "Filtrar"; dates, state and a locate box chosen by the sort field; totals by state;
 // "Confirmar", "Cancelar", "Imprimir" and, for ADMIN, "Editar Layout Impressão".
-class Tfrmpesqopsliquidacao : public QWidget
+class Tfrmpesqopsliquidacao : public QWidget, public OrdemGrade
 {
     Q_OBJECT
 
@@ -43,10 +44,6 @@ public:
     QLineEdit *Edit5 = nullptr; // Confirmado
     QLineEdit *Edit6 = nullptr; // Cancelado
     MemoryDataset *TbLiquidacao = nullptr;
-
-    QString OrdemGrid;
-    QString CampoOrdemGrid;
-    int ColunaOrdemGrid = -1;
 
     void Filtrar();
     void AtualizaTotaisLiquidacao();

@@ -1,5 +1,6 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "listaops.h"
 #include "payment_orders/ufrelops.h"
 #include "payment_orders/upesqop.h"
 #include "payment_orders/urelopsregras.h"
@@ -19,6 +20,8 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QtTest>
+
+using namespace ListaOps;
 
 namespace
 {
@@ -41,9 +44,7 @@ QByteArray Ler(const QString &arquivo)
 // installed in the program folder.
 void PrepararBase()
 {
-    ExecutarSql(DM->Con, "insert into EMPRESA (CODEMPRESA, FANTASIA, CIDADE) values ('1', ?, ?)",
-                {QStringLiteral("OURO FINO"), QStringLiteral("SÃO JOSÉ")});
-    DM->AbrirEmpresa("1");
+    InserirEmpresa();
     const QString sql = QStringLiteral(
         "insert into ops (codempresa, codops, situacao, valor, taxa, emissao, tipopagamento, "
         "favorecido, remetente, banco, agencia, conta, documento, endereco, bairro, cidade, "
@@ -74,14 +75,6 @@ QVariantMap Com(QVariantMap base, const QVariantMap &mudancas)
     return base;
 }
 
-// JOAO's orders by payee: 12 (ANA), then 11 (CARLA).
-void FiltrarLista(TFrmPesqOP &lista)
-{
-    QVERIFY(lista.TbOp_temp->setFilter(QStringLiteral("REMETENTE = 'JOAO'")));
-    lista.TbOp_temp->setFiltered(true);
-    QVERIFY(lista.TbOp_temp->setIndexFieldNames(QStringLiteral("FAVORECIDO")));
-}
-
 // The chooser as "Extrato OPS" opens it, answered by `passo` (the dialogs it opens go to
 // `outros`).
 void AbrirRelatorio(TFrmPesqOP &lista, TestEnvironment &env,
@@ -108,14 +101,7 @@ class TestUfrelops : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        CodEmpresa = "1";
-        CodUsuario = "3";
-        NomeUsuario = "JOAO";
-        DataLancamento = QDate(2026, 12, 10);
-        DataSistema = QDate(2026, 12, 13);
-    }
+    void init() { Sessao("JOAO"); }
 
     void variables_data()
     {

@@ -1,5 +1,6 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "listaops.h"
 #include "payment_orders/ugerarplanilha.h"
 #include "payment_orders/ugerarplanilharegras.h"
 #include "payment_orders/upesqop.h"
@@ -29,6 +30,8 @@
 
 using namespace Spreadsheet;
 
+using namespace ListaOps;
+
 namespace
 {
 
@@ -39,9 +42,7 @@ const QString kQuilos = QStringLiteral("\"KG\" #,##0.00");
 // Orders of the working date, one of another day; the list opens on the working date.
 void InserirOrdens()
 {
-    ExecutarSql(DM->Con, "insert into EMPRESA (CODEMPRESA, FANTASIA, CIDADE) values ('1', ?, ?)",
-                {QStringLiteral("OURO FINO"), QStringLiteral("SÃO JOSÉ")});
-    DM->AbrirEmpresa("1");
+    InserirEmpresa();
     const QString sql = QStringLiteral(
         "insert into ops (codempresa, codops, situacao, valor, taxa, fino, emissao, "
         "tipopagamento, favorecido, remetente, banco, agencia, conta, cpfcnpjfavorecido, "
@@ -55,14 +56,6 @@ void InserirOrdens()
     ExecutarSql(DM->Con, sql,
                 {"14", 0, 400.0, 0.0, QDateTime(QDate(2026, 12, 1), QTime(8, 0)), "DORA", "JOAO",
                  "0002", "3-3", "", ""});
-}
-
-// The list filtered to JOAO's orders and sorted by payee: 12 (ANA), then 11 (CARLA).
-void FiltrarLista(TFrmPesqOP &lista)
-{
-    QVERIFY(lista.TbOp_temp->setFilter(QStringLiteral("REMETENTE = 'JOAO'")));
-    lista.TbOp_temp->setFiltered(true);
-    QVERIFY(lista.TbOp_temp->setIndexFieldNames(QStringLiteral("FAVORECIDO")));
 }
 
 QString Texto(const Sheet &folha, int linha, int coluna)
@@ -129,14 +122,7 @@ class TestUgerarplanilha : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        CodEmpresa = "1";
-        CodUsuario = "3";
-        NomeUsuario = "";
-        DataLancamento = QDate(2026, 12, 10);
-        DataSistema = QDate(2026, 12, 13);
-    }
+    void init() { Sessao(); }
 
     // "Depósito": title merged over the eight columns, the titles and widths, the rows of
     // the filtered list in its order, money and weight as numbers, the rest as text.

@@ -1,5 +1,6 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "listaops.h"
 #include "payment_orders/upesqop.h"
 #include "payment_orders/uprogressbar.h"
 #include "platform/dataset/memorydataset.h"
@@ -20,6 +21,8 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace ListaOps;
+
 namespace
 {
 
@@ -38,11 +41,6 @@ struct Ordem {
     QString banco;
     QString empresa = QStringLiteral("1");
 };
-
-QVariant Nulo()
-{
-    return QVariant(QMetaType::fromType<int>());
-}
 
 void InserirOP(const Ordem &o)
 {
@@ -119,10 +117,7 @@ QString Ultima(const QList<TestEnvironment::Message> &lista)
 
 void ClicarTitulo(TFrmPesqOP &f, const QString &campo)
 {
-    QHeaderView *h = f.DBGrid1->horizontalHeader();
-    const int logico = h->logicalIndex(f.DBGrid1->positionOfField(campo));
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                      QPoint(h->sectionViewportPosition(logico) + 4, h->height() / 2));
+    ListaOps::ClicarTitulo(f.DBGrid1, campo);
 }
 
 } // namespace
@@ -135,11 +130,7 @@ class TestUpesqop : public QObject
 private slots:
     void init()
     {
-        CodEmpresa = "1";
-        CodUsuario = "3";
-        NomeUsuario = "";
-        DataLancamento = QDate(2026, 12, 10);
-        DataSistema = QDate(2026, 12, 13);
+        Sessao();
         LiberaDelecaoOps = true;
     }
 

@@ -1,5 +1,6 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "listaops.h"
 #include "payment_orders/upesqop.h"
 #include "payment_orders/upesqopfavorecidos.h"
 #include "payment_orders/upesqopficha.h"
@@ -17,13 +18,10 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+using namespace ListaOps;
+
 namespace
 {
-
-QVariant Nulo()
-{
-    return QVariant(QMetaType::fromType<int>());
-}
 
 struct Ordem {
     QString cod;
@@ -94,13 +92,6 @@ void Digitar(QWidget *w, const QString &texto)
     QTest::keyClicks(w, texto);
 }
 
-bool Mostrar(QWidget *w)
-{
-    w->show();
-    w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
-}
-
 bool Visivel(TFrmPesqOPFicha *f, QWidget *w)
 {
     return w->isVisibleTo(f);
@@ -123,11 +114,7 @@ class TestUpesqopficha : public QObject
 private slots:
     void init()
     {
-        CodEmpresa = "1";
-        CodUsuario = "3";
-        NomeUsuario = "";
-        DataLancamento = QDate(2026, 12, 10);
-        DataSistema = QDate(2026, 12, 13);
+        Sessao();
         LiberaAlteraDataOps = false;
     }
 

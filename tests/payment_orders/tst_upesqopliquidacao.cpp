@@ -1,5 +1,6 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "listaops.h"
 #include "payment_orders/uopliquidacao.h"
 #include "payment_orders/uopregras.h"
 #include "payment_orders/upesqop.h"
@@ -20,13 +21,10 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+using namespace ListaOps;
+
 namespace
 {
-
-QVariant Nulo()
-{
-    return QVariant(QMetaType::fromType<int>());
-}
 
 void InserirOP(const QString &cod, const QVariant &situacao, const QString &sel,
                const QString &gerou, double valor, const QString &remetente,
@@ -99,21 +97,6 @@ QString Auditoria()
     return l.join(';');
 }
 
-bool Mostrar(QWidget *w)
-{
-    w->show();
-    w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
-}
-
-void ClicarTitulo(DataGrid *g, const QString &campo)
-{
-    QHeaderView *h = g->horizontalHeader();
-    const int logico = h->logicalIndex(g->positionOfField(campo));
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                      QPoint(h->sectionViewportPosition(logico) + 4, h->height() / 2));
-}
-
 } // namespace
 
 // Liquidations: gathering marked orders, the sheet, the save, the list's commands.
@@ -122,14 +105,7 @@ class TestUpesqopliquidacao : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        CodEmpresa = "1";
-        CodUsuario = "3";
-        NomeUsuario = "";
-        DataLancamento = QDate(2026, 12, 10);
-        DataSistema = QDate(2026, 12, 13);
-    }
+    void init() { Sessao(); }
 
     // "Liq.Financeira": open and confirmed orders of senders A then B are gathered, the
     // cancelled and the taken ones left; the sheet proposes B's first earlier party; the
@@ -482,6 +458,60 @@ private slots:
         QCOMPARE(g.datainicial->text(), QString("02/12/2026"));
         QCOMPARE(g.CampoOrdemGrid, QString("NOME"));
         QCOMPARE(g.OrdemGrid, QString("ASC"));
+    }
+
+    // Clicks on one title: ascending, descending, then the query's order with the date as
+    // the sort field and the date box shown; a click on another title starts it ascending.
+    // The query's order is what the next opening finds.
+    void titleClicksCycleBackToTheDate()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        InserirLiquidacao("1", "A", "CARLA", "111", "R", 0, QDate(2026, 12, 1));
+        InserirLiquidacao("2", "A", "ANA", "222", "R", 0, QDate(2026, 12, 2));
+        InserirLiquidacao("3", "A", "BRUNO", "333", "R", 0, QDate(2026, 12, 3));
+        const auto nomes = [](Tfrmpesqopsliquidacao &f) {
+            QStringList l;
+            for (int r = 0; r < f.TbLiquidacao->recordCount(); ++r)
+                l << f.TbLiquidacao->value(r, "NOME").toString();
+            return l;
+        };
+        {
+            Tfrmpesqopsliquidacao f;
+            QVERIFY(Mostrar(&f));
+            f.datainicial->setDate(QDate(2026, 12, 1));
+            f.datafinal->setDate(QDate(2026, 12, 31));
+            f.BFILTRAR->click();
+            QCOMPARE(f.TbLiquidacao->recordCount(), 3);
+
+            ClicarTitulo(f.DBGrid1, "NOME");
+            QCOMPARE(f.OrdemGrid, QString("ASC"));
+            QCOMPARE(f.ColunaOrdemGrid, f.DBGrid1->positionOfField("NOME"));
+            QCOMPARE(nomes(f), (QStringList{"ANA", "BRUNO", "CARLA"}));
+            QVERIFY(!f.eLocLista->isHidden());
+            ClicarTitulo(f.DBGrid1, "NOME");
+            QCOMPARE(f.OrdemGrid, QString("DESC"));
+            QCOMPARE(f.CampoOrdemGrid, QString("NOME"));
+            QCOMPARE(nomes(f), (QStringList{"CARLA", "BRUNO", "ANA"}));
+            ClicarTitulo(f.DBGrid1, "NOME");
+            QCOMPARE(f.OrdemGrid, QString());
+            QCOMPARE(f.CampoOrdemGrid, QString("DATA"));
+            QCOMPARE(f.ColunaOrdemGrid, f.DBGrid1->positionOfField("DATA"));
+            QVERIFY(!f.elocData->isHidden());
+            QVERIFY(f.eLocLista->isHidden());
+
+            ClicarTitulo(f.DBGrid1, "NOME");
+            ClicarTitulo(f.DBGrid1, "CPFCNPJ");
+            QCOMPARE(f.OrdemGrid, QString("ASC"));
+            QCOMPARE(f.CampoOrdemGrid, QString("CPFCNPJ"));
+            QCOMPARE(f.ColunaOrdemGrid, f.DBGrid1->positionOfField("CPFCNPJ"));
+            ClicarTitulo(f.DBGrid1, "CPFCNPJ");
+            ClicarTitulo(f.DBGrid1, "CPFCNPJ");
+            f.close();
+        }
+        Tfrmpesqopsliquidacao g;
+        QCOMPARE(g.OrdemGrid, QString());
+        QCOMPARE(g.CampoOrdemGrid, QString("DATA"));
     }
 };
 
