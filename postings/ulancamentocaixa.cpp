@@ -124,16 +124,11 @@ void TFlanctickets::rgramaChange()
 bool TFlanctickets::BGRAVAR()
 {
     const QString conta = contaParametro(QStringLiteral("CONTA_TICKET"));
-    if (conta.isEmpty()) {
-        Aviso(QStringLiteral("Conta de ticket não configurada"), QStringLiteral("Atenção"));
-        return false;
-    }
+    if (conta.isEmpty())
+        return recusar(QStringLiteral("Conta de ticket não configurada"));
     const ValoresTicket t = CalcularTicket(rbruto->value(), rgrama->value(), rmil->value());
-    if (!t.valido) {
-        Aviso(QStringLiteral("Valores não informados"), QStringLiteral("Atenção"));
-        rbruto->setFocus();
-        return false;
-    }
+    if (!t.valido)
+        return recusar(QStringLiteral("Valores não informados"), rbruto);
     LancamentoConta l = novaLinha();
     l.codigo = conta;
     l.tipo1 = QStringLiteral("D");
@@ -168,15 +163,10 @@ TFlanccofre::TFlanccofre(QWidget *parent) : TFLancamentoCaixa(parent, false)
 bool TFlanccofre::BGRAVAR()
 {
     const QString conta = contaParametro(QStringLiteral("CONTA_COFRE"));
-    if (conta.isEmpty()) {
-        Aviso(QStringLiteral("Conta de Cofre não configurada"), QStringLiteral("Atenção"));
-        return false;
-    }
-    if (!ouroInformado(rbruto, rfino, ehistorico)) {
-        Aviso(QStringLiteral("Valores não informados"), QStringLiteral("Atenção"));
-        rbruto->setFocus();
-        return false;
-    }
+    if (conta.isEmpty())
+        return recusar(QStringLiteral("Conta de Cofre não configurada"));
+    if (!ouroInformado(rbruto, rfino, ehistorico))
+        return recusar(QStringLiteral("Valores não informados"), rbruto);
     LancamentoConta l = novaLinha();
     l.codigo = conta;
     l.tipo1 = QStringLiteral("C");
@@ -223,16 +213,10 @@ bool TFlancouro::localizarCliente()
 
 bool TFlancouro::BGRAVAR()
 {
-    if (EstaVazio(ecod->text())) {
-        Aviso(QStringLiteral("Conta não informada"), QStringLiteral("Atenção"));
-        ecod->setFocus();
-        return false;
-    }
-    if (!ouroInformado(rbruto, rfino, ehistorico)) {
-        Aviso(QStringLiteral("Valores não informados"), QStringLiteral("Atenção"));
-        ecod->setFocus();
-        return false;
-    }
+    if (EstaVazio(ecod->text()))
+        return recusar(QStringLiteral("Conta não informada"), ecod);
+    if (!ouroInformado(rbruto, rfino, ehistorico))
+        return recusar(QStringLiteral("Valores não informados"), ecod);
     // Looked up again: F4 saves from inside the code, and the client may have changed.
     if (!localizarCliente())
         return false;

@@ -5,6 +5,7 @@
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/enternavigation.h"
+#include "postings/ulancclientesregras.h"
 #include "postings/uticketimp.h"
 #include "statements/upesqcli.h"
 
@@ -118,6 +119,23 @@ QLineEdit *TFLancamentoPadrao::criarHistorico(const QString &nome)
     return e;
 }
 
+AmountEdit *TFLancamentoPadrao::criarBruto(const QString &nome)
+{
+    return criarValor(nome, QStringLiteral("KG ,0.00;-KG ,0.00"));
+}
+
+AmountEdit *TFLancamentoPadrao::criarTeor(const QString &nome)
+{
+    return criarValor(nome, QStringLiteral("% ,0.00;-% ,0.00"));
+}
+
+AmountEdit *TFLancamentoPadrao::criarFino(const QString &nome)
+{
+    AmountEdit *e = criarValor(nome, QStringLiteral("KG ,0.00"));
+    e->setReadOnly(true);
+    return e;
+}
+
 QPushButton *TFLancamentoPadrao::criarBotao(const QString &nome, const QString &texto, int teclaF,
                                             std::function<void()> acao)
 {
@@ -204,6 +222,42 @@ void TFLancamentoPadrao::aoEntrar(QWidget *campo, std::function<void()> acao)
         connect(data, &DateEdit::entered, this, acao);
     else
         m_aoEntrar.insert(campo, std::move(acao));
+}
+
+void TFLancamentoPadrao::zerarAoEntrar(AmountEdit *campo)
+{
+    aoEntrar(campo, [campo] {
+        campo->setValue(0);
+        campo->selectAll();
+    });
+}
+
+// ---- Money or gold
+
+int TFLancamentoPadrao::modoDaLista(const QComboBox *lista)
+{
+    return lista->currentText() == QLatin1String("Dinheiro") ? 1 : 0;
+}
+
+void TFLancamentoPadrao::habilitarModo(int modo, AmountEdit *valor, AmountEdit *bruto,
+                                       AmountEdit *teor)
+{
+    valor->setEnabled(modo != 0);
+    bruto->setEnabled(modo == 0);
+    teor->setEnabled(modo == 0);
+    bruto->setValue(0);
+    teor->setValue(0);
+}
+
+void TFLancamentoPadrao::mostrarContaDebito(bool transferencia, QLabel *rotulo, QLineEdit *codigo,
+                                            QLineEdit *nome)
+{
+    if (!transferencia) {
+        codigo->clear();
+        nome->clear();
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{rotulo, codigo, nome})
+        w->setVisible(transferencia);
 }
 
 bool TFLancamentoPadrao::eventFilter(QObject *watched, QEvent *event)
@@ -310,6 +364,20 @@ void TFLancamentoPadrao::esquecerContas()
 }
 
 // ---- Save cycle
+
+bool TFLancamentoPadrao::recusar(const RecusaLancamento &recusa)
+{
+    return recusar(recusa.mensagem,
+                   recusa.foco.isEmpty() ? nullptr : findChild<QWidget *>(recusa.foco));
+}
+
+bool TFLancamentoPadrao::recusar(const QString &mensagem, QWidget *campo)
+{
+    Aviso(mensagem, QStringLiteral("Atenção"));
+    if (campo)
+        campo->setFocus();
+    return false;
+}
 
 void TFLancamentoPadrao::perguntarSalvar()
 {

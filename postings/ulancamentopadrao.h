@@ -18,6 +18,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+struct RecusaLancamento;
 
 // The base of the modal posting forms: the field area (labels left, fields right, an
 // optional block beside them, an optional button row), the field kinds with their masks
@@ -92,6 +93,10 @@ protected:
     // An amount; `mascara` is its display ("KG ,0.00;-KG ,0.00", "% ,0.00;-% ,0.00").
     AmountEdit *criarValor(const QString &nome, const QString &mascara = QStringLiteral(",0.00"));
     QLineEdit *criarHistorico(const QString &nome); // as long as CONTA.HISTORICO
+    // The gold amounts: the gross in kilograms, the purity in percent, the fine read-only.
+    AmountEdit *criarBruto(const QString &nome);
+    AmountEdit *criarTeor(const QString &nome);
+    AmountEdit *criarFino(const QString &nome);
     // A button of the button row; `teclaF` (Qt::Key_F4 ...) presses it from anywhere.
     QPushButton *criarBotao(const QString &nome, const QString &texto, int teclaF,
                             std::function<void()> acao);
@@ -109,6 +114,19 @@ protected:
     // not count). AmountEdit and DateEdit have their own signals for the same.
     void aoSair(QWidget *campo, std::function<void()> acao);
     void aoEntrar(QWidget *campo, std::function<void()> acao);
+    // An amount emptied and selected when entered, for typing over.
+    void zerarAoEntrar(AmountEdit *campo);
+
+    // ---- Money or gold
+    // 1 money, 0 gold, by the list's text ("Dinheiro" is money).
+    static int modoDaLista(const QComboBox *lista);
+    // Money opens the value and closes gross and purity, gold the reverse; gross and purity
+    // are emptied either way.
+    static void habilitarModo(int modo, AmountEdit *valor, AmountEdit *bruto, AmountEdit *teor);
+    // The debited account's row (label, code, name) shows for a transfer only; hidden, its
+    // code and name are emptied.
+    static void mostrarContaDebito(bool transferencia, QLabel *rotulo, QLineEdit *codigo,
+                                   QLineEdit *nome);
 
     // ---- Account codes
     // `localizar` runs when the field is left holding a code; it answers whether the code
@@ -132,6 +150,9 @@ protected:
     virtual void BINCLUIR() = 0;  // prepares a new posting
     virtual void BCANCELAR() = 0; // the answer "no" to the save question
     virtual void FormShow() {}    // each time the form is shown
+    // A refused check's warning ("Atenção") and the focus on its field. False, for BGRAVAR.
+    bool recusar(const RecusaLancamento &recusa);
+    bool recusar(const QString &mensagem, QWidget *campo = nullptr);
     // The save question: yes runs BGRAVAR then BINCLUIR, no BCANCELAR then BINCLUIR.
     void perguntarSalvar();
 

@@ -47,11 +47,10 @@ TFlancClientes::TFlancClientes(QWidget *parent) : TFLancamentoPadrao(parent)
                             {QStringLiteral("Dinheiro"), QStringLiteral("Ouro")});
     edata = criarData(QStringLiteral("edata"));
     evalor = criarValor(QStringLiteral("evalor"));
-    ebruto = criarValor(QStringLiteral("ebruto"), QStringLiteral("KG ,0.00;-KG ,0.00"));
+    ebruto = criarBruto(QStringLiteral("ebruto"));
     eouromil = criarValor(QStringLiteral("eouromil"));
-    eteor = criarValor(QStringLiteral("eteor"), QStringLiteral("% ,0.00;-% ,0.00"));
-    efino = criarValor(QStringLiteral("efino"), QStringLiteral("KG ,0.00"));
-    efino->setReadOnly(true);
+    eteor = criarTeor(QStringLiteral("eteor"));
+    efino = criarFino(QStringLiteral("efino"));
     ehistorico = criarHistorico(QStringLiteral("ehistorico"));
     buildLayout();
 
@@ -72,10 +71,7 @@ TFlancClientes::TFlancClientes(QWidget *parent) : TFLancamentoPadrao(parent)
     aoSair(cbtipolanc, [this] { cbtipolancExit(); });
     for (AmountEdit *campo : {ebruto, eouromil, eteor})
         aoSair(campo, [this] { calculalancamento(ModoLancamento); });
-    aoEntrar(evalor, [this] {
-        evalor->setValue(0);
-        evalor->selectAll();
-    });
+    zerarAoEntrar(evalor);
     aoSair(evalor, [this] { evalorExit(); });
     aoEntrar(efino, [this] { efinoEnter(); });
 }
@@ -170,7 +166,7 @@ void TFlancClientes::BINCLUIR()
     LimpaCampos();
     LEITURACAMPOS(true);
     edata->setDate(DataLancamento);
-    ModoLancamento = cbtipolanc->currentText() == QLatin1String("Dinheiro") ? 1 : 0;
+    ModoLancamento = modoDaLista(cbtipolanc);
     ecod->setFocus();
 }
 
@@ -214,27 +210,18 @@ void TFlancClientes::cbtipoChange()
                                                 : QStringLiteral("Destino:"));
     Label14->setText(tipo == LancDebitoCredito ? QStringLiteral("Crédito:")
                                                : QStringLiteral("Débito:"));
-    if (!transferencia) {
-        ecodDebito->clear();
-        enomeDebito->clear();
-    }
-    for (QWidget *w : std::initializer_list<QWidget *>{Label14, ecodDebito, enomeDebito})
-        w->setVisible(transferencia);
+    mostrarContaDebito(transferencia, Label14, ecodDebito, enomeDebito);
 }
 
 void TFlancClientes::cbtipolancExit()
 {
-    ModoLancamento = cbtipolanc->currentText() == QLatin1String("Dinheiro") ? 1 : 0;
+    ModoLancamento = modoDaLista(cbtipolanc);
     tipolanca(ModoLancamento);
 }
 
 void TFlancClientes::tipolanca(int mode)
 {
-    evalor->setEnabled(mode != 0);
-    ebruto->setEnabled(mode == 0);
-    eteor->setEnabled(mode == 0);
-    ebruto->setValue(0);
-    eteor->setValue(0);
+    habilitarModo(mode, evalor, ebruto, eteor);
 }
 
 void TFlancClientes::calculalancamento(int mode)
@@ -334,13 +321,6 @@ std::optional<TFlancClientes::ContaLida> TFlancClientes::contaDaConferencia(QLin
     return m_lidas.value(codigo);
 }
 
-void TFlancClientes::recusar(const QString &mensagem, const QString &foco)
-{
-    Aviso(mensagem, QStringLiteral("Atenção"));
-    if (QWidget *campo = foco.isEmpty() ? nullptr : findChild<QWidget *>(foco))
-        campo->setFocus();
-}
-
 bool TFlancClientes::BGRAVAR()
 {
     LancClienteEntrada e;
@@ -357,10 +337,8 @@ bool TFlancClientes::BGRAVAR()
     e.historico = ehistorico->text();
     e.tipo3 = tipo3;
     e.modo = ModoLancamento;
-    if (const auto r = ConferirLancCliente(e, 1, 11)) {
-        recusar(r->mensagem, r->foco);
-        return false;
-    }
+    if (const auto r = ConferirLancCliente(e, 1, 11))
+        return recusar(*r);
 
     // The price and the limit are checked on the accounts on the form.
     const bool transferencia = Transferencia(e.tipo);
@@ -380,10 +358,8 @@ bool TFlancClientes::BGRAVAR()
     e.liberaContaSemLimite = LiberaContaSemLimite;
     e.tipoLimite = conta->tipoLimite;
     e.saldoDisponivel = conta->saldoDisponivel;
-    if (const auto r = ConferirLancCliente(e, 12, 13)) {
-        recusar(r->mensagem, r->foco);
-        return false;
-    }
+    if (const auto r = ConferirLancCliente(e, 12, 13))
+        return recusar(*r);
 
     QList<LancamentoConta> linhas = LinhasLancCliente(e, edata->date(), tipo4);
     try {

@@ -93,7 +93,6 @@ private:
     bool debitada(QLineEdit *codigo) const;
     // The account the price and limit checks use; its look-up runs when it never did.
     std::optional<ContaLida> contaDaConferencia(QLineEdit *codigo, bool comoDebitada);
-    void recusar(const QString &mensagem, const QString &foco);
 
     QHash<QLineEdit *, ContaLida> m_lidas;
 };

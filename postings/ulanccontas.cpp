@@ -11,14 +11,6 @@ TFLancamentoConta::TFLancamentoConta(FormaLanc forma, QWidget *parent)
     tipo4 = RegrasLanc(forma).tipo4Debito;
 }
 
-bool TFLancamentoConta::recusar(const RecusaLancamento &recusa)
-{
-    Aviso(recusa.mensagem, QStringLiteral("Atenção"));
-    if (QWidget *campo = recusa.foco.isEmpty() ? nullptr : findChild<QWidget *>(recusa.foco))
-        campo->setFocus();
-    return false;
-}
-
 bool TFLancamentoConta::gravar(QList<LancamentoConta> &linhas, const QString &nome,
                                const QString &valorExibido)
 {
@@ -45,4 +37,14 @@ bool TFLancamentoConta::gravar(QList<LancamentoConta> &linhas, const QString &no
         Aviso(QString::fromUtf8(erro.what()), QStringLiteral("Erro salvando dados"));
     }
     return false;
+}
+
+bool TFLancamentoConta::lancar(const LancContaEntrada &e, const QDate &data, const QString &nome,
+                               const QString &valorExibido)
+{
+    if (const auto r = ConferirLancConta(Forma, e))
+        return recusar(*r);
+    QList<LancamentoConta> linhas = LinhasLancConta(Forma, e, data);
+    gravar(linhas, nome, valorExibido);
+    return true;
 }

@@ -16,11 +16,13 @@ public:
 protected:
     TFLancamentoConta(FormaLanc forma, QWidget *parent);
 
-    // The check's warning ("Atenção") and the focus on its field. False, for BGRAVAR.
-    bool recusar(const RecusaLancamento &recusa);
     // Takes the ids (a transfer: credit row first), writes the rows, then audits the last one
     // under `nome` and prints the receipt of the first. True when written; false when the
     // error was shown as "Erro salvando dados"; otherwise the error is thrown unchanged.
     bool gravar(QList<LancamentoConta> &linhas, const QString &nome,
+                const QString &valorExibido = {});
+    // The save of the form's posting: its checks (a refusal warned: false), then its rows
+    // dated `data` written by gravar, whose answer is left aside (true).
+    bool lancar(const LancContaEntrada &e, const QDate &data, const QString &nome,
                 const QString &valorExibido = {});
 };

@@ -28,11 +28,10 @@ TFlancDespesas::TFlancDespesas(QWidget *parent) : TFLancamentoConta(FormaLanc::D
     enomeDebito = criarNome(QStringLiteral("enomeDebito"));
     edata = criarData(QStringLiteral("edata"));
     evalor = criarValor(QStringLiteral("evalor"));
-    ebruto = criarValor(QStringLiteral("ebruto"), QStringLiteral("KG ,0.00;-KG ,0.00"));
+    ebruto = criarBruto(QStringLiteral("ebruto"));
     eouromil = criarValor(QStringLiteral("eouromil"));
-    eteor = criarValor(QStringLiteral("eteor"), QStringLiteral("% ,0.00;-% ,0.00"));
-    efino = criarValor(QStringLiteral("efino"), QStringLiteral("KG ,0.00"));
-    efino->setReadOnly(true);
+    eteor = criarTeor(QStringLiteral("eteor"));
+    efino = criarFino(QStringLiteral("efino"));
     ehistorico = criarHistorico(QStringLiteral("ehistorico"));
     cbtipolanc = criarLista(QStringLiteral("cbtipolanc"),
                             {QStringLiteral("Dinheiro"), QStringLiteral("Ouro")});
@@ -54,10 +53,7 @@ TFlancDespesas::TFlancDespesas(QWidget *parent) : TFLancamentoConta(FormaLanc::D
     aoSair(cbtipolanc, [this] { cbtipolancExit(); });
     for (AmountEdit *campo : {ebruto, eouromil, eteor})
         aoSair(campo, [this] { calculalancamento(); });
-    aoEntrar(evalor, [this] {
-        evalor->setValue(0);
-        evalor->selectAll();
-    });
+    zerarAoEntrar(evalor);
 }
 
 void TFlancDespesas::buildLayout()
@@ -139,27 +135,18 @@ void TFlancDespesas::cbtipoChange()
     const bool transferencia = cbtipo->currentText() == TextoTransferencia;
     Label1->setText(transferencia ? QStringLiteral("Crédito:") : QStringLiteral("Destino:"));
     Label14->setText(QStringLiteral("Débito:"));
-    if (!transferencia) {
-        ecodDebito->clear();
-        enomeDebito->clear();
-    }
-    for (QWidget *w : std::initializer_list<QWidget *>{Label14, ecodDebito, enomeDebito})
-        w->setVisible(transferencia);
+    mostrarContaDebito(transferencia, Label14, ecodDebito, enomeDebito);
 }
 
 void TFlancDespesas::cbtipolancExit()
 {
-    m_modo = cbtipolanc->currentText() == QLatin1String("Dinheiro") ? 1 : 0;
+    m_modo = modoDaLista(cbtipolanc);
     tipolanca(m_modo);
 }
 
 void TFlancDespesas::tipolanca(int mode)
 {
-    evalor->setEnabled(mode != 0);
-    ebruto->setEnabled(mode == 0);
-    eteor->setEnabled(mode == 0);
-    ebruto->setValue(0);
-    eteor->setValue(0);
+    habilitarModo(mode, evalor, ebruto, eteor);
     if (mode == 1)
         eouromil->setFocus();
 }
@@ -187,11 +174,10 @@ bool TFlancDespesas::BGRAVAR()
     e.fino = efino->value();
     e.historico = ehistorico->text();
     e.modo = m_modo;
-    if (const auto r = ConferirLancConta(Forma, e))
-        return recusar(*r);
-    QList<LancamentoConta> linhas = LinhasLancConta(Forma, e, edata->date());
     // The audit row describes the last row: a transfer's debit.
-    gravar(linhas, linhas.size() == 2 ? enomeDebito->text() : Edit1->text());
+    const bool transferencia = e.tipo == QLatin1String("T");
+    if (!lancar(e, edata->date(), transferencia ? enomeDebito->text() : Edit1->text()))
+        return false;
     LIMPACAMPOS();
     LEITURACAMPOS(false);
     return true;

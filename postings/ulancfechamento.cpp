@@ -24,11 +24,10 @@ TFlancFechamento::TFlancFechamento(QWidget *parent)
                             {QStringLiteral("Dinheiro"), QStringLiteral("Ouro")});
     edata = criarData(QStringLiteral("edata"));
     evalor = criarValor(QStringLiteral("evalor"), QStringLiteral("R$ ,0.00;-R$ ,0.00"));
-    ebruto = criarValor(QStringLiteral("ebruto"), QStringLiteral("KG ,0.00;-KG ,0.00"));
+    ebruto = criarBruto(QStringLiteral("ebruto"));
     eouromil = criarValor(QStringLiteral("eouromil"), QStringLiteral("R$ ,0.00; -R$ ,0.00"));
-    eteor = criarValor(QStringLiteral("eteor"), QStringLiteral("% ,0.00;-% ,0.00"));
-    efino = criarValor(QStringLiteral("efino"), QStringLiteral("KG ,0.00"));
-    efino->setReadOnly(true);
+    eteor = criarTeor(QStringLiteral("eteor"));
+    efino = criarFino(QStringLiteral("efino"));
     ehistorico = criarHistorico(QStringLiteral("ehistorico"));
     buildLayout();
     LIMPACAMPOS();
@@ -44,10 +43,7 @@ TFlancFechamento::TFlancFechamento(QWidget *parent)
     aoSair(cbtipolanc, [this] { cbtipolancExit(); });
     for (AmountEdit *campo : {ebruto, eouromil, eteor})
         aoSair(campo, [this] { calculalancamento(m_modo); });
-    aoEntrar(evalor, [this] {
-        evalor->setValue(0);
-        evalor->selectAll();
-    });
+    zerarAoEntrar(evalor);
 }
 
 void TFlancFechamento::buildLayout()
@@ -126,12 +122,8 @@ void TFlancFechamento::LIMPACAMPOS()
 
 void TFlancFechamento::cbtipolancExit()
 {
-    m_modo = cbtipolanc->currentText() == QLatin1String("Dinheiro") ? 1 : 0;
-    ebruto->setEnabled(m_modo == 0);
-    eteor->setEnabled(m_modo == 0);
-    evalor->setEnabled(m_modo != 0);
-    ebruto->setValue(0);
-    eteor->setValue(0);
+    m_modo = modoDaLista(cbtipolanc);
+    habilitarModo(m_modo, evalor, ebruto, eteor);
 }
 
 void TFlancFechamento::calculalancamento(int mode)
@@ -184,10 +176,8 @@ bool TFlancFechamento::BGRAVAR()
     e.fino = efino->value();
     e.historico = ehistorico->text();
     e.modo = m_modo;
-    if (const auto r = ConferirLancConta(Forma, e))
-        return recusar(*r);
-    QList<LancamentoConta> linhas = LinhasLancConta(Forma, e, edata->date());
-    gravar(linhas, edNome->text(), evalor->maskedText()); // errors reach the handler
+    if (!lancar(e, edata->date(), edNome->text(), evalor->maskedText())) // errors: the handler
+        return false;
     LIMPACAMPOS();
     return true;
 }

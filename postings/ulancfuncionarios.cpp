@@ -20,8 +20,7 @@ TFlancfuncionarios::TFlancfuncionarios(QWidget *parent)
     edata = criarData(QStringLiteral("edata"));
     evalor = criarValor(QStringLiteral("evalor"));
     eouromil = criarValor(QStringLiteral("eouromil"));
-    efino = criarValor(QStringLiteral("efino"), QStringLiteral("KG ,0.00"));
-    efino->setReadOnly(true);
+    efino = criarFino(QStringLiteral("efino"));
     ehistorico = criarHistorico(QStringLiteral("ehistorico"));
     buildLayout();
 
@@ -32,10 +31,7 @@ TFlancfuncionarios::TFlancfuncionarios(QWidget *parent)
                                QStringLiteral("Cliente não localizado !"))
             .has_value();
     });
-    aoEntrar(evalor, [this] {
-        evalor->setValue(0);
-        evalor->selectAll();
-    });
+    zerarAoEntrar(evalor);
     // The fine follows the value only when the price is left.
     aoSair(eouromil, [this] { calculalancamento(); });
 }
@@ -116,10 +112,8 @@ bool TFlancfuncionarios::BGRAVAR()
     e.mil = eouromil->value();
     e.fino = efino->value();
     e.historico = ehistorico->text();
-    if (const auto r = ConferirLancConta(Forma, e))
-        return recusar(*r);
-    QList<LancamentoConta> linhas = LinhasLancConta(Forma, e, edata->date());
-    gravar(linhas, Edit1->text()); // its errors reach the application's handler
+    if (!lancar(e, edata->date(), Edit1->text())) // its errors reach the application's handler
+        return false;
     LIMPACAMPOS();
     LEITURACAMPOS(false);
     return true;

@@ -24,11 +24,10 @@ TFlancremessaouro::TFlancremessaouro(QWidget *parent)
     edata->setEnabled(false);
     evalor = criarValor(QStringLiteral("evalor"));
     evalor->setReadOnly(true);
-    ebruto = criarValor(QStringLiteral("ebruto"), QStringLiteral("KG ,0.00;-KG ,0.00"));
+    ebruto = criarBruto(QStringLiteral("ebruto"));
     eouromil = criarValor(QStringLiteral("eouromil"));
-    eteor = criarValor(QStringLiteral("eteor"), QStringLiteral("% ,0.00;-% ,0.00"));
-    efino = criarValor(QStringLiteral("efino"), QStringLiteral("KG ,0.00"));
-    efino->setReadOnly(true);
+    eteor = criarTeor(QStringLiteral("eteor"));
+    efino = criarFino(QStringLiteral("efino"));
     ehistorico = criarHistorico(QStringLiteral("ehistorico"));
     buildLayout();
 
@@ -133,11 +132,9 @@ bool TFlancremessaouro::BGRAVAR()
     e.fino = efino->value();
     e.historico = ehistorico->text();
     e.modo = 0;
-    if (const auto r = ConferirLancConta(Forma, e))
-        return recusar(*r);
-    QList<LancamentoConta> linhas = LinhasLancConta(Forma, e, edata->date());
     // A write error has been shown: the form is prepared anew all the same.
-    gravar(linhas, nomeconta->text());
+    if (!lancar(e, edata->date(), nomeconta->text()))
+        return false;
     LIMPACAMPOS();
     LEITURACAMPOS(false);
     return true;

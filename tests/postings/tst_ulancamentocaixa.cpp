@@ -7,6 +7,7 @@
 #include "postings/ulancamentocaixa.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
+#include "teclado.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <memory>
 
 using namespace DiaCaixa;
+using namespace Teclado;
 
 // The entry dialogs of the cash front and the closing-quote dialog, typed into.
 class TestUlancamentocaixa : public QObject
@@ -25,18 +27,6 @@ private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<TestEnvironment> m_env;
 
-    QWidget *foco() const { return QApplication::focusWidget(); }
-    static void abrir(QDialog &d)
-    {
-        d.show();
-        d.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&d));
-    }
-    static void digitar(QWidget *w, const QString &texto)
-    {
-        QTest::keyClicks(w, texto);
-        QTest::keyClick(w, Qt::Key_Return);
-    }
     // The row written: the columns the dialogs set, as text.
     static QStringList linha()
     {

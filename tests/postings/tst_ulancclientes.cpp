@@ -9,6 +9,7 @@
 #include "statements/upesqcli.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
+#include "teclado.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QtTest>
 #include <memory>
+
+using namespace Teclado;
 
 // The client posting driven from the keyboard on a real database.
 class TestUlancclientes : public QObject
@@ -54,25 +57,7 @@ private:
                 v << q.value(i);
         return v;
     }
-    static QString auditoria()
-    {
-        return TextoCampo(ValorSql(DM->Con, "select conteudo from auditoria where operacao = "
-                                            "'INCLUSAO' order by codauditoria desc"));
-    }
-
-    void enter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
-    void digitar(QWidget *w, const QString &texto)
-    {
-        QTest::keyClicks(w, texto);
-        enter(w);
-    }
-    QWidget *foco() const { return QApplication::focusWidget(); }
-    void abrir()
-    {
-        f().show();
-        f().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f()));
-    }
+    void abrir() { Teclado::abrir(f()); }
 
     // Kind and accounts, from the first field to the currency.
     void contas(int tipo, const QString &cod1, const QString &cod2 = QString())

@@ -12,6 +12,7 @@
 #include "statements/upesqcli.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
+#include "teclado.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +22,8 @@
 #include <QtTest>
 #include <memory>
 #include <type_traits>
+
+using namespace Teclado;
 
 Q_DECLARE_METATYPE(FormaLanc)
 
@@ -75,25 +78,6 @@ private:
         for (int i = 0; i < 13; ++i)
             v << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString());
         return v.join(' ');
-    }
-    static QString auditoria()
-    {
-        return TextoCampo(ValorSql(DM->Con, "select conteudo from auditoria where operacao = "
-                                            "'INCLUSAO' order by codauditoria desc"));
-    }
-
-    void enter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
-    void digitar(QWidget *w, const QString &texto)
-    {
-        QTest::keyClicks(w, texto);
-        enter(w);
-    }
-    QWidget *foco() const { return QApplication::focusWidget(); }
-    void abrir(QDialog &f)
-    {
-        f.show();
-        f.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f));
     }
     QStringList textos() const
     {
