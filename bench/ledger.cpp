@@ -554,14 +554,16 @@ void supplierStatements(const QString &path, const QList<std::tuple<const char *
 }
 
 // The summaries: the program's routine, its statements bare, and the old statements (the
-// per-account sub-selects and walks, literals in the text), with the grouped plan.
+// per-account sub-selects and walks, literals in the text), with the plans of the bare
+// statements. The stored totals are there (see summariesWithTotals): the reckoning reads its
+// period apart and its balances, as the supplier balances, from them.
 void summaries(const QString &path, const QDate &day, bool old)
 {
     std::printf("%-30s %8s %19s %19s %19s %6s\n", "summary", "rows", "program ms min/med",
                 "bare ms min/med", "old ms min/med", "p/bare");
     const auto line = [&](const char *name, const std::function<int()> &program,
                           const std::function<int()> &bare, const std::function<int()> &oldRun,
-                          const QString &groupedSql) {
+                          const QStringList &bareSql) {
         const auto [p, b] = timedInTurns(program, bare, 3);
         Times o;
         if (old)
@@ -569,10 +571,9 @@ void summaries(const QString &path, const QDate &day, bool old)
         std::printf("%-30s %8d %9.1f/%9.1f %9.1f/%9.1f %9.1f/%9.1f %6.2f\n", name, p.rows,
                     p.min(), p.median(), b.min(), b.median(), old ? o.min() : 0.0,
                     old ? o.median() : 0.0, b.median() > 0 ? p.median() / b.median() : 0.0);
-        QString positional = groupedSql;
-        positional.replace(QRegularExpression(QStringLiteral(":[a-z0-9]+")), QStringLiteral("?"));
-        std::printf("    %s\n",
-                    qPrintable(plan(path, positional).replace('\n', QStringLiteral("\n    "))));
+        for (const QString &sql : bareSql)
+            std::printf("    %s\n",
+                        qPrintable(plan(path, sql).replace('\n', QStringLiteral("\n    "))));
     };
     const QString dia = QStringLiteral("'") + day.toString(Qt::ISODate) + QStringLiteral("'");
 
@@ -601,18 +602,25 @@ void summaries(const QString &path, const QDate &day, bool old)
             bareNamed(SqlSomaLancamentosPorConta(somaClientes), somaClientes.parametros);
             return bareNamed(clientes.texto, clientes.parametros);
         },
-        [&] { return bareLiteral(antigoClientes); }, SqlSomaLancamentosPorConta(somaClientes));
+        [&] { return bareLiteral(antigoClientes); }, {SqlSomaLancamentosPorConta(somaClientes)});
 
     // The reckoning of the month of the day.
     const QDate inicio(day.year(), day.month(), 1);
     const QDate fim = inicio.addMonths(1).addDays(-1);
     const ConsultaApuracao modelo = ConsultaApuracaoContas(inicio, fim, CodEmpresa);
-    const QString marca = QStringLiteral("iif(a.data >= :data1 and a.data <= :data2, 1, 0) + "
-                                         "iif(a.tipo3 <> 'C', 2, 0)");
+    // The program's statements: the period of each expense account, the balances of every
+    // date from the stored totals.
+    const QString marca = QStringLiteral("1 + iif(a.tipo3 <> 'C', 2, 0)");
     const CondicaoSql somaApuracao{QStringLiteral("a.idconta <> '0' and a.codempresa || '' = "
-                                                  ":codempresa"),
+                                                  ":codempresa and a.data >= :data1 and "
+                                                  "a.data <= :data2"),
                                    {{":codempresa", CodEmpresa}, {":data1", inicio},
                                     {":data2", fim}}};
+    const CondicaoSql saldosApuracao = SqlTotaisPorConta(CondicaoSaldosApuracao(CodEmpresa));
+    if (modelo.caminhoSaldo != CaminhoSoma::Totais || saldosApuracao.isEmpty() ||
+        !modelo.sqlLinhas.contains(
+            SqlSomaLancamentosPorConta(CondicaoDeUmaConta(somaApuracao), marca)))
+        std::printf("    (the reckoning did not take the statements timed bare here)\n");
     const QString di = QStringLiteral("'") + inicio.toString(Qt::ISODate) + QStringLiteral("'");
     const QString df = QStringLiteral("'") + fim.toString(Qt::ISODate) + QStringLiteral("'");
     const QString linhasAntigas =
@@ -652,6 +660,7 @@ void summaries(const QString &path, const QDate &day, bool old)
             const int n = bareNamed(sqlDespesas, {{":codempresa", CodEmpresa}});
             bareEachAccount(SqlSomaLancamentosPorConta(umaDespesa, marca), umaDespesa.parametros,
                             despesas);
+            bareNamed(saldosApuracao.texto, saldosApuracao.parametros);
             return n - 1;
         },
         [&] {
@@ -659,19 +668,21 @@ void summaries(const QString &path, const QDate &day, bool old)
                 bareLiteral(sql);
             return bareLiteral(linhasAntigas);
         },
-        SqlSomaLancamentosPorConta(umaDespesa, marca));
+        {SqlSomaLancamentosPorConta(umaDespesa, marca), saldosApuracao.texto});
 
     // Supplier balances: the old form read every posting of each account.
+    // The program reads them from the stored totals, for every account at once.
     const CondicaoSql contas = SqlContasFornecedores(QString(), CodEmpresa);
-    const CondicaoSql somaFornecedores = CondicaoSomaFornecedores(CodEmpresa);
-    const CondicaoSql umFornecedor = CondicaoDeUmaConta(somaFornecedores);
-    const QStringList fornecedores = codesOf(contas.texto, contas.parametros);
+    const CondicaoSql somaFornecedores = SqlTotaisPorConta(CondicaoSomaFornecedores(CodEmpresa));
+    CaminhoSoma caminhoFornecedores = CaminhoSoma::Simples;
+    ConsultaSaldosFornecedores(QString(), CodEmpresa, &caminhoFornecedores);
+    if (caminhoFornecedores != CaminhoSoma::Totais || somaFornecedores.isEmpty())
+        std::printf("    (the supplier balances did not read the stored totals)\n");
     line(
         "supplier balances", [&] { return int(ConsultaSaldosFornecedores(QString(), CodEmpresa).size()); },
         [&] {
             const int n = bareNamed(contas.texto, contas.parametros);
-            bareEachAccount(SqlSomaLancamentosPorConta(umFornecedor), umFornecedor.parametros,
-                            fornecedores);
+            bareNamed(somaFornecedores.texto, somaFornecedores.parametros);
             return n;
         },
         [&] {
@@ -696,7 +707,7 @@ void summaries(const QString &path, const QDate &day, bool old)
             }
             return n;
         },
-        SqlSomaLancamentosPorConta(umFornecedor));
+        {somaFornecedores.texto});
 }
 // The client statistics as the program runs them (statements/uestatisticaconsulta): the
 // balance before the start, the first screen of postings and the day table from one grouped
@@ -900,6 +911,22 @@ void storedTotals(const QDate &today, const QString &typicalAccount, const QStri
     const ResultadoDobra folded = DobrarTotais();
     std::printf("fold of %d postings' deltas: %.1f ms (%s)\n", perRun * runs, t.nsecsElapsed() / 1e6,
                 folded == ResultadoDobra::Feita ? "done" : "not done");
+}
+
+// The summaries as a database the upgrade reached runs them: the stored totals filled
+// first (the trigger on for later writes), at the ledger's last day as storedTotals fills
+// them, and the index statistics refreshed.
+void summariesWithTotals(const QString &path, const QDate &day, bool old, const QDate &today)
+{
+    BenchClock clock(today);
+    ExecutarSql(DM->Con, "ALTER TRIGGER CONTA_TOTAIS_AIUD0 ACTIVE");
+    QElapsedTimer t;
+    t.start();
+    const bool filled = PreencherTotais();
+    DM->AtualizarEstatisticasIndices();
+    std::printf("stored totals %s in %.1f s\n", filled ? "filled" : "already there",
+                t.elapsed() / 1000.0);
+    summaries(path, day, old);
 }
 
 } // namespace

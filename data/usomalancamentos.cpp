@@ -325,15 +325,21 @@ QList<GrupoLancamentos> SomaLancamentos(const CondicaoLancamentos &condicao, Cam
     return grupos;
 }
 
+namespace
+{
+QList<ColunaGrupo> colunasPorConta()
+{
+    const QString nuloLetra = QStringLiteral("cast(null as varchar(1) character set octets)");
+    return {{QStringLiteral("a.codigo || ''"), QStringLiteral("cast(null as varchar(12))")},
+            {Octetos.arg(QStringLiteral("a.tipo1")), nuloLetra},
+            {Octetos.arg(QStringLiteral("a.tipo2")), nuloLetra}};
+}
+} // namespace
+
 QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao, CaminhoSoma *caminho)
 {
     QList<QSqlRecord> registros;
-    const QString nuloLetra = QStringLiteral("cast(null as varchar(1) character set octets)");
-    const bool totais = lerTotais({{QStringLiteral("a.codigo || ''"),
-                                    QStringLiteral("cast(null as varchar(12))")},
-                                   {Octetos.arg(QStringLiteral("a.tipo1")), nuloLetra},
-                                   {Octetos.arg(QStringLiteral("a.tipo2")), nuloLetra}},
-                                  condicao.totais, registros);
+    const bool totais = lerTotais(colunasPorConta(), condicao.totais, registros);
     if (caminho)
         *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
     if (!totais)
@@ -351,4 +357,15 @@ QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao, C
         grupos << g;
     }
     return grupos;
+}
+
+CondicaoSql SqlTotaisPorConta(const CondicaoLancamentos &condicao)
+{
+    if (!condicao.totais.usar)
+        return {};
+    const PlanoTotais plano = PlanejarTotais(LerJanelaTotais(), condicao.totais.antes);
+    if (!plano.possivel)
+        return {};
+    const LeituraTotais l = leituraTotais(colunasPorConta(), condicao.totais, plano);
+    return {l.sql, l.parametros};
 }

@@ -92,6 +92,10 @@ QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao,
                                           CaminhoSoma *caminho = nullptr);
 // Its statement, for the diagnostic files.
 QString SqlSomaLancamentosPorConta(const CondicaoSql &condicao, const QString &marca = QString());
+// The stored read the overload above runs while the totals can answer (the window as the
+// database holds it now), with its values; an empty text when they cannot. For the
+// diagnostic files and the bench.
+CondicaoSql SqlTotaisPorConta(const CondicaoLancamentos &condicao);
 
 // The same groups for the listed accounts only, for summaries of a few accounts (expense
 // accounts, suppliers): each account's postings are read along the code index, where the

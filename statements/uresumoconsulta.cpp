@@ -2,6 +2,7 @@
 
 #include "data/databaseerror.h"
 #include "data/udm.h"
+#include "data/utotaislancamentos.h"
 #include "data/ufuncoes.h"
 
 #include <QHash>
@@ -18,6 +19,24 @@ const QString SemLancamentoZero = QStringLiteral("a.idconta <> '0'");
 // The company of the listed accounts' postings, kept off the primary key: its range is the
 // whole ledger, and Firebird would read it beside the code index.
 const QString DaEmpresaSemChave = QStringLiteral(" and a.codempresa || '' = :codempresa");
+
+// One kind of posting of the company over every date, of every account: the stored totals
+// answer it; the plain text reads the whole company's ledger.
+CondicaoLancamentos todasAsDatas(const QString &tipo3, const QString &codEmpresa)
+{
+    CondicaoLancamentos c;
+    c.texto = tipo3 + QStringLiteral(" and ") + SemLancamentoZero + DaEmpresaSemChave;
+    c.parametros = {{QStringLiteral(":codempresa"), codEmpresa}};
+    c.totais = {true, {tipo3 + DaEmpresaSemChave, c.parametros}, QDate()};
+    return c;
+}
+
+// Whether the stored totals are there to answer, read before choosing how to sum: their
+// plain fallback reads the whole ledger.
+bool totaisRespondem(const CondicaoLancamentos &c)
+{
+    return c.totais.usar && PlanejarTotais(LerJanelaTotais(), c.totais.antes).possivel;
+}
 
 QList<PessoaResumo> lerPessoas(const CondicaoSql &c)
 {
@@ -91,8 +110,19 @@ ConsultaApuracao ConsultaApuracaoContas(const QDate &inicio, const QDate &fim,
                                             "pessoas a where a.tipo = 'D' and "
                                             "a.codempresa = :codempresa"),
                              {{QStringLiteral(":codempresa"), codEmpresa}}};
-    // One pass over the ledger: the period and the client postings are marks of the groups,
-    // as the balance totals take every date.
+    const QList<PessoaResumo> despesas = lerPessoas(contas);
+    QList<PessoaResumo> linhas;
+    QStringList codigos;
+    for (const PessoaResumo &p : despesas) {
+        codigos << p.codigo;
+        if (p.codigo != QLatin1String("0"))
+            linhas << p;
+    }
+    ConsultaApuracao r;
+    const CondicaoLancamentos saldos = CondicaoSaldosApuracao(codEmpresa);
+    const CondicaoSql lidoDosTotais = SqlTotaisPorConta(saldos);
+    const QString listaContas = QLatin1Char('\n') + ParametroContaDaSoma + QStringLiteral(" = ") +
+                                codigos.join(QStringLiteral(", "));
     CondicaoSql soma{SemLancamentoZero + DaEmpresaSemChave,
                      {{QStringLiteral(":codempresa"), codEmpresa}}};
     QStringList periodo;
@@ -104,28 +134,36 @@ ConsultaApuracao ConsultaApuracaoContas(const QDate &inicio, const QDate &fim,
         periodo << QStringLiteral("a.data <= :data2");
         soma.parametros << qMakePair(QStringLiteral(":data2"), QVariant(fim));
     }
+    const QString foraDeCliente = QStringLiteral("iif(a.tipo3 <> 'C', 2, 0)");
+    if (!periodo.isEmpty() && !lidoDosTotais.isEmpty()) {
+        // Only the period of each account along (CODIGO, DATA); the balances of every date
+        // from the stored totals, the whole company's accounts at once.
+        soma.texto += QStringLiteral(" and ") + periodo.join(QStringLiteral(" and "));
+        const QString marca = QStringLiteral("1 + ") + foraDeCliente;
+        const QList<GrupoConta> grupos = SomaLancamentosDasContas(codigos, soma, marca);
+        const QList<GrupoConta> todas = SomaLancamentosPorConta(saldos, &r.caminhoSaldo);
+        r.linhas = LinhasApuracao(linhas, grupos);
+        r.totais = TotaisDaApuracao(codigos, grupos, todas);
+        const CondicaoSql umaConta = CondicaoDeUmaConta(soma);
+        r.sqlLinhas = TextoComValores(contas.texto, contas.parametros) + QLatin1Char('\n') +
+                      TextoComValores(SqlSomaLancamentosPorConta(umaConta, marca),
+                                      umaConta.parametros) +
+                      listaContas;
+        r.sqlSaldo = TextoComValores(lidoDosTotais.texto, lidoDosTotais.parametros);
+        return r;
+    }
+    // One read of every date of each account: the period and the client postings are marks
+    // of the groups.
     const QString marca =
         (periodo.isEmpty() ? QStringLiteral("1")
                            : QStringLiteral("iif(%1, 1, 0)").arg(periodo.join(" and "))) +
-        QStringLiteral(" + iif(a.tipo3 <> 'C', 2, 0)");
-
-    const QList<PessoaResumo> despesas = lerPessoas(contas);
-    ConsultaApuracao r;
-    QList<PessoaResumo> linhas;
-    QStringList codigos;
-    for (const PessoaResumo &p : despesas) {
-        codigos << p.codigo;
-        if (p.codigo != QLatin1String("0"))
-            linhas << p;
-    }
-    // Only the expense accounts' postings: a small share of the ledger.
+        QStringLiteral(" + ") + foraDeCliente;
     const QList<GrupoConta> grupos = SomaLancamentosDasContas(codigos, soma, marca);
     r.linhas = LinhasApuracao(linhas, grupos);
     r.totais = TotaisDaApuracao(codigos, grupos);
     const CondicaoSql umaConta = CondicaoDeUmaConta(soma);
     r.sqlSaldo = TextoComValores(SqlSomaLancamentosPorConta(umaConta, marca), umaConta.parametros) +
-                 QLatin1Char('\n') + ParametroContaDaSoma + QStringLiteral(" = ") +
-                 codigos.join(QStringLiteral(", "));
+                 listaContas;
     r.sqlLinhas = TextoComValores(contas.texto, contas.parametros) + QLatin1Char('\n') + r.sqlSaldo;
     return r;
 }
@@ -147,22 +185,33 @@ CondicaoSql SqlContasFornecedores(const QString &remessa, const QString &codEmpr
     return c;
 }
 
-CondicaoSql CondicaoSomaFornecedores(const QString &codEmpresa)
+CondicaoLancamentos CondicaoSomaFornecedores(const QString &codEmpresa)
 {
-    return {QStringLiteral("a.tipo3 = 'O' and ") + SemLancamentoZero + DaEmpresaSemChave,
-            {{QStringLiteral(":codempresa"), codEmpresa}}};
+    return todasAsDatas(QStringLiteral("a.tipo3 = 'O'"), codEmpresa);
+}
+
+CondicaoLancamentos CondicaoSaldosApuracao(const QString &codEmpresa)
+{
+    return todasAsDatas(QStringLiteral("a.tipo3 <> 'C'"), codEmpresa);
 }
 
 QList<SaldoFornecedor> ConsultaSaldosFornecedores(const QString &remessa,
-                                                  const QString &codEmpresa)
+                                                  const QString &codEmpresa, CaminhoSoma *caminho)
 {
     const QList<PessoaResumo> contas = lerPessoas(SqlContasFornecedores(remessa, codEmpresa));
-    const CondicaoSql soma = CondicaoSomaFornecedores(codEmpresa);
+    const CondicaoLancamentos soma = CondicaoSomaFornecedores(codEmpresa);
     QStringList codigos;
     for (const PessoaResumo &p : contas)
         codigos << p.codigo;
+    CaminhoSoma lido = CaminhoSoma::Simples;
+    // The stored totals answer for every account at once; without them, each listed
+    // account's postings along the code index.
+    const QList<GrupoConta> somas = totaisRespondem(soma) ? SomaLancamentosPorConta(soma, &lido)
+                                                          : SomaLancamentosDasContas(codigos, soma);
+    if (caminho)
+        *caminho = lido;
     QHash<QString, QList<GrupoConta>> grupos;
-    for (const GrupoConta &g : SomaLancamentosDasContas(codigos, soma))
+    for (const GrupoConta &g : somas)
         grupos[g.codigo] << g;
     QList<SaldoFornecedor> linhas;
     linhas.reserve(contas.size());

@@ -7,10 +7,11 @@
 #include <QDate>
 
 // Reads of the ledger summaries: the accounts from PESSOAS and their sums through
-// SomaLancamentosPorConta (every client, one pass over the ledger) or SomaLancamentosDasContas
-// (the few expense and supplier accounts, along the code index), outside any transaction. Posting 0 stays out of every sum and
-// every statement filters on the company. The code lists of the parameters are read by
-// ListaCodigos (a bad entry throws, naming the parameter and the entry) and bound.
+// SomaLancamentosPorConta (every client, or every account from the stored totals) or
+// SomaLancamentosDasContas (the few expense and supplier accounts, along the code index),
+// outside any transaction. Posting 0 stays out of every sum and every statement filters on
+// the company. The code lists of the parameters are read by ListaCodigos (a bad entry throws,
+// naming the parameter and the entry) and bound.
 
 // ---- Balances of all clients
 
@@ -35,9 +36,15 @@ struct ConsultaApuracao {
     TotaisApuracao totais;
     QString sqlLinhas; // the statements with their values, for the diagnostic files
     QString sqlSaldo;
+    CaminhoSoma caminhoSaldo = CaminhoSoma::Simples; // how the balances of every date were read
 };
 
-// Dates may be invalid (no limit on that side).
+// The reckoning's balances: the non-client postings (TIPO3 <> 'C') of every date and every
+// account, for the stored totals.
+CondicaoLancamentos CondicaoSaldosApuracao(const QString &codEmpresa);
+// Dates may be invalid (no limit on that side). With a period and the stored totals there,
+// the period is read per account along (CODIGO, DATA) and the balances from the totals;
+// otherwise one read of every date per account.
 ConsultaApuracao ConsultaApuracaoContas(const QDate &inicio, const QDate &fim,
                                         const QString &codEmpresa);
 
@@ -46,10 +53,12 @@ ConsultaApuracao ConsultaApuracaoContas(const QDate &inicio, const QDate &fim,
 // Every person of type 'O' and the clients of CONTA_REMESSSA_OURO (`remessa` as stored),
 // any status, in the database's order.
 CondicaoSql SqlContasFornecedores(const QString &remessa, const QString &codEmpresa);
-// Their supplier postings (TIPO3 'O'), for SomaLancamentosDasContas.
-CondicaoSql CondicaoSomaFornecedores(const QString &codEmpresa);
+// Their supplier postings (TIPO3 'O') of every date: of every account from the stored totals,
+// or of each listed account through SomaLancamentosDasContas.
+CondicaoLancamentos CondicaoSomaFornecedores(const QString &codEmpresa);
 QList<SaldoFornecedor> ConsultaSaldosFornecedores(const QString &remessa,
-                                                  const QString &codEmpresa);
+                                                  const QString &codEmpresa,
+                                                  CaminhoSoma *caminho = nullptr);
 
 // A statement followed by its bound values, one "name = value" a line.
 QString TextoComValores(const QString &sql, const ParametrosSql &parametros);

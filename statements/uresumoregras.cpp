@@ -94,16 +94,32 @@ QList<SaldoApuracao> LinhasApuracao(const QList<PessoaResumo> &contas,
 
 TotaisApuracao TotaisDaApuracao(const QStringList &codigos, const QList<GrupoConta> &grupos)
 {
+    QList<GrupoConta> periodo, saldos;
+    for (const GrupoConta &g : grupos) {
+        if (g.marca & NoPeriodo)
+            periodo << g;
+        if (g.marca & ForaDeCliente)
+            saldos << g;
+    }
+    return TotaisDaApuracao(codigos, periodo, saldos);
+}
+
+TotaisApuracao TotaisDaApuracao(const QStringList &codigos, const QList<GrupoConta> &periodo,
+                                const QList<GrupoConta> &saldos)
+{
     const QSet<QString> contas(codigos.begin(), codigos.end());
     TotaisApuracao t;
-    for (const GrupoConta &g : grupos) {
-        if (!(g.marca & ForaDeCliente) || !contas.contains(g.codigo))
+    for (const GrupoConta &g : saldos) {
+        if (!contas.contains(g.codigo))
             continue;
         const int sinal = sinalSql(g.tipo1);
         t.saldoReal += sinal * g.valor;
         t.saldoFino += sinal * g.fino;
-        if (!(g.marca & NoPeriodo))
+    }
+    for (const GrupoConta &g : periodo) {
+        if (!(g.marca & ForaDeCliente) || !contas.contains(g.codigo))
             continue;
+        const int sinal = sinalSql(g.tipo1);
         if (sinal > 0) {
             t.creditoReal += g.valor;
             t.creditoFino += g.fino;

@@ -67,8 +67,14 @@ struct TotaisApuracao {
 // One line per account of `contas` (the expense accounts, in their order).
 QList<SaldoApuracao> LinhasApuracao(const QList<PessoaResumo> &contas,
                                     const QList<GrupoConta> &grupos);
-// The totals over the postings of every code in `codigos` (the expense accounts).
+// The totals over the postings of every code in `codigos` (the expense accounts), from one
+// pass over every date with both marks.
 TotaisApuracao TotaisDaApuracao(const QStringList &codigos, const QList<GrupoConta> &grupos);
+// The same from two reads: debits and credits from the period's groups marked
+// ForaDeCliente, the balances from `saldos`, the non-client groups of every date (their
+// marks not looked at).
+TotaisApuracao TotaisDaApuracao(const QStringList &codigos, const QList<GrupoConta> &periodo,
+                                const QList<GrupoConta> &saldos);
 
 // ---- Supplier balances and profit ("Apuração de Saldos e Lucro")
 

@@ -1,7 +1,9 @@
+#include "data/utotaislancamentos.h"
 #include "resumofixture.h"
 #include "statements/uresumoconsulta.h"
 #include "support/plan.h"
 #include "support/testdatabase.h"
+#include "support/testenvironment.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -94,6 +96,33 @@ private:
         f.remessa = DM->qrParametros.asString("CONTA_REMESSSA_OURO");
         f.codEmpresa = "1";
         return f;
+    }
+
+    // The per-account statement of the diagnostic text (a line of its own).
+    static QString sqlPorConta(const ConsultaApuracao &r)
+    {
+        for (const QString &linha : r.sqlLinhas.split('\n')) {
+            if (linha.startsWith("select c, t1"))
+                return linha;
+        }
+        return {};
+    }
+
+    // Every figure of the reckoning and the suppliers, in one text to compare two reads.
+    static QString figuras(const ConsultaApuracao &r, const QList<SaldoFornecedor> &f)
+    {
+        const auto n = [](double v) { return QString::number(qRound64(v * 10000)); };
+        QStringList l;
+        for (const SaldoApuracao &s : r.linhas)
+            l << s.codPessoa + ' ' + n(s.saldoReal) + ' ' + n(s.saldoFino);
+        const TotaisApuracao &t = r.totais;
+        l << n(t.debitoReal) + ' ' + n(t.creditoReal) + ' ' + n(t.saldoReal) + ' ' +
+                 n(t.debitoFino) + ' ' + n(t.creditoFino) + ' ' + n(t.saldoFino);
+        for (const SaldoFornecedor &s : f)
+            l << s.codPessoa + ' ' + n(s.valorFechado) + ' ' + n(s.valorGasto) + ' ' +
+                     n(s.valor) + ' ' + n(s.creditos) + ' ' + n(s.debitos) + ' ' +
+                     n(s.quantidade) + ' ' + n(s.teor) + ' ' + n(s.lucro);
+        return l.join('\n');
     }
 
 private slots:
@@ -273,6 +302,77 @@ private slots:
         QCOMPARE(linhas.at(codigos.indexOf("31")).quantidade, 0.0);
     }
 
+    // With the stored totals the reckoning reads its period apart and the balances, as the
+    // supplier figures, from the totals: every figure equals the plain reads on the same
+    // ledger, postings after the fill (deltas, folded or not), undated and future ones
+    // included.
+    void storedTotalsGiveThePlainFigures_data()
+    {
+        QTest::addColumn<QDate>("inicio");
+        QTest::addColumn<QDate>("fim");
+        QTest::addColumn<bool>("apartado"); // the period read apart from the balances
+        QTest::newRow("a month") << QDate(2025, 3, 1) << QDate(2025, 3, 31) << true;
+        QTest::newRow("from a day") << QDate(2025, 3, 7) << QDate() << true;
+        QTest::newRow("up to a day") << QDate() << QDate(2025, 2, 28) << true;
+        QTest::newRow("every date") << QDate() << QDate() << false;
+    }
+    void storedTotalsGiveThePlainFigures()
+    {
+        QFETCH(QDate, inicio);
+        QFETCH(QDate, fim);
+        QFETCH(bool, apartado);
+        TestDatabase db;
+        TestEnvironment env;
+        env.clock = QDateTime(QDate(2025, 3, 20), QTime(12, 0));
+        resumo::razao();
+        resumo::foraDasSomas();
+        QVERIFY(PreencherTotais());
+        const auto lancamentos = [](const QString &dia) {
+            resumo::lanc("20", dia, "D", "R", "D", 11.11, 0);
+            resumo::lanc("20", dia, "C", "O", "D", 0, 0.123);
+            resumo::lanc("20", dia, "D", "R", "C", 13, 0); // a client posting
+            resumo::lanc("30", dia, "C", "O", "O", 0, 2.5, 3);
+            resumo::lanc("6", dia, "D", "R", "O", 77.7, 0);
+        };
+        const auto ler = [&](CaminhoSoma esperado) {
+            const ConsultaApuracao r = ConsultaApuracaoContas(inicio, fim, "1");
+            CaminhoSoma fornecedores = CaminhoSoma::Simples;
+            const QList<SaldoFornecedor> f = ConsultaSaldosFornecedores("6", "1", &fornecedores);
+            [&] {
+                QCOMPARE(fornecedores, esperado);
+                QCOMPARE(r.caminhoSaldo, apartado ? esperado : CaminhoSoma::Simples);
+                if (apartado && esperado == CaminhoSoma::Totais) {
+                    QVERIFY2(r.sqlSaldo.contains("TOTAIS_SALDO") &&
+                                 r.sqlSaldo.contains(":codempresa_t1 = 1"),
+                             qPrintable(r.sqlSaldo));
+                    QVERIFY(!sqlPorConta(r).isEmpty());
+                }
+            }();
+            return figuras(r, f);
+        };
+        lancamentos("10/03/2025");
+        lancamentos("12/02/2025");
+        lancamentos("05/05/2025"); // past the window
+        // Undated: an expense and a supplier posting.
+        ExecutarSql(DM->Con, "update conta set data = null where idconta in (?, ?)",
+                    {QString::number(resumo::proximoId), QString::number(resumo::proximoId - 4)});
+        ler(CaminhoSoma::Totais); // folds the deltas
+        lancamentos("11/03/2025"); // left as deltas
+        ExecutarSql(DM->Con, "delete from conta where idconta = '114'"); // ALUGUEL, February
+        ExecutarSql(DM->Con, "update conta set tipo1 = 'C' where idconta = '120'"); // FORNECEDOR A
+        const QString totais = ler(CaminhoSoma::Totais);
+        ExecutarSql(DM->Con, "delete from TOTAIS_CONTROLE");
+        const QString simples = ler(CaminhoSoma::Simples);
+        QCOMPARE(totais, simples);
+        // What the plain reads give on this ledger, checked once by hand: ALUGUEL's
+        // March money lines.
+        if (inicio == QDate(2025, 3, 1))
+            QVERIFY2(simples.startsWith(QString("20 %1 ").arg(qRound64((-100 + 40 + 25 - 11.11 -
+                                                                        13 - 11.11 - 13) *
+                                                                       10000))),
+                     qPrintable(simples));
+    }
+
     // The read of listed accounts gives the groups of the whole pass for those codes: one
     // listed twice, codes without postings, others left out.
     void listedAccountsEqualTheWholePass()
@@ -327,19 +427,28 @@ private slots:
         for (const char *codigo : {"8", "9"})
             resumo::pessoa(codigo, "D", "DESPESA");
         resumo::pessoa("10", "O", "FORNECEDOR");
-        for (int vez = 0; vez < 2; ++vez) {
+        TestEnvironment env;
+        env.clock = QDateTime(QDate(2022, 6, 15), QTime(12, 0));
+        // New statistics, refreshed ones, then the stored totals there: the period is then
+        // read apart, its dates on the same index.
+        for (int vez = 0; vez < 3; ++vez) {
             if (vez == 1)
                 QVERIFY(DM->AtualizarEstatisticasIndices());
+            if (vez == 2)
+                QVERIFY(PreencherTotais());
             const ConsultaApuracao r =
                 ConsultaApuracaoContas(QDate(2022, 1, 1), QDate(2022, 1, 31), "1");
             QCOMPARE(r.linhas.size(), 2);
-            const QString sqlSoma = r.sqlSaldo.section('\n', 0, 0);
-            QVERIFY(r.sqlSaldo.endsWith(":contadasoma = 8, 9"));
+            QCOMPARE(r.caminhoSaldo, vez == 2 ? CaminhoSoma::Totais : CaminhoSoma::Simples);
+            const QString sqlSoma = sqlPorConta(r);
+            QCOMPARE(sqlSoma.contains("a.data >= :data1 and a.data <= :data2)"), vez == 2);
+            QVERIFY(r.sqlLinhas.contains(":contadasoma = 8, 9"));
             const QString sqlFornecedores =
                 SqlSomaLancamentosPorConta(CondicaoDeUmaConta(CondicaoSomaFornecedores("1")));
             for (const QString &sql : {sqlSoma, sqlFornecedores}) {
                 const QString p = plan(db.path(), sql);
-                QVERIFY2(p.contains("IDX_CONTA_CODIGO_DATA") && !p.contains("PK_CONTA"),
+                QVERIFY2(p.contains("IDX_CONTA_CODIGO_DATA") && !p.contains("PK_CONTA") &&
+                             !p.contains("IDX_CONTA_DATA"),
                          qPrintable(p));
             }
         }
