@@ -1411,7 +1411,7 @@ int main(int argc, char **argv)
         }
         if (runs("summaries")) {
             std::printf("\n");
-            summaries(db.path(), day, oldSummaries);
+            summariesWithTotals(db.path(), day, oldSummaries, first.addYears(years).addDays(-1));
         }
         if (runs("statistics")) {
             std::printf("\n");
