@@ -564,7 +564,7 @@ void summaries(const QString &path, const QDate &day, bool old)
     const auto line = [&](const char *name, const std::function<int()> &program,
                           const std::function<int()> &bare, const std::function<int()> &oldRun,
                           const QStringList &bareSql) {
-        const auto [p, b] = timedInTurns(program, bare, 3);
+        const auto [p, b] = timedInTurns(program, bare, 5);
         Times o;
         if (old)
             o = timedInTurns(oldRun, [] { return 0; }, 1).first;
@@ -596,13 +596,20 @@ void summaries(const QString &path, const QDate &day, bool old)
         soma.arg("valor", "C", dia) + QStringLiteral(" - ") + soma.arg("valor", "D", dia) +
         QStringLiteral(") as SALDOREAL from pessoas a where a.tipo = 'C' and a.codempresa = "
                        "'1' order by nome asc");
+    // Bare: the stored read when the totals answer at that cut-off, else the plain pass.
+    const CondicaoSql lidoDosTotais = SqlTotaisPorConta(CondicaoSaldosClientes(f));
+    const CondicaoSql somaBare = lidoDosTotais.isEmpty()
+                                     ? CondicaoSql{SqlSomaLancamentosPorConta(somaClientes),
+                                                   somaClientes.parametros}
+                                     : lidoDosTotais;
+    std::printf("    (all clients: %s)\n", lidoDosTotais.isEmpty() ? "plain" : "stored totals");
     line(
         "all clients at a date", [&] { return int(ConsultaSaldosClientes(f).size()); },
         [&] {
-            bareNamed(SqlSomaLancamentosPorConta(somaClientes), somaClientes.parametros);
+            bareNamed(somaBare.texto, somaBare.parametros);
             return bareNamed(clientes.texto, clientes.parametros);
         },
-        [&] { return bareLiteral(antigoClientes); }, {SqlSomaLancamentosPorConta(somaClientes)});
+        [&] { return bareLiteral(antigoClientes); }, {somaBare.texto});
 
     // The reckoning of the month of the day.
     const QDate inicio(day.year(), day.month(), 1);
