@@ -554,8 +554,8 @@ void supplierStatements(const QString &path, const QList<std::tuple<const char *
 }
 
 // The summaries: the program's routine, its statements bare, and the old statements (the
-// per-account sub-selects and walks, literals in the text), with the plans of the bare
-// statements. The stored totals are there (see summariesWithTotals): the reckoning reads its
+// per-account sub-selects and walks, literals in the text, one run), with the plans of the
+// bare statements; five runs each way for all clients, eleven for the quick two. The stored totals are there (see summariesWithTotals): the reckoning reads its
 // period apart and its balances, as the supplier balances, from them.
 void summaries(const QString &path, const QDate &day, bool old)
 {
@@ -563,8 +563,8 @@ void summaries(const QString &path, const QDate &day, bool old)
                 "bare ms min/med", "old ms min/med", "p/bare");
     const auto line = [&](const char *name, const std::function<int()> &program,
                           const std::function<int()> &bare, const std::function<int()> &oldRun,
-                          const QStringList &bareSql) {
-        const auto [p, b] = timedInTurns(program, bare, 5);
+                          const QStringList &bareSql, int runs) {
+        const auto [p, b] = timedInTurns(program, bare, runs);
         Times o;
         if (old)
             o = timedInTurns(oldRun, [] { return 0; }, 1).first;
@@ -609,7 +609,7 @@ void summaries(const QString &path, const QDate &day, bool old)
             bareNamed(somaBare.texto, somaBare.parametros);
             return bareNamed(clientes.texto, clientes.parametros);
         },
-        [&] { return bareLiteral(antigoClientes); }, {somaBare.texto});
+        [&] { return bareLiteral(antigoClientes); }, {somaBare.texto}, 5);
 
     // The reckoning of the month of the day.
     const QDate inicio(day.year(), day.month(), 1);
@@ -675,7 +675,7 @@ void summaries(const QString &path, const QDate &day, bool old)
                 bareLiteral(sql);
             return bareLiteral(linhasAntigas);
         },
-        {SqlSomaLancamentosPorConta(umaDespesa, marca), saldosApuracao.texto});
+        {SqlSomaLancamentosPorConta(umaDespesa, marca), saldosApuracao.texto}, 11);
 
     // Supplier balances: the old form read every posting of each account.
     // The program reads them from the stored totals, for every account at once.
@@ -714,7 +714,7 @@ void summaries(const QString &path, const QDate &day, bool old)
             }
             return n;
         },
-        {somaFornecedores.texto});
+        {somaFornecedores.texto}, 11);
 }
 // The client statistics as the program runs them (statements/uestatisticaconsulta): the
 // balance before the start, the first screen of postings and the day table from one grouped
