@@ -676,6 +676,26 @@ void summaries(const QString &path, const QDate &day, bool old)
             return bareLiteral(linhasAntigas);
         },
         {SqlSomaLancamentosPorConta(umaDespesa, marca), saldosApuracao.texto}, 11);
+    // The stored read of the balances over the company's accounts (the program's) beside the
+    // same read with the expense codes among its keys, to show which is cheaper.
+    {
+        CondicaoLancamentos listadas = CondicaoSaldosApuracao(CodEmpresa);
+        QList<int> numeros;
+        for (const QString &codigo : despesas)
+            numeros << codigo.toInt();
+        const CondicaoSql lista =
+            CondicaoListaCodigos(QStringLiteral("a.codigo"), numeros, QStringLiteral("despesa"));
+        listadas.totais.chaves.texto += QStringLiteral(" and ") + lista.texto;
+        listadas.totais.chaves.parametros += lista.parametros;
+        const CondicaoSql lidas = SqlTotaisPorConta(listadas);
+        const auto [todas, so] = timedInTurns(
+            [&] { return bareNamed(saldosApuracao.texto, saldosApuracao.parametros); },
+            [&] { return bareNamed(lidas.texto, lidas.parametros); }, 11);
+        std::printf("    stored balances bare: the company's accounts %.1f/%.1f ms (%d rows), "
+                    "the %d expense codes in the keys %.1f/%.1f ms (%d rows)\n",
+                    todas.min(), todas.median(), todas.rows, int(numeros.size()), so.min(),
+                    so.median(), so.rows);
+    }
 
     // Supplier balances: the old form read every posting of each account.
     // The program reads them from the stored totals, for every account at once.
