@@ -72,15 +72,14 @@ void TFExtratoConta::buildLayout(const QString &rotuloCodigo, const QString &tex
 {
     rdtipo = escolha(QStringLiteral("rdtipo"), {"Todos", "Credito", "Debito"});
     rdmoeda = escolha(QStringLiteral("rdmoeda"), {"Todos", "Real", "Ouro"});
-    BitBtn1 = new QPushButton(QIcon(QStringLiteral(":/icons/16/document-new.png")), textoLancamento);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    beditar = new QPushButton(QIcon(QStringLiteral(":/icons/16/document-properties.png")),
-                              QStringLiteral("Editar Layout"));
-    beditar->setObjectName(QStringLiteral("beditar"));
+    BitBtn1 = BotaoExtrato(QStringLiteral("BitBtn1"), QStringLiteral(":/icons/16/document-new.png"),
+                           textoLancamento);
+    beditar = BotaoExtrato(QStringLiteral("beditar"),
+                           QStringLiteral(":/icons/16/document-properties.png"),
+                           QStringLiteral("Editar Layout"));
     beditar->setVisible(NomeUsuario == QLatin1String("ADMIN"));
-    BitBtn5 = new QPushButton(QIcon(QStringLiteral(":/icons/16/system-log-out.png")),
-                              QStringLiteral("Sair"));
-    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+    BitBtn5 = BotaoExtrato(QStringLiteral("BitBtn5"), QStringLiteral(":/icons/16/system-log-out.png"),
+                           QStringLiteral("Sair"));
     chkWhatsApp = new QCheckBox(QStringLiteral("Enviar WhatsApp?"));
     chkWhatsApp->setObjectName(QStringLiteral("chkWhatsApp"));
 
@@ -124,22 +123,10 @@ void TFExtratoConta::ligarTeclas()
         return EnterNavigation::Stay;
     });
     navegacao->closeOnEscape(ecod);
-    navegacao->onEscape(dtinicio, [this] {
-        ecod->setFocus();
-        return EnterNavigation::Stay;
-    });
-    navegacao->onEscape(dtfinal, [this] {
-        dtinicio->setFocus();
-        return EnterNavigation::Stay;
-    });
-    navegacao->onEnter(BitBtn1, [this] {
-        BitBtn1->click();
-        return EnterNavigation::Stay;
-    });
-    navegacao->onEnter(beditar, [this] {
-        beditar->click();
-        return EnterNavigation::Stay;
-    });
+    navegacao->onEscape(dtinicio, focar(ecod));
+    navegacao->onEscape(dtfinal, focar(dtinicio));
+    navegacao->onEnter(BitBtn1, clicar(BitBtn1));
+    navegacao->onEnter(beditar, clicar(beditar));
 }
 
 void TFExtratoConta::ecodExit()

@@ -74,6 +74,13 @@ AmountEdit *CampoTotal(const QString &nome, const QString &formato, int largura)
     return e;
 }
 
+QPushButton *BotaoExtrato(const QString &nome, const QString &icone, const QString &texto)
+{
+    auto *b = new QPushButton(QIcon(icone), texto);
+    b->setObjectName(nome);
+    return b;
+}
+
 QLabel *RotuloCampo(const QString &texto, QWidget *campo)
 {
     auto *l = new QLabel(texto);
@@ -199,12 +206,33 @@ void TFExtratoPadrao::buildLayout()
     connect(elocData, &QLineEdit::textChanged, this, &TFExtratoPadrao::elocDataChange);
 
     navegacao = new EnterNavigation(this);
-    for (QPushButton *b : {bpesquisar, bextrato}) {
-        navegacao->onEnter(b, [b] {
-            b->click();
-            return EnterNavigation::Stay;
-        });
-    }
+    for (QPushButton *b : {bpesquisar, bextrato})
+        navegacao->onEnter(b, clicar(b));
+}
+
+EnterNavigation::Handler TFExtratoPadrao::focar(QWidget *campo)
+{
+    return [campo] {
+        campo->setFocus();
+        return EnterNavigation::Stay;
+    };
+}
+
+EnterNavigation::Handler TFExtratoPadrao::clicar(QPushButton *botao)
+{
+    return [botao] {
+        botao->click();
+        return EnterNavigation::Stay;
+    };
+}
+
+EnterNavigation::Handler TFExtratoPadrao::pesquisarAoTeclar()
+{
+    return [this] {
+        bpesquisar->setFocus();
+        buscaconta(true);
+        return EnterNavigation::Stay;
+    };
 }
 
 bool TFExtratoPadrao::usaSubtotal() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/widgets/enternavigation.h"
 #include "statements/uextratoregras.h"
 
 #include <QIcon>
@@ -9,7 +10,6 @@
 class DataGrid;
 class DatasetSource;
 class DateEdit;
-class EnterNavigation;
 class MemoryDataset;
 class AmountEdit;
 class QAction;
@@ -164,6 +164,12 @@ protected:
     // The field that takes the focus when the form shows.
     virtual QWidget *primeiroCampo() const { return nullptr; }
 
+    // Key handlers for navegacao: the focus to `campo`; a click on `botao`; the search, with
+    // the focus on "Pesquisar" first.
+    static EnterNavigation::Handler focar(QWidget *campo);
+    static EnterNavigation::Handler clicar(QPushButton *botao);
+    EnterNavigation::Handler pesquisarAoTeclar();
+
 private:
     void buildLayout();
     void pesquisar(bool RestauraTitulos);
@@ -176,6 +182,8 @@ private:
 // A read-only total of a statement's panel, right-aligned, under `formato`.
 AmountEdit *CampoTotal(const QString &nome, const QString &formato = QStringLiteral("#,##0.00"),
                        int largura = 110);
+// A button of a statement's filter panel, with its icon.
+QPushButton *BotaoExtrato(const QString &nome, const QString &icone, const QString &texto);
 // A filter field's caption, the field its buddy.
 QLabel *RotuloCampo(const QString &texto, QWidget *campo);
 // The totals panel's grid on `painel`: `titulos` over the columns from 1, and two rows of

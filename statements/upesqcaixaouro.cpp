@@ -51,12 +51,10 @@ void TFpesqcaixaouro::buildLayout()
     bextrato->setText(QStringLiteral("Imprimir"));
     rdrelatorio = new RadioGroup(QStringLiteral("Modelo:"), {"Fino", "Bruto"});
     rdrelatorio->setObjectName(QStringLiteral("rdrelatorio"));
-    BitBtn2 = new QPushButton(QIcon(QStringLiteral(":/icons/16/edit-find.png")),
-                              QStringLiteral("Conf. Análize"));
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn5 = new QPushButton(QIcon(QStringLiteral(":/icons/16/system-log-out.png")),
-                              QStringLiteral("Sair"));
-    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+    BitBtn2 = BotaoExtrato(QStringLiteral("BitBtn2"), QStringLiteral(":/icons/16/edit-find.png"),
+                           QStringLiteral("Conf. Análize"));
+    BitBtn5 = BotaoExtrato(QStringLiteral("BitBtn5"), QStringLiteral(":/icons/16/system-log-out.png"),
+                           QStringLiteral("Sair"));
 
     auto *filtro = new QGridLayout(painelFiltro);
     filtro->setContentsMargins(0, 0, 0, 0);
@@ -98,10 +96,7 @@ void TFpesqcaixaouro::buildLayout()
     connect(BitBtn2, &QPushButton::clicked, this, &TFpesqcaixaouro::BitBtn2Click);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { BitBtn2Click(); });
     connect(BitBtn5, &QPushButton::clicked, this, &QWidget::close);
-    navegacao->onEnter(BitBtn2, [this] {
-        BitBtn2->click();
-        return EnterNavigation::Stay;
-    });
+    navegacao->onEnter(BitBtn2, clicar(BitBtn2));
     navegacao->closeOnEscape(datacaixa);
 }
 

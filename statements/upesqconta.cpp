@@ -54,19 +54,13 @@ void TFpesqConta::buildLayout()
     datafinal = new DateEdit;
     datafinal->setObjectName(QStringLiteral("datafinal"));
     bextrato->setText(QStringLiteral("Imprimir"));
-    const auto botao = [](const char *nome, const QString &icone, const QString &texto) {
-        auto *b = new QPushButton(QIcon(icone), texto);
-        b->setObjectName(QLatin1String(nome));
-        return b;
-    };
-    blancclientes = botao("blancclientes", QStringLiteral(":/icons/16/document-new.png"),
-                          QStringLiteral("Clientes"));
-    blancfuncionarios = botao("blancfuncionarios", QStringLiteral(":/icons/16/document-new.png"),
-                              QStringLiteral("Funcionários"));
-    blancdespesas = botao("blancdespesas", QStringLiteral(":/icons/16/document-new.png"),
-                          QStringLiteral("Despesas"));
-    BitBtn5 = botao("BitBtn5", QStringLiteral(":/icons/16/system-log-out.png"),
-                    QStringLiteral("Sair"));
+    const QString novo = QStringLiteral(":/icons/16/document-new.png");
+    blancclientes = BotaoExtrato(QStringLiteral("blancclientes"), novo, QStringLiteral("Clientes"));
+    blancfuncionarios = BotaoExtrato(QStringLiteral("blancfuncionarios"), novo,
+                                     QStringLiteral("Funcionários"));
+    blancdespesas = BotaoExtrato(QStringLiteral("blancdespesas"), novo, QStringLiteral("Despesas"));
+    BitBtn5 = BotaoExtrato(QStringLiteral("BitBtn5"), QStringLiteral(":/icons/16/system-log-out.png"),
+                           QStringLiteral("Sair"));
     Label6 = new QLabel(QStringLiteral("00:00:00"));
     Label6->setObjectName(QStringLiteral("Label6"));
     lblteste = new QLabel;
@@ -132,19 +126,9 @@ void TFpesqConta::buildLayout()
 void TFpesqConta::ligarTeclas()
 {
     navegacao->closeOnEscape(datacaixa);
-    navegacao->onEnter(datacaixa, [this] {
-        datafinal->setFocus();
-        return EnterNavigation::Stay;
-    });
-    navegacao->onEnter(datafinal, [this] {
-        bpesquisar->setFocus();
-        buscaconta(true);
-        return EnterNavigation::Stay;
-    });
-    navegacao->onEscape(datafinal, [this] {
-        datacaixa->setFocus();
-        return EnterNavigation::Stay;
-    });
+    navegacao->onEnter(datacaixa, focar(datafinal));
+    navegacao->onEnter(datafinal, pesquisarAoTeclar());
+    navegacao->onEscape(datafinal, focar(datacaixa));
 }
 
 void TFpesqConta::atualizarBotoesLancamento()

@@ -47,12 +47,11 @@ void TFpesqcontacliente::buildLayout()
     rdtipo->setObjectName(QStringLiteral("rdtipo"));
     rdmoeda = new RadioGroup(QStringLiteral("Moeda"), {"Todos", "Real", "Ouro"});
     rdmoeda->setObjectName(QStringLiteral("rdmoeda"));
-    blanccliente = new QPushButton(QIcon(QStringLiteral(":/icons/16/document-new.png")),
-                                   QStringLiteral("Lançamento"));
-    blanccliente->setObjectName(QStringLiteral("blanccliente"));
-    BitBtn5 = new QPushButton(QIcon(QStringLiteral(":/icons/16/system-log-out.png")),
-                              QStringLiteral("Sair"));
-    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+    blanccliente = BotaoExtrato(QStringLiteral("blanccliente"),
+                                QStringLiteral(":/icons/16/document-new.png"),
+                                QStringLiteral("Lançamento"));
+    BitBtn5 = BotaoExtrato(QStringLiteral("BitBtn5"), QStringLiteral(":/icons/16/system-log-out.png"),
+                           QStringLiteral("Sair"));
 
     QGridLayout *filtro = gradeFiltro(QStringLiteral("Cliente"), QStringLiteral("Data inicial"));
     filtro->addWidget(rdtipo, 0, 4, 2, 1);
@@ -108,43 +107,20 @@ void TFpesqcontacliente::buildLayout()
 
 void TFpesqcontacliente::ligarTeclas()
 {
-    const auto paraCodigo = [this] {
-        ecod->setFocus();
-        return EnterNavigation::Stay;
-    };
-    navegacao->onEnter(blanccliente, [this] {
-        blanccliente->click();
-        return EnterNavigation::Stay;
-    });
+    navegacao->onEnter(blanccliente, clicar(blanccliente));
     for (QPushButton *b : {bpesquisar, bextrato, blanccliente})
-        navegacao->onEscape(b, paraCodigo);
+        navegacao->onEscape(b, focar(ecod));
     navegacao->onEnter(ecod, [this] {
         ChecaClienteConta();
         return EnterNavigation::Stay;
     });
     navegacao->closeOnEscape(ecod);
-    navegacao->onEnter(dtinicio, [this] {
-        dtfinal->setFocus();
-        return EnterNavigation::Stay;
-    });
-    navegacao->onEscape(dtinicio, paraCodigo);
-    navegacao->onEnter(dtfinal, [this] {
-        bpesquisar->setFocus();
-        buscaconta(true);
-        return EnterNavigation::Stay;
-    });
-    navegacao->onEscape(dtfinal, [this] {
-        dtinicio->setFocus();
-        return EnterNavigation::Stay;
-    });
-    navegacao->onEnter(elocTexto, [this] {
-        bpesquisar->setFocus();
-        return EnterNavigation::Stay;
-    });
-    navegacao->onEscape(elocTexto, [this] {
-        dtfinal->setFocus();
-        return EnterNavigation::Stay;
-    });
+    navegacao->onEnter(dtinicio, focar(dtfinal));
+    navegacao->onEscape(dtinicio, focar(ecod));
+    navegacao->onEnter(dtfinal, pesquisarAoTeclar());
+    navegacao->onEscape(dtfinal, focar(dtinicio));
+    navegacao->onEnter(elocTexto, focar(bpesquisar));
+    navegacao->onEscape(elocTexto, focar(dtfinal));
 }
 
 void TFpesqcontacliente::ChecaClienteConta()

@@ -159,14 +159,13 @@ void TFpesquisaentradaouro::criarDados()
 
 void TFpesquisaentradaouro::buildLayout()
 {
-    const auto botao = [](const char *nome, const QString &texto, const char *icone) {
-        auto *b = new QPushButton(QIcon(QLatin1String(icone)), texto);
-        b->setObjectName(QLatin1String(nome));
-        return b;
-    };
-    BitBtn1 = botao("BitBtn1", QStringLiteral("Fechamento"), ":/icons/16/accessories-calculator.png");
-    BitBtn2 = botao("BitBtn2", QStringLiteral("Lacamento de ouro"), ":/icons/16/document-new.png");
-    BSAIR = botao("BSAIR", QStringLiteral("Sair"), ":/icons/16/system-log-out.png");
+    BitBtn1 = BotaoExtrato(QStringLiteral("BitBtn1"),
+                           QStringLiteral(":/icons/16/accessories-calculator.png"),
+                           QStringLiteral("Fechamento"));
+    BitBtn2 = BotaoExtrato(QStringLiteral("BitBtn2"), QStringLiteral(":/icons/16/document-new.png"),
+                           QStringLiteral("Lacamento de ouro"));
+    BSAIR = BotaoExtrato(QStringLiteral("BSAIR"), QStringLiteral(":/icons/16/system-log-out.png"),
+                         QStringLiteral("Sair"));
 
     QGridLayout *filtro = gradeFiltro(QStringLiteral("Fornecedor"), QStringLiteral("Data inicial"));
     auto *botoes = new QHBoxLayout;
@@ -247,21 +246,10 @@ void TFpesquisaentradaouro::buildLayout()
 void TFpesquisaentradaouro::ligarTeclas()
 {
     navegacao->closeOnEscape(ecod);
-    navegacao->onEnter(dtinicio, [this] {
-        dtfinal->setFocus();
-        return EnterNavigation::Stay;
-    });
-    navegacao->onEnter(dtfinal, [this] {
-        bpesquisar->setFocus();
-        buscaconta(true);
-        return EnterNavigation::Stay;
-    });
-    for (QPushButton *b : {BitBtn1, BitBtn2}) {
-        navegacao->onEnter(b, [b] {
-            b->click();
-            return EnterNavigation::Stay;
-        });
-    }
+    navegacao->onEnter(dtinicio, focar(dtfinal));
+    navegacao->onEnter(dtfinal, pesquisarAoTeclar());
+    for (QPushButton *b : {BitBtn1, BitBtn2})
+        navegacao->onEnter(b, clicar(b));
 }
 
 void TFpesquisaentradaouro::ChecaFornecedorEntrada()

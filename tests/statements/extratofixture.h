@@ -3,13 +3,17 @@
 #include "data/ufuncoes.h"
 #include "platform/widgets/dateedit.h"
 #include "statements/uextratopessoa.h"
+#include "statements/upesqcli.h"
 
 #include <QDate>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
+
+#include <functional>
 
 // What the statement form tests share: the session, the window shown, the shipped layouts,
 // the typed search of a person's statement and the PDFs read back.
@@ -55,6 +59,22 @@ inline void digitarContaPeriodo(TFExtratoPessoa &f, const QString &codigo, const
     f.dtfinal->clear();
     QTest::keyClicks(f.dtfinal, fim);
     QTest::keyClick(f.dtfinal, Qt::Key_Return);
+}
+
+// A dialog handler that answers the person search with `codigo` and `nome` (other dialogs
+// get 0), counting the searches in `buscas`.
+inline std::function<int(QDialog *)> escolherPessoa(const QString &codigo, const QString &nome,
+                                                    int &buscas)
+{
+    return [codigo, nome, &buscas](QDialog *d) {
+        if (!qobject_cast<TFPesqCli *>(d))
+            return 0;
+        ++buscas;
+        PesqCliCodigo = codigo;
+        PesqCliNome = nome;
+        Confirmou = true;
+        return int(QDialog::Accepted);
+    };
 }
 
 inline QString pdfText(const QString &file)

@@ -201,16 +201,7 @@ private slots:
         TestEnvironment env;
         razao();
         int buscas = 0;
-        env.dialogHandler = [&](QDialog *d) {
-            auto *pesq = qobject_cast<TFPesqCli *>(d);
-            if (!pesq)
-                return 0;
-            ++buscas;
-            PesqCliCodigo = "7";
-            PesqCliNome = "MARIA DA SILVA";
-            Confirmou = true;
-            return int(QDialog::Accepted);
-        };
+        env.dialogHandler = escolherPessoa("7", "MARIA DA SILVA", buscas);
         TFpesqcontacliente f;
         ativar(&f);
         f.ecod->setFocus();

@@ -144,16 +144,7 @@ private slots:
         TestEnvironment env;
         razao();
         int buscas = 0;
-        env.dialogHandler = [&](QDialog *d) {
-            auto *pesq = qobject_cast<TFPesqCli *>(d);
-            if (!pesq)
-                return 0;
-            ++buscas;
-            PesqCliCodigo = "12";
-            PesqCliNome = "JOSE OPERADOR";
-            Confirmou = true;
-            return int(QDialog::Accepted);
-        };
+        env.dialogHandler = escolherPessoa("12", "JOSE OPERADOR", buscas);
         TFpesqcontafuncionarios f;
         ativar(&f);
         // A client, an inactive employee, letters: not found, cleared, back to the code.

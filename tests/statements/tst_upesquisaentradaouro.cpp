@@ -139,15 +139,7 @@ private slots:
         TestEnvironment env;
         razao();
         int buscas = 0;
-        env.dialogHandler = [&](QDialog *d) {
-            if (!qobject_cast<TFPesqCli *>(d))
-                return 0;
-            ++buscas;
-            PesqCliCodigo = "40";
-            PesqCliNome = "OURIVES SA";
-            Confirmou = true;
-            return int(QDialog::Accepted);
-        };
+        env.dialogHandler = escolherPessoa("40", "OURIVES SA", buscas);
         TFpesquisaentradaouro f;
         ativar(&f);
         f.ecod->setFocus();
