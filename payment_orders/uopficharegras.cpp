@@ -117,20 +117,6 @@ double PrecoMilPadraoFicha(double precoMilPadrao)
     return ArredondaMultiplo10(precoMilPadrao, 2);
 }
 
-QString DescTipoPagamentoFavorecido(int tipoPagamento)
-{
-    switch (tipoPagamento) {
-    case OPBoleto:
-        return QStringLiteral("Boleto");
-    case OPEmMaos:
-        return QStringLiteral("Em Mãos");
-    case OPPix:
-        return QStringLiteral("Pix");
-    default:
-        return QStringLiteral("Depósito");
-    }
-}
-
 const QStringList &CamposPesquisaFavorecidos()
 {
     static const QStringList campos = {

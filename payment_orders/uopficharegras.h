@@ -77,8 +77,6 @@ double PrecoMilPadraoFicha(double precoMilPadrao);
 
 // ---- Payee search
 
-// The kind's text in the search ("Depósito", "Boleto", "Em Mãos", "Pix").
-QString DescTipoPagamentoFavorecido(int tipoPagamento);
 // The fields the search may name, as its result's columns.
 const QStringList &CamposPesquisaFavorecidos();
 // The distinct payees of the company's orders whose `campo` holds `texto`, ordered by

@@ -30,9 +30,9 @@ int SituacaoOP(const QVariant &valor)
 
 // ---- Calculated columns
 
-QString CalcTipoPagamento(const LeitorCampoOP &campo)
+QString TextoTipoPagamento(int tipoPagamento)
 {
-    switch (Inteiro(campo(QStringLiteral("TIPOPAGAMENTO")))) {
+    switch (tipoPagamento) {
     case OPBoleto:
         return QStringLiteral("Boleto");
     case OPEmMaos:
@@ -42,6 +42,11 @@ QString CalcTipoPagamento(const LeitorCampoOP &campo)
     default:
         return QStringLiteral("Depósito");
     }
+}
+
+QString CalcTipoPagamento(const LeitorCampoOP &campo)
+{
+    return TextoTipoPagamento(Inteiro(campo(QStringLiteral("TIPOPAGAMENTO"))));
 }
 
 QString ImgSituacao(const LeitorCampoOP &campo)

@@ -23,6 +23,8 @@ enum TipoPagamentoOP { OPDeposito = 0, OPBoleto = 1, OPEmMaos = 2, OPPix = 3 };
 // ---- Calculated columns of the order list (a reader gives a column of the row)
 
 using LeitorCampoOP = std::function<QVariant(const QString &campo)>;
+// The kind's text: "Depósito", "Boleto", "Em Mãos", "Pix" (an unknown kind is a deposit).
+QString TextoTipoPagamento(int tipoPagamento);
 QString CalcTipoPagamento(const LeitorCampoOP &campo);   // "Depósito", "Boleto", "Em Mãos", "Pix"
 QString ImgSituacao(const LeitorCampoOP &campo);         // "0" to "3": the state picture
 QString CalcDocPagamento(const LeitorCampoOP &campo);    // account, boleto, Pix key

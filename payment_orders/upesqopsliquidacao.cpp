@@ -292,35 +292,29 @@ void Tfrmpesqopsliquidacao::reabrir(const QString &codigo)
 
 void Tfrmpesqopsliquidacao::ConfirmarLiquidacaoAtual()
 {
-    if (!TbLiquidacao->isOpen() || TbLiquidacao->isEmpty() || CodigoAtual().isEmpty()) {
-        Aviso(QStringLiteral("Não existem Liquidações a serem confirmadas"), kAtencao);
-        return;
-    }
-    const QString codigo = CodigoAtual();
-    if (!LiquidacaoConfirmavel(
-            SituacaoLiquidacao(TbLiquidacao->fieldValue(QStringLiteral("SITUACAO")))) ||
-        !ConfirmarLiquidacao(codigo)) {
-        Aviso(QStringLiteral("Liquidação não pode ser confirmada"), kAtencao);
-        reabrir(codigo);
-        return;
-    }
-    reabrir(codigo);
+    mudarSituacaoAtual(&LiquidacaoConfirmavel, &ConfirmarLiquidacao,
+                       QStringLiteral("Liquidação não pode ser confirmada"));
 }
 
 void Tfrmpesqopsliquidacao::CancelarLiquidacaoAtual()
 {
+    mudarSituacaoAtual(&LiquidacaoCancelavel, &CancelarLiquidacao,
+                       QStringLiteral("Liquidação não pode ser Cancelada"));
+}
+
+void Tfrmpesqopsliquidacao::mudarSituacaoAtual(bool (*permitida)(int),
+                                               bool (*mudar)(const QString &),
+                                               const QString &recusa)
+{
+    // The same text for both commands, as the system has it.
     if (!TbLiquidacao->isOpen() || TbLiquidacao->isEmpty() || CodigoAtual().isEmpty()) {
         Aviso(QStringLiteral("Não existem Liquidações a serem confirmadas"), kAtencao);
         return;
     }
     const QString codigo = CodigoAtual();
-    if (!LiquidacaoCancelavel(
-            SituacaoLiquidacao(TbLiquidacao->fieldValue(QStringLiteral("SITUACAO")))) ||
-        !CancelarLiquidacao(codigo)) {
-        Aviso(QStringLiteral("Liquidação não pode ser Cancelada"), kAtencao);
-        reabrir(codigo);
-        return;
-    }
+    const int situacao = SituacaoLiquidacao(TbLiquidacao->fieldValue(QStringLiteral("SITUACAO")));
+    if (!permitida(situacao) || !mudar(codigo))
+        Aviso(recusa, kAtencao);
     reabrir(codigo);
 }
 

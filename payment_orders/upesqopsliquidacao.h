@@ -62,6 +62,10 @@ private:
     void tituloClicado(int position);
     void escolherLocalizador();
     void reabrir(const QString &codigo);
+    // The current liquidation to a new state when `permitida` allows it and `mudar` made
+    // it, else the warning `recusa`; the list read again either way.
+    void mudarSituacaoAtual(bool (*permitida)(int), bool (*mudar)(const QString &),
+                            const QString &recusa);
     void gravarConfiguracao();
 
     EnterNavigation *m_navegacao = nullptr;
