@@ -7,8 +7,8 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
+#include <functional>
 
 QList<GrupoLancamentos> SomaLancamentos(const CondicaoSql &condicao)
 {
@@ -257,17 +257,26 @@ LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais
     return l;
 }
 
-// Runs the stored read; false when the totals could not answer (missing, being filled, or
-// the month read left the window meanwhile): the caller sums the plain way.
+QString letra(const QVariant &v)
+{
+    return v.isNull() ? QString() : QString::fromLatin1(v.toByteArray()).trimmed();
+}
+
+// Runs the stored read, handing each group with postings to `ler` (its grouped columns from
+// 1, then the four sums); false when the totals could not answer (missing, being filled, or
+// the month read left the window meanwhile): the caller drops what it read and sums the
+// plain way. The rows are read straight from the query: a copy of each row's record costs
+// more than the statement on the all-accounts sums.
 bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
-               QList<QSqlRecord> &registros)
+               const std::function<void(const QSqlQuery &)> &ler)
 {
     if (!filtro.usar)
         return false;
+    // First: a fold may move the window the plan reads.
+    DobrarTotaisSeDevido();
     const PlanoTotais plano = PlanejarTotais(LerJanelaTotais(), filtro.antes);
     if (!plano.possivel)
         return false;
-    DobrarTotaisSeDevido();
     const LeituraTotais l = leituraTotais(grupos, filtro, plano);
     QSqlQuery q(DM->Con);
     q.setForwardOnly(true);
@@ -279,7 +288,6 @@ bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
         throw DatabaseError::fromSqlError(q.lastError(), l.sql);
     bool marcada = false;
     const int colunaLinhas = int(grupos.size()) + 4;
-    registros.clear();
     while (q.next()) {
         if (q.value(0).toInt() == 1) {
             marcada = true;
@@ -287,41 +295,33 @@ bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
         }
         // Groups whose postings all went away leave rows of no postings behind.
         if (q.value(colunaLinhas).toLongLong() != 0)
-            registros << q.record();
+            ler(q);
     }
     return marcada;
-}
-
-QString letra(const QVariant &v)
-{
-    return v.isNull() ? QString() : QString::fromLatin1(v.toByteArray()).trimmed();
 }
 
 } // namespace
 
 QList<GrupoLancamentos> SomaLancamentos(const CondicaoLancamentos &condicao, CaminhoSoma *caminho)
 {
-    QList<QSqlRecord> registros;
-    const bool totais = lerTotais({{Octetos.arg(QStringLiteral("a.tipo1")),
-                                    QStringLiteral("cast(null as varchar(1) character set octets)")},
-                                   {Octetos.arg(QStringLiteral("a.tipo4")),
-                                    QStringLiteral("cast(null as varchar(1) character set octets)")}},
-                                  condicao.totais, registros);
+    const QString nuloLetra = QStringLiteral("cast(null as varchar(1) character set octets)");
+    QList<GrupoLancamentos> grupos;
+    const bool totais = lerTotais({{Octetos.arg(QStringLiteral("a.tipo1")), nuloLetra},
+                                   {Octetos.arg(QStringLiteral("a.tipo4")), nuloLetra}},
+                                  condicao.totais, [&grupos](const QSqlQuery &q) {
+                                      GrupoLancamentos g;
+                                      g.tipo1 = letra(q.value(1));
+                                      g.tipo4 = letra(q.value(2));
+                                      g.valor = q.value(3).toDouble();
+                                      g.fino = q.value(4).toDouble();
+                                      g.bruto = q.value(5).toDouble();
+                                      g.linhas = int(q.value(6).toLongLong());
+                                      grupos << g;
+                                  });
     if (caminho)
         *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
     if (!totais)
         return SomaLancamentos(static_cast<const CondicaoSql &>(condicao));
-    QList<GrupoLancamentos> grupos;
-    for (const QSqlRecord &r : registros) {
-        GrupoLancamentos g;
-        g.tipo1 = letra(r.value(1));
-        g.tipo4 = letra(r.value(2));
-        g.valor = r.value(3).toDouble();
-        g.fino = r.value(4).toDouble();
-        g.bruto = r.value(5).toDouble();
-        g.linhas = int(r.value(6).toLongLong());
-        grupos << g;
-    }
     return grupos;
 }
 
@@ -338,24 +338,22 @@ QList<ColunaGrupo> colunasPorConta()
 
 QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao, CaminhoSoma *caminho)
 {
-    QList<QSqlRecord> registros;
-    const bool totais = lerTotais(colunasPorConta(), condicao.totais, registros);
+    QList<GrupoConta> grupos;
+    const bool totais = lerTotais(colunasPorConta(), condicao.totais, [&grupos](const QSqlQuery &q) {
+        GrupoConta g;
+        g.codigo = q.value(1).toString().trimmed();
+        g.tipo1 = letra(q.value(2));
+        g.tipo2 = letra(q.value(3));
+        g.valor = q.value(4).toDouble();
+        g.fino = q.value(5).toDouble();
+        g.bruto = q.value(6).toDouble();
+        g.linhas = int(q.value(7).toLongLong());
+        grupos << g;
+    });
     if (caminho)
         *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
     if (!totais)
         return SomaLancamentosPorConta(static_cast<const CondicaoSql &>(condicao), QString());
-    QList<GrupoConta> grupos;
-    for (const QSqlRecord &r : registros) {
-        GrupoConta g;
-        g.codigo = r.value(1).toString().trimmed();
-        g.tipo1 = letra(r.value(2));
-        g.tipo2 = letra(r.value(3));
-        g.valor = r.value(4).toDouble();
-        g.fino = r.value(5).toDouble();
-        g.bruto = r.value(6).toDouble();
-        g.linhas = int(r.value(7).toLongLong());
-        grupos << g;
-    }
     return grupos;
 }
 
