@@ -1,5 +1,7 @@
 #include "data/schema.h"
 
+#include "data/utotaislancamentos.h"
+
 #include <QRegularExpression>
 
 namespace
@@ -115,13 +117,14 @@ QList<SchemaColumn> somasTotais()
 
 SchemaTable totaisSaldo()
 {
-    // The sums of every posting dated before ATE, the first day of a month.
+    // The sums of every posting dated before ATE, a stretch start (DiasDosTrechos).
     return table("TOTAIS_SALDO", {chaveTotais(), one(colNotNull("ATE", Date)), somasTotais()});
 }
 
 SchemaTable totaisDelta()
 {
-    // What a change of CONTA added or took away, by the first day of the posting's month.
+    // What a change of CONTA added or took away, by the start of the posting's stretch of
+    // the month (MES, named when the stretch was the month).
     return table("TOTAIS_DELTA", {chaveTotais(), one(col("MES", Date)), somasTotais()});
 }
 
@@ -146,12 +149,22 @@ SchemaTrigger contaTotaisTrigger()
                       octets.arg(QStringLiteral("OLD"), QLatin1String(c));
     for (const char *c : {"DATA", "VALOR", "FINO", "BRUTO"})
         iguais << QStringLiteral("NEW.%1 IS NOT DISTINCT FROM OLD.%1").arg(QLatin1String(c));
-    const QString insere = QStringLiteral(
-        "    INSERT INTO TOTAIS_DELTA (CODEMPRESA, CODIGO, TIPO1, TIPO2, TIPO3, TIPO4, MES, VALOR,"
-        " FINO, BRUTO, LINHAS)\n"
-        "    VALUES (%1.CODEMPRESA, %1.CODIGO, %1.TIPO1, %1.TIPO2, %1.TIPO3, %1.TIPO4,"
-        " DATEADD(DAY, 1 - EXTRACT(DAY FROM %1.DATA), %1.DATA), %2COALESCE(%1.VALOR, 0),"
-        " %2COALESCE(%1.FINO, 0), %2COALESCE(%1.BRUTO, 0), %3);\n");
+    // MES: the stretch start on or before DATA (InicioDoTrecho).
+    QString dia = QStringLiteral("1");
+    for (const int d : DiasDosTrechos)
+        if (d > 1)
+            dia = QStringLiteral("IIF(EXTRACT(DAY FROM %1.DATA) >= ") + QString::number(d) +
+                  QStringLiteral(", ") + QString::number(d) + QStringLiteral(", ") + dia +
+                  QLatin1Char(')');
+    const QString insere =
+        QStringLiteral(
+            "    INSERT INTO TOTAIS_DELTA (CODEMPRESA, CODIGO, TIPO1, TIPO2, TIPO3, TIPO4, MES, VALOR,"
+            " FINO, BRUTO, LINHAS)\n"
+            "    VALUES (%1.CODEMPRESA, %1.CODIGO, %1.TIPO1, %1.TIPO2, %1.TIPO3, %1.TIPO4,"
+            " DATEADD(DAY, ") +
+        dia +
+        QStringLiteral(" - EXTRACT(DAY FROM %1.DATA), %1.DATA), %2COALESCE(%1.VALOR, 0),"
+                       " %2COALESCE(%1.FINO, 0), %2COALESCE(%1.BRUTO, 0), %3);\n");
     return SchemaTrigger{
         QStringLiteral("CONTA_TOTAIS_AIUD0"), QStringLiteral("CONTA"),
         QStringLiteral("ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0"),

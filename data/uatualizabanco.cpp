@@ -544,9 +544,26 @@ void TAtualizaBanco::AtualizarBanco(const ProgressoTotais &progressoTotais)
 
 void TAtualizaBanco::PrepararTotais(const ProgressoTotais &progresso)
 {
-    if (!TabelaExiste(QStringLiteral("TOTAIS_CONTROLE")) || LerJanelaTotais().valida())
+    if (!TabelaExiste(QStringLiteral("TOTAIS_CONTROLE")))
         return;
     try {
+        // Deltas keyed by another stretch of the month would be folded into the wrong saldo
+        // rows: the trigger is made anew and the totals filled again.
+        for (const SchemaTrigger &t : CurrentSchema().triggers) {
+            if (t.name != QLatin1String("CONTA_TOTAIS_AIUD0"))
+                continue;
+            const QVariant fonte = ValorSql(
+                m_db, QStringLiteral("SELECT rdb$trigger_source FROM rdb$triggers WHERE "
+                                     "rdb$trigger_name = ?"),
+                {t.name});
+            if (!fonte.isValid() || fonte.toString().trimmed() == t.body.trimmed())
+                continue;
+            ExecutarComando(QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR %2 %3\n%4")
+                                .arg(t.name, t.table, t.header, t.body));
+            ExecutarComando(QStringLiteral("DELETE FROM TOTAIS_CONTROLE"));
+        }
+        if (LerJanelaTotais().valida())
+            return;
         if (PreencherTotais(progresso))
             VerificarTotais(progresso);
     } catch (const DatabaseError &e) {

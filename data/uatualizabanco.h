@@ -54,7 +54,8 @@ public:
     void RemoverContasRestritasRepetidas();
 
     // After the layout: the stored ledger totals, when missing, are filled from CONTA and
-    // then checked against it, each step told to `progresso`. A failure is listed in
+    // then checked against it, each step told to `progresso`. Totals kept by an earlier form
+    // of their trigger are filled again with the declared one. A failure is listed in
     // Pendencias(): the sums go the plain way meanwhile.
     void PrepararTotais(const ProgressoTotais &progresso = {});
 

@@ -106,6 +106,10 @@ public:
     {
         if (!m_tr.Executar(QStringLiteral("select first 1 1 from TOTAIS_DELTA")).isValid())
             return;
+        // Only the stretch starts after the oldest delta change; most deltas are of today.
+        const QDate desde = QDate::fromString(
+            m_tr.Executar(QStringLiteral("select min(MES) from TOTAIS_DELTA")).toString(),
+            Qt::ISODate);
         const QString fonte = QStringLiteral(
                                   "select d.E E, d.C C, max(d.T1) T1, "
                                   "max(d.T2) T2, max(d.T3) T3, max(d.T4) T4, "
@@ -114,8 +118,10 @@ public:
                                   "TIPO2 T2, TIPO3 T3, TIPO4 T4, MES, VALOR, FINO, BRUTO, LINHAS "
                                   "from TOTAIS_DELTA) d where d.MES < ? group by ") +
                               grupoChave(QStringLiteral("d"));
-        for (QDate a = j.inicio; a <= j.fim; a = a.addMonths(1))
-            m_tr.Executar(somarAoSaldo(fonte), {texto(a), texto(a), texto(a)});
+        if (desde.isValid())
+            for (QDate a = std::max(j.inicio, TrechoSeguinte(InicioDoTrecho(desde))); a <= j.fim;
+                 a = TrechoSeguinte(a))
+                m_tr.Executar(somarAoSaldo(fonte), {texto(a), texto(a), texto(a)});
         // Deltas of months past the window, or of no date, are in no saldo row: the window
         // reads those postings from CONTA when it gets there.
         m_tr.Executar(QStringLiteral("delete from TOTAIS_DELTA"));
@@ -139,12 +145,12 @@ public:
         return n;
     }
 
-    // Brings the window to `alvo`: new month starts from the last one, old ones dropped.
+    // Brings the window to `alvo`: new stretch starts from the last one, old ones dropped.
     JanelaTotais mover(JanelaTotais j, const JanelaTotais &alvo)
     {
         while (j.fim < alvo.fim) {
-            passo(j.fim, j.fim.addMonths(1));
-            j.fim = j.fim.addMonths(1);
+            passo(j.fim, TrechoSeguinte(j.fim));
+            j.fim = TrechoSeguinte(j.fim);
         }
         if (j.inicio < alvo.inicio) {
             j.inicio = std::min(alvo.inicio, j.fim);
@@ -165,7 +171,7 @@ private:
 int passos(const JanelaTotais &j)
 {
     int n = 1;
-    for (QDate a = j.inicio; a < j.fim; a = a.addMonths(1))
+    for (QDate a = j.inicio; a < j.fim; a = TrechoSeguinte(a))
         ++n;
     return n;
 }
@@ -175,6 +181,25 @@ int passos(const JanelaTotais &j)
 QDate InicioDoMes(const QDate &data)
 {
     return data.isValid() ? QDate(data.year(), data.month(), 1) : QDate();
+}
+
+QDate InicioDoTrecho(const QDate &data)
+{
+    if (!data.isValid())
+        return {};
+    int dia = 1;
+    for (const int d : DiasDosTrechos)
+        if (d <= data.day())
+            dia = d;
+    return QDate(data.year(), data.month(), dia);
+}
+
+QDate TrechoSeguinte(const QDate &inicio)
+{
+    for (const int d : DiasDosTrechos)
+        if (d > inicio.day())
+            return QDate(inicio.year(), inicio.month(), d);
+    return InicioDoMes(inicio).addMonths(1);
 }
 
 JanelaTotais JanelaTotaisPara(const QDate &hoje)
@@ -212,10 +237,10 @@ bool PreencherTotais(const ProgressoTotais &progresso)
         if (progresso)
             progresso(feitos, total);
         op.passo(QDate(), j.inicio);
-        for (QDate a = j.inicio; a < j.fim; a = a.addMonths(1)) {
+        for (QDate a = j.inicio; a < j.fim; a = TrechoSeguinte(a)) {
             if (progresso)
                 progresso(++feitos, total);
-            op.passo(a, a.addMonths(1));
+            op.passo(a, TrechoSeguinte(a));
         }
         op.tr().Confirmar();
         if (progresso)
@@ -273,10 +298,10 @@ int VerificarTotais(const ProgressoTotais &progresso)
         if (progresso)
             progresso(feitos, total);
         int mendados = op.passo(QDate(), j.inicio);
-        for (QDate a = j.inicio; a < j.fim; a = a.addMonths(1)) {
+        for (QDate a = j.inicio; a < j.fim; a = TrechoSeguinte(a)) {
             if (progresso)
                 progresso(++feitos, total);
-            mendados += op.passo(a, a.addMonths(1));
+            mendados += op.passo(a, TrechoSeguinte(a));
         }
         op.tr().Confirmar();
         if (progresso)
@@ -301,16 +326,16 @@ PlanoTotais PlanejarTotais(const JanelaTotais &j, const QDate &antes)
         p.semData = !antes.isValid();
         return p;
     }
-    const QDate mes = InicioDoMes(antes);
-    if (mes < j.inicio)
+    const QDate inicio = InicioDoTrecho(antes);
+    if (inicio < j.inicio)
         return PlanoTotais{};
-    const QDate seguinte = mes.addMonths(1);
-    if (seguinte <= j.fim && antes.daysTo(seguinte) < mes.daysTo(antes)) {
+    const QDate seguinte = TrechoSeguinte(inicio);
+    if (seguinte <= j.fim && antes.daysTo(seguinte) < inicio.daysTo(antes)) {
         p.saldo = p.ate = seguinte;
         p.de = antes;
         p.sinal = -1;
     } else {
-        p.saldo = p.de = mes;
+        p.saldo = p.de = inicio;
         p.ate = antes;
     }
     return p;

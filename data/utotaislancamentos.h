@@ -9,20 +9,29 @@
 //
 // - TOTAIS_DELTA: a trigger on CONTA adds a row for every change (the old values taken away,
 //   the new ones added), keyed by company, account, TIPO1-TIPO4 and the first day of the
-//   posting's month. Writers only insert: several cashiers posting to one account never
-//   change the same row.
-// - TOTAIS_SALDO: for each month start ATE of a window (a year back to next month), the
+//   posting's stretch (MES; see DiasDosTrechos). Writers only insert: several cashiers
+//   posting to one account never change the same row.
+// - TOTAIS_SALDO: for each stretch start ATE of a window (a year back to next month), the
 //   sums of every posting dated before ATE, by the same key. Only the fold writes it.
 // - TOTAIS_CONTROLE: one row once the totals are filled: the window (INICIO, FIM) and the
 //   fold's lock (TRAVA), taken without waiting in the fold's own short transaction.
 //
-// A sum at a cut-off reads the saldo rows of a month start, the unfolded deltas before it
+// A sum at a cut-off reads the saldo rows of a stretch start, the unfolded deltas before it
 // and the postings between it and the cut-off (data/usomalancamentos). Posting 0 never
 // counts. A database without the control row answers through the plain sums.
 //
 // All on the attachment of DM->Con, in transactions of their own. Throws DatabaseError.
 
-// The month starts kept for a day: from the month a year before to the next month.
+// The days of the month where the saldo rows are kept: a cut-off is never more than a few
+// days of postings away from one (a month of a large ledger is too many rows to read). The
+// trigger's MES is the stretch start too (data/schema.cpp): a change of these days needs the
+// totals filled again.
+inline constexpr int DiasDosTrechos[] = {1, 9, 17, 25};
+// The stretch start on or before `data`, and the one after the stretch start `inicio`.
+QDate InicioDoTrecho(const QDate &data);
+QDate TrechoSeguinte(const QDate &inicio);
+
+// The stretch starts kept for a day: from the month a year before to the next month.
 struct JanelaTotais {
     QDate inicio, fim;
     bool valida() const { return inicio.isValid() && fim.isValid() && inicio <= fim; }
@@ -63,7 +72,7 @@ int VerificarTotais(const ProgressoTotais &progresso = {});
 // the saldo rows at `saldo` and the deltas before it, with the postings dated from `de` to
 // `ate` (exclusive; `ate` invalid: no end) added (`sinal` 1) or taken away (-1), and the
 // undated postings when `semData`. Not `possivel` when the cut-off's month is older than the
-// window. Of the two month starts around the cut-off, the one with fewer days to read.
+// window. Of the two stretch starts around the cut-off, the one with fewer days to read.
 struct PlanoTotais {
     bool possivel = false;
     QDate saldo, de, ate;

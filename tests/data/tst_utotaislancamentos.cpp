@@ -11,6 +11,7 @@
 #include "support/testenvironment.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QtTest>
 #include <map>
@@ -141,6 +142,8 @@ class TestUtotaislancamentos : public QObject
                        hoje.addYears(-1),
                        InicioDoMes(hoje).addMonths(-12),
                        hoje.addDays(20),
+                       InicioDoTrecho(hoje.addMonths(-4)).addDays(3), // inside a stretch
+                       TrechoSeguinte(InicioDoTrecho(hoje.addMonths(-7))).addDays(-1),
                        hoje.addMonths(3), // past the window
                        hoje.addYears(-2)}; // before it: the plain sum
         for (int i = 0; i < 6; ++i)
@@ -214,7 +217,6 @@ class TestUtotaislancamentos : public QObject
     int conferir(const char *fase)
     {
         int totais = 0;
-        const JanelaTotais janela = LerJanelaTotais();
         for (const Caso &c : casos()) {
             CaminhoSoma caminho = CaminhoSoma::Simples;
             std::map<Chave, Soma> guardada, simples;
@@ -231,6 +233,8 @@ class TestUtotaislancamentos : public QObject
                          qPrintable(descrever(guardada)), qPrintable(descrever(simples)));
             if (guardada != simples)
                 return -1;
+            // After the sum: a fold on the way may have moved it.
+            const JanelaTotais janela = LerJanelaTotais();
             const QDate antes = c.condicao.totais.antes;
             const bool naJanela = !antes.isValid() || InicioDoMes(antes) >= janela.inicio;
             if (naJanela && janela.valida() && caminho != CaminhoSoma::Totais) {
@@ -259,22 +263,29 @@ private slots:
         QTest::addColumn<QDate>("de");
         QTest::addColumn<QDate>("ate");
         QTest::addColumn<int>("sinal");
-        // The window of 2026-06-15: 2025-06-01 to 2026-07-01.
-        QTest::newRow("a month start") << QDate(2026, 3, 1) << true << QDate(2026, 3, 1)
-                                       << QDate(2026, 3, 1) << QDate(2026, 3, 1) << 1;
-        QTest::newRow("early in the month")
-            << QDate(2026, 3, 5) << true << QDate(2026, 3, 1) << QDate(2026, 3, 1)
-            << QDate(2026, 3, 5) << 1;
-        QTest::newRow("late in the month: the next month less")
-            << QDate(2026, 3, 25) << true << QDate(2026, 4, 1) << QDate(2026, 3, 25)
+        // The window of 2026-06-15: 2025-06-01 to 2026-07-01; stretches start on the 1st,
+        // 9th, 17th and 25th.
+        QTest::newRow("a stretch start") << QDate(2026, 3, 9) << true << QDate(2026, 3, 9)
+                                         << QDate(2026, 3, 9) << QDate(2026, 3, 9) << 1;
+        QTest::newRow("early in a stretch")
+            << QDate(2026, 3, 11) << true << QDate(2026, 3, 9) << QDate(2026, 3, 9)
+            << QDate(2026, 3, 11) << 1;
+        QTest::newRow("late in a stretch: the next start less")
+            << QDate(2026, 3, 15) << true << QDate(2026, 3, 17) << QDate(2026, 3, 15)
+            << QDate(2026, 3, 17) << -1;
+        QTest::newRow("the month's last stretch: the next month less")
+            << QDate(2026, 3, 30) << true << QDate(2026, 4, 1) << QDate(2026, 3, 30)
             << QDate(2026, 4, 1) << -1;
-        QTest::newRow("the last month of the window")
-            << QDate(2026, 6, 28) << true << QDate(2026, 7, 1) << QDate(2026, 6, 28)
-            << QDate(2026, 7, 1) << -1;
+        QTest::newRow("february's short last stretch")
+            << QDate(2026, 2, 28) << true << QDate(2026, 3, 1) << QDate(2026, 2, 28)
+            << QDate(2026, 3, 1) << -1;
+        QTest::newRow("as far from both: the earlier")
+            << QDate(2026, 6, 28) << true << QDate(2026, 6, 25) << QDate(2026, 6, 25)
+            << QDate(2026, 6, 28) << 1;
         QTest::newRow("past the window") << QDate(2026, 9, 10) << true << QDate(2026, 7, 1)
                                          << QDate(2026, 7, 1) << QDate(2026, 9, 10) << 1;
-        QTest::newRow("the first month") << QDate(2025, 6, 20) << true << QDate(2025, 7, 1)
-                                         << QDate(2025, 6, 20) << QDate(2025, 7, 1) << -1;
+        QTest::newRow("the first month") << QDate(2025, 6, 7) << true << QDate(2025, 6, 9)
+                                         << QDate(2025, 6, 7) << QDate(2025, 6, 9) << -1;
         QTest::newRow("before the window") << QDate(2025, 5, 31) << false << QDate() << QDate()
                                            << QDate() << 1;
     }
@@ -306,7 +317,7 @@ private slots:
         ExecutarSql(DM->Con, "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, VALOR, "
                              "FINO) values ('1', '5', '2026-06-20', '1', 'C', 10, null)");
         QCOMPARE(deltas(), 1);
-        QCOMPARE(ValorSql(DM->Con, "select MES from TOTAIS_DELTA").toDate(), QDate(2026, 6, 1));
+        QCOMPARE(ValorSql(DM->Con, "select MES from TOTAIS_DELTA").toDate(), QDate(2026, 6, 17));
         ExecutarSql(DM->Con, "update CONTA set HISTORICO = 'X', SUBTOTALR = 5 where IDCONTA = '5'");
         QCOMPARE(deltas(), 1);
         // 'c' for 'C' is a change, though the collation takes them for one.
@@ -316,6 +327,37 @@ private slots:
         QCOMPARE(deltas(), 4);
         QCOMPARE(ValorSql(DM->Con, "select sum(LINHAS) from TOTAIS_DELTA").toInt(), 0);
         QCOMPARE(ValorSql(DM->Con, "select sum(VALOR) from TOTAIS_DELTA").toDouble(), 0.0);
+    }
+
+    // The trigger's stretch start is the program's, every day of a leap February and of a
+    // long month; the program's stretch starts follow each other without a gap.
+    void trechosDoGatilho()
+    {
+        TestDatabase db;
+        QList<QDate> dias;
+        for (QDate d(2024, 2, 1); d < QDate(2024, 4, 1); d = d.addDays(1))
+            dias << d;
+        {
+            SaveTransaction save;
+            for (int i = 0; i < dias.size(); ++i)
+                ExecutarSql(DM->Con,
+                            "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, VALOR) "
+                            "values ('1', ?, ?, '1', 'C', ?)",
+                            {QString::number(i + 1), dias.at(i), i + 1});
+            save.commit();
+        }
+        // Each posting's amount tells its delta.
+        QSqlQuery q = ExecutarSql(DM->Con, "select c.DATA, d.MES from CONTA c join TOTAIS_DELTA d "
+                                           "on d.VALOR = c.VALOR");
+        QMap<QDate, QList<QDate>> mes;
+        while (q.next())
+            mes[q.value(0).toDate()] << q.value(1).toDate();
+        for (const QDate &d : dias) {
+            QCOMPARE(mes.value(d), QList<QDate>{InicioDoTrecho(d)});
+            const QDate inicio = InicioDoTrecho(d);
+            QVERIFY(inicio <= d && d < TrechoSeguinte(inicio));
+            QCOMPARE(InicioDoTrecho(TrechoSeguinte(inicio).addDays(-1)), inicio);
+        }
     }
 
     // The point of it all: every caller's sum equal to the plain one, through every change.
@@ -426,6 +468,45 @@ private slots:
         QCOMPARE(VerificarTotais(), 3);
         QCOMPARE(VerificarTotais(), 0);
         QVERIFY(conferir("reparados") > 0);
+    }
+
+    // Totals kept by the trigger of month-long stretches: the upgrade makes the declared
+    // trigger and fills them again, once.
+    void atualizacaoRenovaGatilhoAntigo()
+    {
+        TestDatabase db;
+        lancar(400);
+        QVERIFY(PreencherTotais());
+        QString fonte = ValorSql(DM->Con, "select rdb$trigger_source from rdb$triggers where "
+                                          "rdb$trigger_name = 'CONTA_TOTAIS_AIUD0'")
+                            .toString();
+        const QString declarada = fonte;
+        fonte.replace(QRegularExpression(
+                          QStringLiteral("DATEADD\\(DAY, .*? - EXTRACT\\(DAY FROM (OLD|NEW)\\.DATA\\), ")),
+                      QStringLiteral("DATEADD(DAY, 1 - EXTRACT(DAY FROM \\1.DATA), "));
+        QVERIFY(fonte != declarada);
+        ExecutarSql(DM->Con, "CREATE OR ALTER TRIGGER CONTA_TOTAIS_AIUD0 FOR CONTA ACTIVE AFTER "
+                             "INSERT OR UPDATE OR DELETE POSITION 0\n" + fonte);
+        lancar(300);
+        QVERIFY(ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA where extract(day from MES) "
+                                  "<> 1")
+                    .toInt() == 0);
+        QCOMPARE(AtualizarBanco(), QStringList());
+        QCOMPARE(ValorSql(DM->Con, "select rdb$trigger_source from rdb$triggers where "
+                                   "rdb$trigger_name = 'CONTA_TOTAIS_AIUD0'")
+                     .toString(),
+                 declarada);
+        QCOMPARE(deltas(), 0); // filled again
+        const int naJanela = conferir("gatilho renovado");
+        QVERIFY(naJanela > 0);
+        lancar(300);
+        QCOMPARE(conferir("gatilho renovado, deltas"), naJanela);
+        QCOMPARE(DobrarTotais(), ResultadoDobra::Feita);
+        QCOMPARE(conferir("gatilho renovado, dobrados"), naJanela);
+        QCOMPARE(VerificarTotais(), 0);
+        lancar(20);
+        QCOMPARE(AtualizarBanco(), QStringList());
+        QVERIFY(deltas() > 0); // not filled again
     }
 
     // An existing database: the upgrade makes the tables and trigger, fills them, and the
