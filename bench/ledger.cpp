@@ -30,7 +30,8 @@
 //        1000000, and the old summaries up to 2000000 postings: 1 runs them, 0 not)
 // BENCH_LEDGER_KEEP=file: the first run keeps a copy of the filled ledger there, later runs
 // with the same arguments open it instead of filling again. BENCH_LEDGER_ONLY=a,b: only the
-// sections named (see main()).
+// sections named (see main()). BENCH_LEDGER_KEEP_TOTALS=file: the same for the ledger with
+// its stored totals filled (the stored totals' section).
 #include "data/criarbanco.h"
 #include "data/udm.h"
 #include "data/usomalancamentos.h"
@@ -63,6 +64,8 @@
 #include <tuple>
 #include <type_traits>
 #include <vector>
+
+void copyDatabase(const QString &from, const QString &to);
 
 namespace
 {
@@ -832,22 +835,53 @@ template <typename Group> QString roundedGroups(const QList<Group> &groups)
 // screen's sum through the totals and the plain way at three cut-offs (min and median of
 // alternating runs, and whether both ways agree), and the cost the trigger adds to one
 // posting's save.
-void storedTotals(const QDate &today, const QString &typicalAccount, const QString &busiestAccount)
+// The cut-off within the last year whose stored sum reads the most days of postings.
+QDate farthestCutOff(const QDate &today)
+{
+    const JanelaTotais window = JanelaTotaisPara(today);
+    QDate farthest = today;
+    qint64 most = -1;
+    for (QDate d = today.addYears(-1).addDays(1); d <= today; d = d.addDays(1)) {
+        const PlanoTotais p = PlanejarTotais(window, d);
+        const qint64 days = p.ate.isValid() ? p.de.daysTo(p.ate) : 0;
+        if (p.possivel && days > most) {
+            most = days;
+            farthest = d;
+        }
+    }
+    return farthest;
+}
+
+void storedTotals(const QString &path, const QDate &today, const QString &typicalAccount,
+                  const QString &busiestAccount)
 {
     BenchClock clock(today);
     ExecutarSql(DM->Con, "ALTER TRIGGER CONTA_TOTAIS_AIUD0 ACTIVE");
+    // BENCH_LEDGER_KEEP_TOTALS=file: a copy of the ledger with its totals filled and checked,
+    // made by the first run and opened by the next ones (the fill takes minutes at 10M).
+    const QString keep = qEnvironmentVariable("BENCH_LEDGER_KEEP_TOTALS");
+    if (!keep.isEmpty() && QFile::exists(keep)) {
+        copyDatabase(keep, path);
+        std::printf("totals: opened the ledger kept with them in %s (%d saldo rows)\n\n",
+                    qPrintable(keep),
+                    ValorSql(DM->Con, "select count(*) from TOTAIS_SALDO").toInt());
+    } else {
+        QElapsedTimer t;
+        t.start();
+        PreencherTotais([](int done, int total) {
+            std::fprintf(stderr, "  totals fill %d/%d\n", done, total);
+        });
+        const double fill = t.elapsed() / 1000.0;
+        t.restart();
+        const int mended = VerificarTotais();
+        std::printf("totals: filled in %.1f s (%d saldo rows), checked in %.1f s (%d mended)\n\n",
+                    fill, ValorSql(DM->Con, "select count(*) from TOTAIS_SALDO").toInt(),
+                    t.elapsed() / 1000.0, mended);
+        DM->AtualizarEstatisticasIndices();
+        if (!keep.isEmpty())
+            copyDatabase(path, keep);
+    }
     QElapsedTimer t;
-    t.start();
-    PreencherTotais([](int done, int total) {
-        std::fprintf(stderr, "  totals fill %d/%d\n", done, total);
-    });
-    const double fill = t.elapsed() / 1000.0;
-    t.restart();
-    const int mended = VerificarTotais();
-    std::printf("totals: filled in %.1f s (%d saldo rows), checked in %.1f s (%d mended)\n\n",
-                fill, ValorSql(DM->Con, "select count(*) from TOTAIS_SALDO").toInt(),
-                t.elapsed() / 1000.0, mended);
-    DM->AtualizarEstatisticasIndices();
 
     std::printf("%-36s %-8s %19s %19s %6s %s\n", "stored totals", "cut-off", "totals ms min/med",
                 "plain ms min/med", "equal", "path");
@@ -884,8 +918,11 @@ void storedTotals(const QDate &today, const QString &typicalAccount, const QStri
     FiltroCaixa goldBook = front;
     goldBook.somenteDinheiro = false;
     goldBook.remessa.clear();
+    const QDate farthest = farthestCutOff(today);
+    std::printf("farthest cut-off: %s\n", qPrintable(farthest.toString(Qt::ISODate)));
     for (const auto &[cut, day] : {std::pair{"today", today}, std::pair{"month", today.addMonths(-1)},
-                                   std::pair{"year", today.addYears(-1).addDays(1)}}) {
+                                   std::pair{"year", today.addYears(-1).addDays(1)},
+                                   std::pair{"farthest", farthest}}) {
         line("cash front: brought forward", cut, CondicaoCaixaAntes(front, day), false);
         line("cash book, money and gold: previous", cut, CondicaoCaixaAntes(goldBook, day), false);
         FiltroSaldosClientes all;
@@ -1393,7 +1430,8 @@ int main(int argc, char **argv)
             {"typical client", typicalAccount}, {"busiest client", busiestAccount}};
         if (onlyTotals) {
             DM->AtualizarEstatisticasIndices();
-            storedTotals(first.addYears(years).addDays(-1), typicalAccount, busiestAccount);
+            storedTotals(db.path(), first.addYears(years).addDays(-1), typicalAccount,
+                         busiestAccount);
             return 0;
         }
         // BENCH_LEDGER_ONLY: a comma-separated list of the sections to run (queries, audit,
@@ -1450,7 +1488,8 @@ int main(int argc, char **argv)
         }
         if (runs("storedTotals")) {
             std::printf("\n");
-            storedTotals(first.addYears(years).addDays(-1), typicalAccount, busiestAccount);
+            storedTotals(db.path(), first.addYears(years).addDays(-1), typicalAccount,
+                         busiestAccount);
         }
         if (runs("accounts")) {
             std::printf("\n");
