@@ -95,14 +95,10 @@ void TFExtratoConta::buildLayout(const QString &rotuloCodigo, const QString &tex
     botoes->addStretch(1);
     filtro->addLayout(botoes, 2, 0, 1, 6);
 
-    saldoareal = CampoTotal(QStringLiteral("saldoareal"));
-    debitoreal = CampoTotal(QStringLiteral("debitoreal"));
-    creditoreal = CampoTotal(QStringLiteral("creditoreal"));
-    saldoreal = CampoTotal(QStringLiteral("saldoreal"));
-    saldoaouro = CampoTotal(QStringLiteral("saldoaouro"), FormatoFino);
-    debitoouro = CampoTotal(QStringLiteral("debitoouro"), FormatoFino);
-    creditoouro = CampoTotal(QStringLiteral("creditoouro"), FormatoFino);
-    saldoouro = CampoTotal(QStringLiteral("saldoouro"), FormatoFino);
+    CamposTotaisLinha(QStringLiteral("real"), QStringLiteral("#,##0.00"), saldoareal, debitoreal, creditoreal,
+                      saldoreal);
+    CamposTotaisLinha(QStringLiteral("ouro"), FormatoFino, saldoaouro, debitoouro, creditoouro,
+                      saldoouro);
     GradeTotais(painelTotais, {"Saldo anterior:", "Creditos:", "Debitos:", "Saldo:"},
                 QStringLiteral("Real:"), {saldoareal, creditoreal, debitoreal, saldoreal},
                 QStringLiteral("Fino:"), {saldoaouro, creditoouro, debitoouro, saldoouro})

@@ -74,6 +74,15 @@ AmountEdit *CampoTotal(const QString &nome, const QString &formato, int largura)
     return e;
 }
 
+void CamposTotaisLinha(const QString &sufixo, const QString &formato, AmountEdit *&anterior,
+                       AmountEdit *&debito, AmountEdit *&credito, AmountEdit *&saldo)
+{
+    anterior = CampoTotal(QStringLiteral("saldoa") + sufixo, formato);
+    debito = CampoTotal(QStringLiteral("debito") + sufixo, formato);
+    credito = CampoTotal(QStringLiteral("credito") + sufixo, formato);
+    saldo = CampoTotal(QStringLiteral("saldo") + sufixo, formato);
+}
+
 QPushButton *BotaoExtrato(const QString &nome, const QString &icone, const QString &texto)
 {
     auto *b = new QPushButton(QIcon(icone), texto);

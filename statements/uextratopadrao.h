@@ -182,6 +182,10 @@ private:
 // A read-only total of a statement's panel, right-aligned, under `formato`.
 AmountEdit *CampoTotal(const QString &nome, const QString &formato = QStringLiteral("#,##0.00"),
                        int largura = 110);
+// One row of the totals panel, under `formato`: "saldoa", "debito", "credito" and "saldo"
+// followed by `sufixo` ("real", "ouro", "bruto", "fino").
+void CamposTotaisLinha(const QString &sufixo, const QString &formato, AmountEdit *&anterior,
+                       AmountEdit *&debito, AmountEdit *&credito, AmountEdit *&saldo);
 // A button of a statement's filter panel, with its icon.
 QPushButton *BotaoExtrato(const QString &nome, const QString &icone, const QString &texto);
 // A filter field's caption, the field its buddy.

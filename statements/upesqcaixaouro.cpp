@@ -69,14 +69,10 @@ void TFpesqcaixaouro::buildLayout()
     filtro->addLayout(botoes, 0, 3, 2, 1);
     filtro->setColumnStretch(4, 1);
 
-    saldoabruto = CampoTotal(QStringLiteral("saldoabruto"), FormatoOuro);
-    debitobruto = CampoTotal(QStringLiteral("debitobruto"), FormatoOuro);
-    creditobruto = CampoTotal(QStringLiteral("creditobruto"), FormatoOuro);
-    saldobruto = CampoTotal(QStringLiteral("saldobruto"), FormatoOuro);
-    saldoafino = CampoTotal(QStringLiteral("saldoafino"), FormatoOuro);
-    debitofino = CampoTotal(QStringLiteral("debitofino"), FormatoOuro);
-    creditofino = CampoTotal(QStringLiteral("creditofino"), FormatoOuro);
-    saldofino = CampoTotal(QStringLiteral("saldofino"), FormatoOuro);
+    CamposTotaisLinha(QStringLiteral("bruto"), FormatoOuro, saldoabruto, debitobruto,
+                      creditobruto, saldobruto);
+    CamposTotaisLinha(QStringLiteral("fino"), FormatoOuro, saldoafino, debitofino, creditofino,
+                      saldofino);
     GradeTotais(painelTotais, {"Saldo anterior:", "Debitos:", "Creditos:", "Saldo:"},
                 QStringLiteral("Bruto:"), {saldoabruto, debitobruto, creditobruto, saldobruto},
                 QStringLiteral("Fino:"), {saldoafino, debitofino, creditofino, saldofino})

@@ -84,14 +84,10 @@ void TFpesqConta::buildLayout()
     filtro->addLayout(tempo, 0, 2, Qt::AlignRight);
     filtro->setColumnStretch(2, 1);
 
-    saldoareal = CampoTotal(QStringLiteral("saldoareal"), FormatoReal);
-    debitoreal = CampoTotal(QStringLiteral("debitoreal"), FormatoReal);
-    creditoreal = CampoTotal(QStringLiteral("creditoreal"), FormatoReal);
-    saldoreal = CampoTotal(QStringLiteral("saldoreal"), FormatoReal);
-    saldoaouro = CampoTotal(QStringLiteral("saldoaouro"), FormatoFino);
-    debitoouro = CampoTotal(QStringLiteral("debitoouro"), FormatoFino);
-    creditoouro = CampoTotal(QStringLiteral("creditoouro"), FormatoFino);
-    saldoouro = CampoTotal(QStringLiteral("saldoouro"), FormatoFino);
+    CamposTotaisLinha(QStringLiteral("real"), FormatoReal, saldoareal, debitoreal, creditoreal,
+                      saldoreal);
+    CamposTotaisLinha(QStringLiteral("ouro"), FormatoFino, saldoaouro, debitoouro, creditoouro,
+                      saldoouro);
     GradeTotais(painelTotais, {"Saldo anterior:", "Debitos:", "Creditos:", "Saldo:"},
                 QStringLiteral("Real:"), {saldoareal, debitoreal, creditoreal, saldoreal},
                 QStringLiteral("Fino:"), {saldoaouro, debitoouro, creditoouro, saldoouro})

@@ -61,14 +61,10 @@ void TFpesqcontacliente::buildLayout()
         botoes->addWidget(b);
     filtro->addLayout(botoes, 0, 6, 2, 1);
 
-    saldoareal = CampoTotal(QStringLiteral("saldoareal"));
-    debitoreal = CampoTotal(QStringLiteral("debitoreal"));
-    creditoreal = CampoTotal(QStringLiteral("creditoreal"));
-    saldoreal = CampoTotal(QStringLiteral("saldoreal"));
-    saldoaouro = CampoTotal(QStringLiteral("saldoaouro"), FormatoFino);
-    debitoouro = CampoTotal(QStringLiteral("debitoouro"), FormatoFino);
-    creditoouro = CampoTotal(QStringLiteral("creditoouro"), FormatoFino);
-    saldoouro = CampoTotal(QStringLiteral("saldoouro"), FormatoFino);
+    CamposTotaisLinha(QStringLiteral("real"), QStringLiteral("#,##0.00"), saldoareal, debitoreal, creditoreal,
+                      saldoreal);
+    CamposTotaisLinha(QStringLiteral("ouro"), FormatoFino, saldoaouro, debitoouro, creditoouro,
+                      saldoouro);
     saldoperiodoreal = CampoTotal(QStringLiteral("saldoperiodoreal"));
     saldoperiodoouro = CampoTotal(QStringLiteral("saldoperiodoouro"), FormatoFino);
     mediafino = CampoTotal(QStringLiteral("mediafino"), FormatoMedia);
