@@ -31,7 +31,8 @@
 // BENCH_LEDGER_KEEP=file: the first run keeps a copy of the filled ledger there, later runs
 // with the same arguments open it instead of filling again. BENCH_LEDGER_ONLY=a,b: only the
 // sections named (see main()). BENCH_LEDGER_KEEP_TOTALS=file: the same for the ledger with
-// its stored totals filled (the stored totals' section).
+// its stored totals filled (the stored totals' section). BENCH_TOTALS_PLAIN_RUNS=n: in that
+// section, the plain sums run n times after the stored ones (at 10M each takes many seconds).
 #include "data/criarbanco.h"
 #include "data/udm.h"
 #include "data/usomalancamentos.h"
@@ -57,8 +58,10 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <tuple>
@@ -812,23 +815,63 @@ private:
 
 // The groups rounded to the cent and the tenth of a milligram, in one text, to compare the
 // two ways.
+template <typename Group> QString groupKey(const Group &g)
+{
+    if constexpr (std::is_same_v<Group, GrupoConta>)
+        return g.codigo + '/' + g.tipo1 + '/' + g.tipo2;
+    else
+        return g.tipo1 + '/' + g.tipo4;
+}
+
 template <typename Group> QString roundedGroups(const QList<Group> &groups)
 {
     QStringList lines;
-    for (const Group &g : groups) {
-        QString key;
-        if constexpr (std::is_same_v<Group, GrupoConta>)
-            key = g.codigo + '/' + g.tipo1 + '/' + g.tipo2;
-        else
-            key = g.tipo1 + '/' + g.tipo4;
-        lines << key + QStringLiteral(" %1 %2 %3 %4")
-                           .arg(qRound64(g.valor * 100))
-                           .arg(qRound64(g.fino * 10000))
-                           .arg(qRound64(g.bruto * 10000))
-                           .arg(g.linhas);
-    }
+    for (const Group &g : groups)
+        lines << groupKey(g) + QStringLiteral(" %1 %2 %3 %4")
+                                   .arg(qRound64(g.valor * 100))
+                                   .arg(qRound64(g.fino * 10000))
+                                   .arg(qRound64(g.bruto * 10000))
+                                   .arg(g.linhas);
     lines.sort();
     return lines.join('\n');
+}
+
+// The groups by key, for a comparison that allows for rounding.
+struct GroupSums {
+    double valor = 0, fino = 0, bruto = 0;
+    int linhas = 0;
+};
+template <typename Group> QMap<QString, GroupSums> groupSums(const QList<Group> &groups)
+{
+    QMap<QString, GroupSums> m;
+    for (const Group &g : groups) {
+        GroupSums &s = m[groupKey(g)];
+        s.valor += g.valor;
+        s.fino += g.fino;
+        s.bruto += g.bruto;
+        s.linhas += g.linhas;
+    }
+    return m;
+}
+
+// "yes": equal to the cent and the tenth of a milligram; "yes~": the same groups and line
+// counts, the amounts apart by no more than a one-pass sum of millions of doubles drifts
+// (1e-11 of the amount); "NO" otherwise.
+template <typename Group> const char *agreement(const QList<Group> &a, const QList<Group> &b)
+{
+    if (roundedGroups(a) == roundedGroups(b))
+        return "yes";
+    const auto x = groupSums(a), y = groupSums(b);
+    if (x.keys() != y.keys())
+        return "NO";
+    const auto near = [](double p, double q) {
+        return std::abs(p - q) <= 1e-11 * std::max(std::abs(p), std::abs(q));
+    };
+    for (auto i = x.cbegin(), j = y.cbegin(); i != x.cend(); ++i, ++j)
+        if (i->linhas != j->linhas || !near(i->valor, j->valor) || !near(i->fino, j->fino) ||
+            !near(i->bruto, j->bruto))
+            return "NO";
+    return "yes~";
 }
 
 // The stored ledger totals: the upgrade's fill of the ledger above and its check, then each
@@ -885,33 +928,44 @@ void storedTotals(const QString &path, const QDate &today, const QString &typica
 
     std::printf("%-36s %-8s %19s %19s %6s %s\n", "stored totals", "cut-off", "totals ms min/med",
                 "plain ms min/med", "equal", "path");
-    const auto line = [](const char *name, const char *cut, const auto &condition, bool byAccount) {
+    // BENCH_TOTALS_PLAIN_RUNS=n: the plain sums run n times after the stored ones' five (a
+    // plain sum of 10M postings takes many seconds); unset: both ways five times in turns.
+    const int plainRuns = qEnvironmentVariableIsSet("BENCH_TOTALS_PLAIN_RUNS")
+                              ? qEnvironmentVariableIntValue("BENCH_TOTALS_PLAIN_RUNS")
+                              : -1;
+    const auto line = [plainRuns](const char *name, const char *cut, const auto &condition,
+                                  bool byAccount) {
         CaminhoSoma path = CaminhoSoma::Simples;
-        QString stored, plain;
-        const auto [a, b] = timedInTurns(
-            [&] {
-                if (byAccount) {
-                    const auto g = SomaLancamentosPorConta(condition, &path);
-                    stored = roundedGroups(g);
-                    return int(g.size());
-                }
-                const auto g = SomaLancamentos(condition, &path);
-                stored = roundedGroups(g);
-                return int(g.size());
-            },
-            [&] {
-                const CondicaoSql &bare = condition;
-                if (byAccount) {
-                    const auto g = SomaLancamentosPorConta(bare);
-                    plain = roundedGroups(g);
-                    return int(g.size());
-                }
-                const auto g = SomaLancamentos(bare);
-                plain = roundedGroups(g);
-                return int(g.size());
-            });
+        QList<GrupoConta> storedByAccount, plainByAccount;
+        QList<GrupoLancamentos> storedGroups, plainGroups;
+        const std::function<int()> storedSum = [&] {
+            if (byAccount) {
+                storedByAccount = SomaLancamentosPorConta(condition, &path);
+                return int(storedByAccount.size());
+            }
+            storedGroups = SomaLancamentos(condition, &path);
+            return int(storedGroups.size());
+        };
+        const std::function<int()> plainSum = [&] {
+            const CondicaoSql &bare = condition;
+            if (byAccount) {
+                plainByAccount = SomaLancamentosPorConta(bare);
+                return int(plainByAccount.size());
+            }
+            plainGroups = SomaLancamentos(bare);
+            return int(plainGroups.size());
+        };
+        Times a, b;
+        if (plainRuns < 0) {
+            std::tie(a, b) = timedInTurns(storedSum, plainSum);
+        } else {
+            a = timedInTurns(storedSum, [] { return 0; }).first;
+            b = timedInTurns(plainSum, [] { return 0; }, std::max(1, plainRuns)).first;
+        }
         std::printf("%-36s %-8s %9.1f/%9.1f %9.1f/%9.1f %6s %s\n", name, cut, a.min(), a.median(),
-                    b.min(), b.median(), stored == plain ? "yes" : "NO",
+                    b.min(), b.median(),
+                    byAccount ? agreement(storedByAccount, plainByAccount)
+                              : agreement(storedGroups, plainGroups),
                     path == CaminhoSoma::Totais ? "totals" : "plain");
     };
     const FiltroCaixa front = FiltroCaixaParametros();
@@ -1337,9 +1391,11 @@ int main(int argc, char **argv)
         CodEmpresa = QStringLiteral("1");
         // The cash front's parameters: a closing and a ticket account among the clients, two
         // remittance clients, money only.
-        ExecutarSql(DM->Con, "insert into PARAMETROS (CODEMPRESA, CONTA_FECHAMEMENTO, CONTA_TICKET, "
-                             "CONTA_REMESSSA_OURO, MOSTRAOURO_CAIXA_DH, PRECO_FECHAMENTO) "
-                             "values ('1', '2', '3', '5,7', 'N', 300)");
+        // A kept ledger may hold the row already.
+        ExecutarSql(DM->Con, "update or insert into PARAMETROS (CODEMPRESA, CONTA_FECHAMEMENTO, "
+                             "CONTA_TICKET, CONTA_REMESSSA_OURO, MOSTRAOURO_CAIXA_DH, "
+                             "PRECO_FECHAMENTO) values ('1', '2', '3', '5,7', 'N', 300) "
+                             "matching (CODEMPRESA)");
         DM->AbrirEmpresa(CodEmpresa);
         const QString cashBalance =
             QStringLiteral("select coalesce(sum(%1),0) from conta a where a.codempresa = '1' "

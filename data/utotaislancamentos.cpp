@@ -145,6 +145,22 @@ public:
         return n;
     }
 
+    // Makes the saldo rows at `ate`, none there yet, from those at `de` (invalid: from every
+    // earlier posting) and the postings between: the fill's step, one pass.
+    void preencher(const QDate &de, const QDate &ate)
+    {
+        QStringList p{texto(ate)};
+        if (de.isValid())
+            p << texto(de) << texto(de);
+        p << texto(ate) << texto(ate);
+        m_tr.Executar(QStringLiteral("insert into TOTAIS_SALDO (CODEMPRESA, CODIGO, TIPO1, TIPO2, "
+                                     "TIPO3, TIPO4, ATE, VALOR, FINO, BRUTO, LINHAS) select d.E, "
+                                     "d.C, d.T1, d.T2, d.T3, d.T4, cast(? as date), d.V, d.F, d.B, "
+                                     "d.N from (") +
+                          fonteDiferencas(de) + QStringLiteral(") d"),
+                      p);
+    }
+
     // Brings the window to `alvo`: new stretch starts from the last one, old ones dropped.
     JanelaTotais mover(JanelaTotais j, const JanelaTotais &alvo)
     {
@@ -197,7 +213,7 @@ QDate InicioDoTrecho(const QDate &data)
 QDate TrechoSeguinte(const QDate &inicio)
 {
     for (const int d : DiasDosTrechos)
-        if (d > inicio.day())
+        if (d > inicio.day() && d <= inicio.daysInMonth())
             return QDate(inicio.year(), inicio.month(), d);
     return InicioDoMes(inicio).addMonths(1);
 }
@@ -236,11 +252,11 @@ bool PreencherTotais(const ProgressoTotais &progresso)
         int feitos = 0;
         if (progresso)
             progresso(feitos, total);
-        op.passo(QDate(), j.inicio);
+        op.preencher(QDate(), j.inicio);
         for (QDate a = j.inicio; a < j.fim; a = TrechoSeguinte(a)) {
             if (progresso)
                 progresso(++feitos, total);
-            op.passo(a, TrechoSeguinte(a));
+            op.preencher(a, TrechoSeguinte(a));
         }
         op.tr().Confirmar();
         if (progresso)

@@ -22,11 +22,11 @@
 //
 // All on the attachment of DM->Con, in transactions of their own. Throws DatabaseError.
 
-// The days of the month where the saldo rows are kept: a cut-off is never more than a few
+// The days of the month where the saldo rows are kept: a cut-off is never more than two
 // days of postings away from one (a month of a large ledger is too many rows to read). The
 // trigger's MES is the stretch start too (data/schema.cpp): a change of these days needs the
 // totals filled again.
-inline constexpr int DiasDosTrechos[] = {1, 9, 17, 25};
+inline constexpr int DiasDosTrechos[] = {1, 5, 9, 13, 17, 21, 25, 29};
 // The stretch start on or before `data`, and the one after the stretch start `inicio`.
 QDate InicioDoTrecho(const QDate &data);
 QDate TrechoSeguinte(const QDate &inicio);

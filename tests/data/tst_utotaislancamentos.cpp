@@ -264,28 +264,28 @@ private slots:
         QTest::addColumn<QDate>("ate");
         QTest::addColumn<int>("sinal");
         // The window of 2026-06-15: 2025-06-01 to 2026-07-01; stretches start on the 1st,
-        // 9th, 17th and 25th.
+        // 5th, 9th, ... 29th.
         QTest::newRow("a stretch start") << QDate(2026, 3, 9) << true << QDate(2026, 3, 9)
                                          << QDate(2026, 3, 9) << QDate(2026, 3, 9) << 1;
         QTest::newRow("early in a stretch")
-            << QDate(2026, 3, 11) << true << QDate(2026, 3, 9) << QDate(2026, 3, 9)
-            << QDate(2026, 3, 11) << 1;
+            << QDate(2026, 3, 10) << true << QDate(2026, 3, 9) << QDate(2026, 3, 9)
+            << QDate(2026, 3, 10) << 1;
         QTest::newRow("late in a stretch: the next start less")
-            << QDate(2026, 3, 15) << true << QDate(2026, 3, 17) << QDate(2026, 3, 15)
+            << QDate(2026, 3, 16) << true << QDate(2026, 3, 17) << QDate(2026, 3, 16)
             << QDate(2026, 3, 17) << -1;
         QTest::newRow("the month's last stretch: the next month less")
-            << QDate(2026, 3, 30) << true << QDate(2026, 4, 1) << QDate(2026, 3, 30)
+            << QDate(2026, 3, 31) << true << QDate(2026, 4, 1) << QDate(2026, 3, 31)
             << QDate(2026, 4, 1) << -1;
-        QTest::newRow("february's short last stretch")
+        QTest::newRow("february has no 29th: its last stretch runs to march")
             << QDate(2026, 2, 28) << true << QDate(2026, 3, 1) << QDate(2026, 2, 28)
             << QDate(2026, 3, 1) << -1;
         QTest::newRow("as far from both: the earlier")
-            << QDate(2026, 6, 28) << true << QDate(2026, 6, 25) << QDate(2026, 6, 25)
-            << QDate(2026, 6, 28) << 1;
+            << QDate(2026, 6, 27) << true << QDate(2026, 6, 25) << QDate(2026, 6, 25)
+            << QDate(2026, 6, 27) << 1;
         QTest::newRow("past the window") << QDate(2026, 9, 10) << true << QDate(2026, 7, 1)
                                          << QDate(2026, 7, 1) << QDate(2026, 9, 10) << 1;
-        QTest::newRow("the first month") << QDate(2025, 6, 7) << true << QDate(2025, 6, 9)
-                                         << QDate(2025, 6, 7) << QDate(2025, 6, 9) << -1;
+        QTest::newRow("the first month") << QDate(2025, 6, 4) << true << QDate(2025, 6, 5)
+                                         << QDate(2025, 6, 4) << QDate(2025, 6, 5) << -1;
         QTest::newRow("before the window") << QDate(2025, 5, 31) << false << QDate() << QDate()
                                            << QDate() << 1;
     }
@@ -329,13 +329,16 @@ private slots:
         QCOMPARE(ValorSql(DM->Con, "select sum(VALOR) from TOTAIS_DELTA").toDouble(), 0.0);
     }
 
-    // The trigger's stretch start is the program's, every day of a leap February and of a
-    // long month; the program's stretch starts follow each other without a gap.
+    // The trigger's stretch start is the program's, every day of a leap February, of a
+    // long month and of a February of 28 days; the program's stretch starts follow each other
+    // without a gap.
     void trechosDoGatilho()
     {
         TestDatabase db;
         QList<QDate> dias;
         for (QDate d(2024, 2, 1); d < QDate(2024, 4, 1); d = d.addDays(1))
+            dias << d;
+        for (QDate d(2025, 2, 1); d < QDate(2025, 3, 1); d = d.addDays(1))
             dias << d;
         {
             SaveTransaction save;
