@@ -32,7 +32,7 @@
 // with the same arguments open it instead of filling again. BENCH_LEDGER_ONLY=a,b: only the
 // sections named (see main()). BENCH_LEDGER_KEEP_TOTALS=file: the same for the ledger with
 // its stored totals filled (the stored totals' section). BENCH_TOTALS_PLAIN_RUNS=n: in that
-// section, the plain sums run n times after the stored ones (at 10M each takes many seconds).
+// section, the plain sums run n times after all the stored ones (see storedTotals).
 #include "data/criarbanco.h"
 #include "data/udm.h"
 #include "data/usomalancamentos.h"
@@ -64,6 +64,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -855,8 +856,8 @@ template <typename Group> QMap<QString, GroupSums> groupSums(const QList<Group> 
 }
 
 // "yes": equal to the cent and the tenth of a milligram; "yes~": the same groups and line
-// counts, the amounts apart by no more than a one-pass sum of millions of doubles drifts
-// (1e-11 of the amount); "NO" otherwise.
+// counts, each amount within what a one-pass sum of that many doubles may drift (its line
+// count times the double's epsilon, of the amount); "NO" otherwise, with the groups apart.
 template <typename Group> const char *agreement(const QList<Group> &a, const QList<Group> &b)
 {
     if (roundedGroups(a) == roundedGroups(b))
@@ -864,14 +865,21 @@ template <typename Group> const char *agreement(const QList<Group> &a, const QLi
     const auto x = groupSums(a), y = groupSums(b);
     if (x.keys() != y.keys())
         return "NO";
-    const auto near = [](double p, double q) {
-        return std::abs(p - q) <= 1e-11 * std::max(std::abs(p), std::abs(q));
-    };
-    for (auto i = x.cbegin(), j = y.cbegin(); i != x.cend(); ++i, ++j)
+    const char *answer = "yes~";
+    for (auto i = x.cbegin(), j = y.cbegin(); i != x.cend(); ++i, ++j) {
+        const auto near = [n = i->linhas](double p, double q) {
+            return std::abs(p - q) <=
+                   n * std::numeric_limits<double>::epsilon() * std::max(std::abs(p), std::abs(q));
+        };
         if (i->linhas != j->linhas || !near(i->valor, j->valor) || !near(i->fino, j->fino) ||
-            !near(i->bruto, j->bruto))
-            return "NO";
-    return "yes~";
+            !near(i->bruto, j->bruto)) {
+            std::printf("    %s: %.6f %.6f %.6f %d / %.6f %.6f %.6f %d\n", qPrintable(i.key()),
+                        i->valor, i->fino, i->bruto, i->linhas, j->valor, j->fino, j->bruto,
+                        j->linhas);
+            answer = "NO";
+        }
+    }
+    return answer;
 }
 
 // The stored ledger totals: the upgrade's fill of the ledger above and its check, then each
@@ -926,27 +934,32 @@ void storedTotals(const QString &path, const QDate &today, const QString &typica
     }
     QElapsedTimer t;
 
-    std::printf("%-36s %-8s %19s %19s %6s %s\n", "stored totals", "cut-off", "totals ms min/med",
-                "plain ms min/med", "equal", "path");
-    // BENCH_TOTALS_PLAIN_RUNS=n: the plain sums run n times after the stored ones' five (a
-    // plain sum of 10M postings takes many seconds); unset: both ways five times in turns.
+    // BENCH_TOTALS_PLAIN_RUNS=n: every stored sum first, then each plain sum n times, then the
+    // stored sums again (a plain sum of 10M postings takes many seconds, and its sort leaves
+    // the engine slower for a while); unset: both ways five times in turns, line by line.
     const int plainRuns = qEnvironmentVariableIsSet("BENCH_TOTALS_PLAIN_RUNS")
                               ? qEnvironmentVariableIntValue("BENCH_TOTALS_PLAIN_RUNS")
                               : -1;
-    const auto line = [plainRuns](const char *name, const char *cut, const auto &condition,
-                                  bool byAccount) {
+    struct Line {
+        const char *name;
+        const char *cut;
+        CondicaoLancamentos condition;
+        bool byAccount;
         CaminhoSoma path = CaminhoSoma::Simples;
         QList<GrupoConta> storedByAccount, plainByAccount;
         QList<GrupoLancamentos> storedGroups, plainGroups;
-        const std::function<int()> storedSum = [&] {
+        Times stored, plain, storedAfter;
+        int storedSum()
+        {
             if (byAccount) {
                 storedByAccount = SomaLancamentosPorConta(condition, &path);
                 return int(storedByAccount.size());
             }
             storedGroups = SomaLancamentos(condition, &path);
             return int(storedGroups.size());
-        };
-        const std::function<int()> plainSum = [&] {
+        }
+        int plainSum()
+        {
             const CondicaoSql &bare = condition;
             if (byAccount) {
                 plainByAccount = SomaLancamentosPorConta(bare);
@@ -954,20 +967,9 @@ void storedTotals(const QString &path, const QDate &today, const QString &typica
             }
             plainGroups = SomaLancamentos(bare);
             return int(plainGroups.size());
-        };
-        Times a, b;
-        if (plainRuns < 0) {
-            std::tie(a, b) = timedInTurns(storedSum, plainSum);
-        } else {
-            a = timedInTurns(storedSum, [] { return 0; }).first;
-            b = timedInTurns(plainSum, [] { return 0; }, std::max(1, plainRuns)).first;
         }
-        std::printf("%-36s %-8s %9.1f/%9.1f %9.1f/%9.1f %6s %s\n", name, cut, a.min(), a.median(),
-                    b.min(), b.median(),
-                    byAccount ? agreement(storedByAccount, plainByAccount)
-                              : agreement(storedGroups, plainGroups),
-                    path == CaminhoSoma::Totais ? "totals" : "plain");
     };
+    QList<Line> lines;
     const FiltroCaixa front = FiltroCaixaParametros();
     FiltroCaixa goldBook = front;
     goldBook.somenteDinheiro = false;
@@ -977,12 +979,13 @@ void storedTotals(const QString &path, const QDate &today, const QString &typica
     for (const auto &[cut, day] : {std::pair{"today", today}, std::pair{"month", today.addMonths(-1)},
                                    std::pair{"year", today.addYears(-1).addDays(1)},
                                    std::pair{"farthest", farthest}}) {
-        line("cash front: brought forward", cut, CondicaoCaixaAntes(front, day), false);
-        line("cash book, money and gold: previous", cut, CondicaoCaixaAntes(goldBook, day), false);
+        lines.append({"cash front: brought forward", cut, CondicaoCaixaAntes(front, day), false});
+        lines.append({"cash book, money and gold: previous", cut,
+                      CondicaoCaixaAntes(goldBook, day), false});
         FiltroSaldosClientes all;
         all.corte = day;
         all.codEmpresa = CodEmpresa;
-        line("all clients: balances", cut, CondicaoSaldosClientes(all), true);
+        lines.append({"all clients: balances", cut, CondicaoSaldosClientes(all), true});
         FiltroExtrato client;
         client.inicio = day;
         client.tipoConta = QStringLiteral("C");
@@ -990,7 +993,7 @@ void storedTotals(const QString &path, const QDate &today, const QString &typica
         for (const auto &[name, code] : {std::pair{"typical client: previous", typicalAccount},
                                          std::pair{"busiest client: previous", busiestAccount}}) {
             client.conta = code;
-            line(name, cut, CondicaoExtrato(client, Periodo::Anterior), false);
+            lines.append({name, cut, CondicaoExtrato(client, Periodo::Anterior), false});
         }
     }
     CondicaoLancamentos suppliers;
@@ -998,7 +1001,36 @@ void storedTotals(const QString &path, const QDate &today, const QString &typica
     suppliers.parametros = {{QStringLiteral(":codempresa"), CodEmpresa}};
     suppliers.totais = {true, {QStringLiteral("a.tipo3 = 'O' and a.codempresa = :codempresa"),
                                suppliers.parametros}, QDate()};
-    line("supplier balances", "all", suppliers, true);
+    lines.append({"supplier balances", "all", suppliers, true});
+
+    const auto none = [] { return 0; };
+    for (Line &l : lines) {
+        const auto stored = [&l] { return l.storedSum(); };
+        const auto plain = [&l] { return l.plainSum(); };
+        if (plainRuns < 0)
+            std::tie(l.stored, l.plain) = timedInTurns(stored, plain);
+        else
+            l.stored = timedInTurns(stored, none).first;
+    }
+    if (plainRuns >= 0) {
+        for (Line &l : lines)
+            l.plain = timedInTurns([&l] { return l.plainSum(); }, none, std::max(1, plainRuns)).first;
+        for (Line &l : lines)
+            l.storedAfter = timedInTurns([&l] { return l.storedSum(); }, none).first;
+    }
+    std::printf("%-36s %-8s %19s %19s %6s %-6s %s\n", "stored totals", "cut-off",
+                "totals ms min/med", "plain ms min/med", "equal", "path",
+                plainRuns < 0 ? "" : "totals after the plain sums, ms min/med");
+    for (const Line &l : lines) {
+        std::printf("%-36s %-8s %9.1f/%9.1f %9.1f/%9.1f %6s %-6s", l.name, l.cut, l.stored.min(),
+                    l.stored.median(), l.plain.min(), l.plain.median(),
+                    l.byAccount ? agreement(l.storedByAccount, l.plainByAccount)
+                                : agreement(l.storedGroups, l.plainGroups),
+                    l.path == CaminhoSoma::Totais ? "totals" : "plain");
+        if (!l.storedAfter.runs.empty())
+            std::printf(" %9.1f/%9.1f", l.storedAfter.min(), l.storedAfter.median());
+        std::printf("\n");
+    }
 
     // One posting per save, the trigger on and off in turns.
     const int perRun = 200, runs = 6;
