@@ -604,11 +604,12 @@ void summaries(const QString &path, const QDate &day, bool old)
         QStringLiteral(") as SALDOREAL from pessoas a where a.tipo = 'C' and a.codempresa = "
                        "'1' order by nome asc");
     // Bare: the stored read when the totals answer at that cut-off, else the plain pass.
-    const CondicaoSql lidoDosTotais = SqlTotaisPorConta(CondicaoSaldosClientes(f));
-    const CondicaoSql somaBare = lidoDosTotais.isEmpty()
-                                     ? CondicaoSql{SqlSomaLancamentosPorConta(somaClientes),
-                                                   somaClientes.parametros}
-                                     : lidoDosTotais;
+    const CondicaoSql lidoDosTotais = SqlTotaisPorConta(CondicaoSaldosClientes(f), PorTipo2::Nao);
+    const CondicaoSql somaBare =
+        lidoDosTotais.isEmpty()
+            ? CondicaoSql{SqlSomaLancamentosPorConta(somaClientes, QString(), PorTipo2::Nao),
+                          somaClientes.parametros}
+            : lidoDosTotais;
     std::printf("    (all clients: %s)\n", lidoDosTotais.isEmpty() ? "plain" : "stored totals");
     line(
         "all clients at a date", [&] { return int(ConsultaSaldosClientes(f).size()); },
@@ -945,6 +946,7 @@ void storedTotals(const QString &path, const QDate &today, const QString &typica
         const char *cut;
         CondicaoLancamentos condition;
         bool byAccount;
+        PorTipo2 tipo2 = PorTipo2::Sim; // as the screen groups it
         CaminhoSoma path = CaminhoSoma::Simples;
         QList<GrupoConta> storedByAccount, plainByAccount;
         QList<GrupoLancamentos> storedGroups, plainGroups;
@@ -952,7 +954,7 @@ void storedTotals(const QString &path, const QDate &today, const QString &typica
         int storedSum()
         {
             if (byAccount) {
-                storedByAccount = SomaLancamentosPorConta(condition, &path);
+                storedByAccount = SomaLancamentosPorConta(condition, &path, tipo2);
                 return int(storedByAccount.size());
             }
             storedGroups = SomaLancamentos(condition, &path);
@@ -962,7 +964,7 @@ void storedTotals(const QString &path, const QDate &today, const QString &typica
         {
             const CondicaoSql &bare = condition;
             if (byAccount) {
-                plainByAccount = SomaLancamentosPorConta(bare);
+                plainByAccount = SomaLancamentosPorConta(bare, QString(), tipo2);
                 return int(plainByAccount.size());
             }
             plainGroups = SomaLancamentos(bare);
@@ -985,7 +987,8 @@ void storedTotals(const QString &path, const QDate &today, const QString &typica
         FiltroSaldosClientes all;
         all.corte = day;
         all.codEmpresa = CodEmpresa;
-        lines.append({"all clients: balances", cut, CondicaoSaldosClientes(all), true});
+        lines.append(
+            {"all clients: balances", cut, CondicaoSaldosClientes(all), true, PorTipo2::Nao});
         FiltroExtrato client;
         client.inicio = day;
         client.tipoConta = QStringLiteral("C");

@@ -59,14 +59,26 @@ SomaValores SaldoAssinado(const QList<GrupoLancamentos> &grupos)
     return s;
 }
 
-QString SqlSomaLancamentosPorConta(const CondicaoSql &condicao, const QString &marca)
+namespace
+{
+const QString Octetos = QStringLiteral("cast(%1 as varchar(1) character set octets)");
+const QString NuloLetra = QStringLiteral("cast(null as varchar(1) character set octets)");
+
+QString colunaTipo2(PorTipo2 tipo2)
+{
+    return tipo2 == PorTipo2::Sim ? Octetos.arg(QStringLiteral("a.tipo2")) : NuloLetra;
+}
+} // namespace
+
+QString SqlSomaLancamentosPorConta(const CondicaoSql &condicao, const QString &marca,
+                                   PorTipo2 tipo2)
 {
     // "codigo || ''" groups by sorting one natural scan: walking the code index instead
     // visits the whole ledger in index order, several times slower on a large ledger.
     return QStringLiteral("select c, t1, t2, m, coalesce(sum(valor), 0), coalesce(sum(fino), 0), "
                           "coalesce(sum(bruto), 0), count(*) from (select a.codigo || '' as c, "
-                          "cast(a.tipo1 as varchar(1) character set octets) as t1, "
-                          "cast(a.tipo2 as varchar(1) character set octets) as t2, ") +
+                          "cast(a.tipo1 as varchar(1) character set octets) as t1, ") +
+           colunaTipo2(tipo2) + QStringLiteral(" as t2, ") +
            (marca.isEmpty() ? QStringLiteral("0") : marca) +
            QStringLiteral(" as m, a.valor, a.fino, a.bruto from conta a") +
            (condicao.texto.isEmpty() ? QString() : QStringLiteral(" where ") + condicao.texto) +
@@ -107,9 +119,10 @@ void lerGrupos(QSqlQuery &q, const QString &sql, QList<GrupoConta> &grupos)
 }
 } // namespace
 
-QList<GrupoConta> SomaLancamentosPorConta(const CondicaoSql &condicao, const QString &marca)
+QList<GrupoConta> SomaLancamentosPorConta(const CondicaoSql &condicao, const QString &marca,
+                                          PorTipo2 tipo2)
 {
-    const QString sql = SqlSomaLancamentosPorConta(condicao, marca);
+    const QString sql = SqlSomaLancamentosPorConta(condicao, marca, tipo2);
     QSqlQuery q = prepararSoma(sql);
     for (const auto &p : condicao.parametros)
         q.bindValue(p.first, p.second);
@@ -150,8 +163,6 @@ QList<GrupoConta> SomaLancamentosDasContas(const QStringList &codigos, const Con
 
 namespace
 {
-
-const QString Octetos = QStringLiteral("cast(%1 as varchar(1) character set octets)");
 
 // A grouped column of the stored read and its null of the same type (for the marker row).
 struct ColunaGrupo {
@@ -304,10 +315,9 @@ bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
 
 QList<GrupoLancamentos> SomaLancamentos(const CondicaoLancamentos &condicao, CaminhoSoma *caminho)
 {
-    const QString nuloLetra = QStringLiteral("cast(null as varchar(1) character set octets)");
     QList<GrupoLancamentos> grupos;
-    const bool totais = lerTotais({{Octetos.arg(QStringLiteral("a.tipo1")), nuloLetra},
-                                   {Octetos.arg(QStringLiteral("a.tipo4")), nuloLetra}},
+    const bool totais = lerTotais({{Octetos.arg(QStringLiteral("a.tipo1")), NuloLetra},
+                                   {Octetos.arg(QStringLiteral("a.tipo4")), NuloLetra}},
                                   condicao.totais, [&grupos](const QSqlQuery &q) {
                                       GrupoLancamentos g;
                                       g.tipo1 = letra(q.value(1));
@@ -327,19 +337,20 @@ QList<GrupoLancamentos> SomaLancamentos(const CondicaoLancamentos &condicao, Cam
 
 namespace
 {
-QList<ColunaGrupo> colunasPorConta()
+QList<ColunaGrupo> colunasPorConta(PorTipo2 tipo2)
 {
-    const QString nuloLetra = QStringLiteral("cast(null as varchar(1) character set octets)");
     return {{QStringLiteral("a.codigo || ''"), QStringLiteral("cast(null as varchar(12))")},
-            {Octetos.arg(QStringLiteral("a.tipo1")), nuloLetra},
-            {Octetos.arg(QStringLiteral("a.tipo2")), nuloLetra}};
+            {Octetos.arg(QStringLiteral("a.tipo1")), NuloLetra},
+            {colunaTipo2(tipo2), NuloLetra}};
 }
 } // namespace
 
-QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao, CaminhoSoma *caminho)
+QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao, CaminhoSoma *caminho,
+                                          PorTipo2 tipo2)
 {
     QList<GrupoConta> grupos;
-    const bool totais = lerTotais(colunasPorConta(), condicao.totais, [&grupos](const QSqlQuery &q) {
+    const bool totais = lerTotais(colunasPorConta(tipo2), condicao.totais,
+                                  [&grupos](const QSqlQuery &q) {
         GrupoConta g;
         g.codigo = q.value(1).toString().trimmed();
         g.tipo1 = letra(q.value(2));
@@ -353,17 +364,17 @@ QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao, C
     if (caminho)
         *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
     if (!totais)
-        return SomaLancamentosPorConta(static_cast<const CondicaoSql &>(condicao), QString());
+        return SomaLancamentosPorConta(static_cast<const CondicaoSql &>(condicao), QString(), tipo2);
     return grupos;
 }
 
-CondicaoSql SqlTotaisPorConta(const CondicaoLancamentos &condicao)
+CondicaoSql SqlTotaisPorConta(const CondicaoLancamentos &condicao, PorTipo2 tipo2)
 {
     if (!condicao.totais.usar)
         return {};
     const PlanoTotais plano = PlanejarTotais(LerJanelaTotais(), condicao.totais.antes);
     if (!plano.possivel)
         return {};
-    const LeituraTotais l = leituraTotais(colunasPorConta(), condicao.totais, plano);
+    const LeituraTotais l = leituraTotais(colunasPorConta(tipo2), condicao.totais, plano);
     return {l.sql, l.parametros};
 }

@@ -85,17 +85,23 @@ struct GrupoConta {
     int linhas = 0;
 };
 
+// PorTipo2::Nao: TIPO2 left out of the groups (GrupoConta::tipo2 empty), for a caller that
+// does not read it: an account with postings of both kinds then sends half the groups.
+enum class PorTipo2 { Sim, Nao };
 QList<GrupoConta> SomaLancamentosPorConta(const CondicaoSql &condicao,
-                                          const QString &marca = QString());
+                                          const QString &marca = QString(),
+                                          PorTipo2 tipo2 = PorTipo2::Sim);
 // Without a mark, from the stored totals when they can answer it.
 QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao,
-                                          CaminhoSoma *caminho = nullptr);
+                                          CaminhoSoma *caminho = nullptr,
+                                          PorTipo2 tipo2 = PorTipo2::Sim);
 // Its statement, for the diagnostic files.
-QString SqlSomaLancamentosPorConta(const CondicaoSql &condicao, const QString &marca = QString());
+QString SqlSomaLancamentosPorConta(const CondicaoSql &condicao, const QString &marca = QString(),
+                                   PorTipo2 tipo2 = PorTipo2::Sim);
 // The stored read the overload above runs while the totals can answer (the window as the
 // database holds it now), with its values; an empty text when they cannot. For the
 // diagnostic files and the bench.
-CondicaoSql SqlTotaisPorConta(const CondicaoLancamentos &condicao);
+CondicaoSql SqlTotaisPorConta(const CondicaoLancamentos &condicao, PorTipo2 tipo2 = PorTipo2::Sim);
 
 // The same groups for the listed accounts only, for summaries of a few accounts (expense
 // accounts, suppliers): each account's postings are read along the code index, where the

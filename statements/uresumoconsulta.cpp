@@ -99,7 +99,9 @@ CondicaoLancamentos CondicaoSaldosClientes(const FiltroSaldosClientes &filtro)
 QList<SaldoCliente> ConsultaSaldosClientes(const FiltroSaldosClientes &filtro)
 {
     const QList<PessoaResumo> clientes = lerPessoas(SqlClientesSaldos(filtro));
-    return SaldosClientes(clientes, SomaLancamentosPorConta(CondicaoSaldosClientes(filtro)));
+    // The balances read no TIPO2.
+    return SaldosClientes(clientes, SomaLancamentosPorConta(CondicaoSaldosClientes(filtro),
+                                                            nullptr, PorTipo2::Nao));
 }
 
 ConsultaApuracao ConsultaApuracaoContas(const QDate &inicio, const QDate &fim,

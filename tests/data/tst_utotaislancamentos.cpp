@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 #include <map>
+#include <algorithm>
 #include <tuple>
 
 // The stored ledger totals against the plain sums: on a random ledger, for every filter the
@@ -129,6 +130,7 @@ class TestUtotaislancamentos : public QObject
         QString nome;
         CondicaoLancamentos condicao;
         bool porConta = false;
+        PorTipo2 tipo2 = PorTipo2::Sim;
     };
 
     QList<QDate> cortes()
@@ -197,7 +199,8 @@ class TestUtotaislancamentos : public QObject
             FiltroSaldosClientes s;
             s.codEmpresa = QStringLiteral("1");
             s.corte = corte;
-            r << Caso{QStringLiteral("saldos clientes ") + d, CondicaoSaldosClientes(s), true};
+            r << Caso{QStringLiteral("saldos clientes ") + d, CondicaoSaldosClientes(s), true,
+                      PorTipo2::Nao};
         }
         CondicaoLancamentos fornecedores;
         fornecedores.texto = QStringLiteral("a.tipo3 = 'O' and a.idconta <> '0' and "
@@ -221,13 +224,18 @@ class TestUtotaislancamentos : public QObject
             CaminhoSoma caminho = CaminhoSoma::Simples;
             std::map<Chave, Soma> guardada, simples;
             if (c.porConta) {
-                guardada = porChave(SomaLancamentosPorConta(c.condicao, &caminho));
-                simples = porChave(
-                    SomaLancamentosPorConta(static_cast<const CondicaoSql &>(c.condicao)));
+                guardada = porChave(SomaLancamentosPorConta(c.condicao, &caminho, c.tipo2));
+                simples = porChave(SomaLancamentosPorConta(
+                    static_cast<const CondicaoSql &>(c.condicao), QString(), c.tipo2));
             } else {
                 guardada = porChave(SomaLancamentos(c.condicao, &caminho));
                 simples = porChave(SomaLancamentos(static_cast<const CondicaoSql &>(c.condicao)));
             }
+            // Without TIPO2 an account's kinds come in one group.
+            if (c.tipo2 == PorTipo2::Nao &&
+                std::any_of(guardada.begin(), guardada.end(),
+                            [](const auto &g) { return std::get<2>(g.first) != "<null>"; }))
+                return -1;
             if (guardada != simples)
                 qWarning("%s, %s:\n totais: %s\n simples: %s", fase, qPrintable(c.nome),
                          qPrintable(descrever(guardada)), qPrintable(descrever(simples)));
