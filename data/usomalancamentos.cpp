@@ -349,8 +349,7 @@ QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao, C
                                           PorTipo2 tipo2)
 {
     QList<GrupoConta> grupos;
-    const bool totais = lerTotais(colunasPorConta(tipo2), condicao.totais,
-                                  [&grupos](const QSqlQuery &q) {
+    const auto ler = [&grupos](const QSqlQuery &q) {
         GrupoConta g;
         g.codigo = q.value(1).toString().trimmed();
         g.tipo1 = letra(q.value(2));
@@ -360,11 +359,13 @@ QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao, C
         g.bruto = q.value(6).toDouble();
         g.linhas = int(q.value(7).toLongLong());
         grupos << g;
-    });
+    };
+    const bool totais = lerTotais(colunasPorConta(tipo2), condicao.totais, ler);
     if (caminho)
         *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
     if (!totais)
-        return SomaLancamentosPorConta(static_cast<const CondicaoSql &>(condicao), QString(), tipo2);
+        return SomaLancamentosPorConta(static_cast<const CondicaoSql &>(condicao), QString(),
+                                       tipo2);
     return grupos;
 }
 
