@@ -39,8 +39,8 @@ QString selecaoSaldo(const QString &sinal)
 }
 
 // The rows that differ, by key, between what the saldo rows at `ate` hold and the saldo
-// at `de` (invalid: nothing) plus the postings from `de` to `ate`. Parameters in order:
-// `de` (when valid) twice, `ate` twice.
+// at `de` (invalid: nothing) plus the postings from `de` to `ate`; its parameters are
+// parametrosDiferencas(de, ate).
 QString fonteDiferencas(const QDate &de)
 {
     QStringList partes;
@@ -60,6 +60,14 @@ QString fonteDiferencas(const QDate &de)
            grupoChave(QStringLiteral("x")) +
            QStringLiteral(" having abs(sum(x.V)) > 0.0005 or abs(sum(x.F)) > 0.000005 or "
                           "abs(sum(x.B)) > 0.000005 or sum(x.N) <> 0");
+}
+
+QStringList parametrosDiferencas(const QDate &de, const QDate &ate)
+{
+    QStringList p;
+    if (de.isValid())
+        p << texto(de) << texto(de);
+    return p << texto(ate) << texto(ate);
 }
 
 // Adds the rows of `fonte` (columns E, C, T1-T4, V, F, B, N) to the saldo rows at `ate`.
@@ -131,10 +139,7 @@ public:
     // and the postings between; answers how many rows it changed.
     int passo(const QDate &de, const QDate &ate)
     {
-        QStringList p;
-        if (de.isValid())
-            p << texto(de) << texto(de);
-        p << texto(ate) << texto(ate);
+        const QStringList p = parametrosDiferencas(de, ate);
         const QString fonte = fonteDiferencas(de);
         const int n = m_tr.Executar(QStringLiteral("select count(*) from (") + fonte +
                                         QLatin1Char(')'),
@@ -149,16 +154,12 @@ public:
     // earlier posting) and the postings between: the fill's step, one pass.
     void preencher(const QDate &de, const QDate &ate)
     {
-        QStringList p{texto(ate)};
-        if (de.isValid())
-            p << texto(de) << texto(de);
-        p << texto(ate) << texto(ate);
         m_tr.Executar(QStringLiteral("insert into TOTAIS_SALDO (CODEMPRESA, CODIGO, TIPO1, TIPO2, "
                                      "TIPO3, TIPO4, ATE, VALOR, FINO, BRUTO, LINHAS) select d.E, "
                                      "d.C, d.T1, d.T2, d.T3, d.T4, cast(? as date), d.V, d.F, d.B, "
                                      "d.N from (") +
                           fonteDiferencas(de) + QStringLiteral(") d"),
-                      p);
+                      QStringList{texto(ate)} + parametrosDiferencas(de, ate));
     }
 
     // Brings the window to `alvo`: new stretch starts from the last one, old ones dropped.
