@@ -4,11 +4,9 @@
 #include "app/ureconectarrede.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "data/ulogerro.h"
 #include "platform/env/environment.h"
 
-#include <QDateTime>
-#include <QFile>
-#include <QTextStream>
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -95,22 +93,6 @@ bool TAplicacao::notify(QObject *receiver, QEvent *event)
         TratarExcecaoRede(QStringLiteral("Erro desconhecido"), QString(), PilhaExcecao());
     }
     return false;
-}
-
-void GravarLogErro(const QString &mensagem, const QString &detalhe, const QStringList &pilha)
-{
-    QFile f(PastaSistema + QStringLiteral("LogErro.txt"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
-    QTextStream s(&f);
-    s << Environment::instance().now().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) << "  "
-      << NomeTerminal << "  " << NomeUsuario << '\n'
-      << mensagem << '\n';
-    if (!detalhe.isEmpty())
-        s << detalhe << '\n';
-    for (int i = 0; i < pilha.size() && i < MaximoQuadros; ++i)
-        s << "  #" << i << ' ' << pilha[i] << '\n';
-    s << '\n';
 }
 
 bool ReconectarBanco()

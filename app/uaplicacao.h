@@ -40,9 +40,6 @@ bool RecuperarConexaoPerdida();
 // again. False (with ConectadoBanco still false) when the server refused.
 bool ReconectarBanco();
 
-// Appends the error with its call stack to PastaSistema + "LogErro.txt".
-void GravarLogErro(const QString &mensagem, const QString &detalhe, const QStringList &pilha);
-
 // The call stack where the exception being handled was thrown (at most 20 frames), empty
 // when none was recorded; PilhaAtual() gives the current one.
 QStringList PilhaExcecao();

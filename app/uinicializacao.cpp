@@ -1,6 +1,5 @@
 #include "app/uinicializacao.h"
 
-#include "app/uaplicacao.h"
 #include "app/uprincipal.h"
 #include "app/uprogramasexternos.h"
 #include "app/uvalidadatas.h"
@@ -11,6 +10,7 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/ulayouts.h"
+#include "data/ulogerro.h"
 #include "data/usenhas.h"
 #include "data/usequencia.h"
 #include "platform/env/environment.h"

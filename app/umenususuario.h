@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/umodelomenu.h"
+#include "registries/umodelomenu.h"
 
 #include <QHash>
 #include <QList>

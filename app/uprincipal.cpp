@@ -70,12 +70,16 @@ TFprincipal::TFprincipal(QWidget *parent) : QMainWindow(parent)
     ligarFormularios();
     if (!Fprincipal)
         Fprincipal = this;
+    if (!MainWindowActions::instance())
+        MainWindowActions::setInstance(this);
 }
 
 TFprincipal::~TFprincipal()
 {
     if (Fprincipal == this)
         Fprincipal = nullptr;
+    if (MainWindowActions::instance() == this)
+        MainWindowActions::setInstance(nullptr);
 }
 
 void TFprincipal::criarAcoes()
@@ -250,6 +254,23 @@ QAction *TFprincipal::acao(const QString &nome) const
 bool TFprincipal::acaoHabilitada(const QString &nome) const
 {
     return m_habilitadas.value(nome, true);
+}
+
+void TFprincipal::triggerAction(const QString &name)
+{
+    if (QAction *action = acao(name))
+        action->trigger();
+}
+
+QString TFprincipal::actionText(const QString &name) const
+{
+    const QAction *action = acao(name);
+    return action ? action->text() : QString();
+}
+
+void TFprincipal::restyleMenus()
+{
+    RibbonMenu->setRibbonStyle(StyleRibbon);
 }
 
 QWidget *TFprincipal::paginaDaAcao(const QString &acao) const

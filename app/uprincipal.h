@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/umenususuario.h"
+#include "platform/env/mainwindowactions.h"
 
 #include <QHash>
 #include <QList>
@@ -23,8 +24,9 @@ class TFocusManager;
 
 // The main window: ribbon or classic menu, company strip, tabbed work area and status bar.
 // Every function of the system is one of its actions; a form's unit wires itself to its
-// action with one of the ligar... calls in uprincipal_formularios.cpp.
-class TFprincipal : public QMainWindow
+// action with one of the ligar... calls in uprincipal_formularios.cpp. The forms reach the
+// actions through MainWindowActions, which the first main window registers.
+class TFprincipal : public QMainWindow, private MainWindowActions
 {
     Q_OBJECT
 public:
@@ -87,6 +89,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // MainWindowActions, over the members above.
+    bool actionEnabled(const QString &name) const override { return acaoHabilitada(name); }
+    void triggerAction(const QString &name) override;
+    void runActionUnchecked(const QString &name) override { executarAcaoDireta(name); }
+    QString actionText(const QString &name) const override;
+    void reloadMenus() override { Menus_usuario(); }
+    void restyleMenus() override;
+
     struct Ligacao {
         FabricaPagina pagina;
         FabricaModal modal;

@@ -1,6 +1,6 @@
 #include "postings/analisemenu.h"
 
-#include "app/uprincipal.h"
+#include "platform/env/mainwindowactions.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -36,8 +36,8 @@ TFAnaliseMenu::TFAnaliseMenu(QWidget *parent) : QDialog(parent)
         if (acao.isEmpty())
             return;
         connect(b, &QPushButton::clicked, this, [acao] {
-            if (Fprincipal)
-                Fprincipal->executarAcaoDireta(acao);
+            if (MainWindowActions *acoes = MainWindowActions::instance())
+                acoes->runActionUnchecked(acao);
         });
     };
     botao(BConfiguracoes, "BConfiguracoes", QStringLiteral("Configurações Locais"),

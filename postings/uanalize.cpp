@@ -1,10 +1,10 @@
 #include "postings/uanalize.h"
 
-#include "app/uprincipal.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/uimagem.h"
 #include "platform/env/environment.h"
+#include "platform/env/mainwindowactions.h"
 #include "platform/widgets/amountedit.h"
 #include "postings/analisemenu.h"
 #include "postings/uanlizecotacao.h"
@@ -808,17 +808,19 @@ void TFanalize::teclaEsc(QWidget *campo)
 
 void TFanalize::reimprimir()
 {
-    if (!Fprincipal || !Fprincipal->acaoHabilitada(QStringLiteral("actR004"))) {
+    MainWindowActions *acoes = MainWindowActions::instance();
+    if (!acoes || !acoes->actionEnabled(QStringLiteral("actR004"))) {
         Aviso(QStringLiteral("Usuário sem acesso a reimpressão de analize."),
               QStringLiteral("Acesso Negado"));
         return;
     }
-    Fprincipal->executarAcaoDireta(QStringLiteral("actR004"));
+    acoes->runActionUnchecked(QStringLiteral("actR004"));
 }
 
 void TFanalize::cotacao()
 {
-    if (!Fprincipal || !Fprincipal->acaoHabilitada(QStringLiteral("actR002")))
+    MainWindowActions *acoes = MainWindowActions::instance();
+    if (!acoes || !acoes->actionEnabled(QStringLiteral("actR002")))
         return;
     Tfanlizecotacao dialogo(this);
     dialogo.cotacaoanalise = true;

@@ -1,10 +1,10 @@
 #include "registries/uconfigurar.h"
 
-#include "app/uprincipal.h"
 #include "data/uconflocais.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "platform/env/environment.h"
+#include "platform/env/mainwindowactions.h"
 #include "platform/ini/inifile.h"
 #include "platform/widgets/enternavigation.h"
 #include "platform/widgets/ribbonbar.h"
@@ -344,15 +344,15 @@ bool TFconfigurar::Gravar()
     if (ConfFtp.enviaFtpQuorvia && ConfFtp.pastaClienteFtp.isEmpty())
         ConfFtp.pastaClienteFtp = PastaClienteFtpPadrao;
 
-    if (Fprincipal) {
+    if (MainWindowActions *acoes = MainWindowActions::instance()) {
         const bool conectado = DM && DM->Conectado();
         switch (DecidirMudancaMenu(m_ribbonAntes, m_estiloAntes, UtilizaMenuRibbon == S,
                                    StyleRibbon, conectado)) {
         case MudancaMenu::Reconstruir:
-            Fprincipal->Menus_usuario();
+            acoes->reloadMenus();
             break;
         case MudancaMenu::Estilo:
-            Fprincipal->RibbonMenu->setRibbonStyle(StyleRibbon);
+            acoes->restyleMenus();
             break;
         case MudancaMenu::Nenhuma:
             break;

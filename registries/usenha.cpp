@@ -1,8 +1,8 @@
 #include "registries/usenha.h"
 
-#include "app/uaplicacao.h"
 #include "data/databaseerror.h"
 #include "data/ufuncoes.h"
+#include "data/ulogerro.h"
 #include "data/usenhas.h"
 #include "platform/env/environment.h"
 

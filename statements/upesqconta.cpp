@@ -1,10 +1,10 @@
 #include "statements/upesqconta.h"
 
-#include "app/uprincipal.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/env/environment.h"
+#include "platform/env/mainwindowactions.h"
 #include "platform/report/report.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/datagrid.h"
@@ -112,8 +112,9 @@ void TFpesqConta::buildLayout()
 
     for (const auto &b : botoesLancamento(this)) {
         connect(b.first, &QPushButton::clicked, this, [acao = b.second] {
-            if (Fprincipal && Fprincipal->acaoHabilitada(acao))
-                Fprincipal->acao(acao)->trigger();
+            MainWindowActions *acoes = MainWindowActions::instance();
+            if (acoes && acoes->actionEnabled(acao))
+                acoes->triggerAction(acao);
         });
     }
     connect(BitBtn5, &QPushButton::clicked, this, &QWidget::close);
@@ -129,11 +130,12 @@ void TFpesqConta::ligarTeclas()
 
 void TFpesqConta::atualizarBotoesLancamento()
 {
+    MainWindowActions *acoes = MainWindowActions::instance();
     for (const auto &[botao, nome] : botoesLancamento(this)) {
-        QAction *a = Fprincipal ? Fprincipal->acao(nome) : nullptr;
-        if (a)
-            botao->setText(a->text());
-        botao->setEnabled(a && Fprincipal->acaoHabilitada(nome));
+        const QString texto = acoes ? acoes->actionText(nome) : QString();
+        if (!texto.isNull())
+            botao->setText(texto);
+        botao->setEnabled(!texto.isNull() && acoes->actionEnabled(nome));
     }
 }
 

@@ -1,11 +1,11 @@
 #include "statements/upesqcontaDespesas.h"
 
-#include "app/uprincipal.h"
 #include "data/ucontaapagados.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/env/environment.h"
+#include "platform/env/mainwindowactions.h"
 #include "platform/report/report.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/datagrid.h"
@@ -94,7 +94,8 @@ bool TFpesqcontaDespesas::checarPesquisa()
 
 void TFpesqcontaDespesas::BitBtn1Click()
 {
-    if (!Fprincipal || !Fprincipal->acaoHabilitada(QStringLiteral("actL004")))
+    MainWindowActions *acoes = MainWindowActions::instance();
+    if (!acoes || !acoes->actionEnabled(QStringLiteral("actL004")))
         return;
     TFlancDespesas form(nullptr);
     form.setWindowTitle(QStringLiteral("Lancamento de Despesas"));

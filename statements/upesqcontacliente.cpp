@@ -1,11 +1,11 @@
 #include "statements/upesqcontacliente.h"
 
-#include "app/uprincipal.h"
 #include "data/ucontaapagados.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/env/environment.h"
+#include "platform/env/mainwindowactions.h"
 #include "platform/report/report.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/datagrid.h"
@@ -202,7 +202,8 @@ void TFpesqcontacliente::depoisDaPesquisa()
 
 void TFpesqcontacliente::blancclienteClick()
 {
-    if (!Fprincipal || !Fprincipal->acaoHabilitada(QStringLiteral("actL002")))
+    MainWindowActions *acoes = MainWindowActions::instance();
+    if (!acoes || !acoes->actionEnabled(QStringLiteral("actL002")))
         return;
     TFlancClientes form(nullptr);
     form.setWindowTitle(QStringLiteral("Lancamento de Clientes"));

@@ -1,11 +1,11 @@
 #include "statements/upesqcontafuncionarios.h"
 
-#include "app/uprincipal.h"
 #include "data/ucontaapagados.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/env/environment.h"
+#include "platform/env/mainwindowactions.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
@@ -91,7 +91,8 @@ bool TFpesqcontafuncionarios::checarPesquisa()
 
 void TFpesqcontafuncionarios::BitBtn1Click()
 {
-    if (!Fprincipal || !Fprincipal->acaoHabilitada(QStringLiteral("actL003")))
+    MainWindowActions *acoes = MainWindowActions::instance();
+    if (!acoes || !acoes->actionEnabled(QStringLiteral("actL003")))
         return;
     TFlancfuncionarios form(nullptr);
     form.setWindowTitle(QStringLiteral("Lancamento de Funcionarios"));

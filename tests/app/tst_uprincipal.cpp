@@ -1,10 +1,10 @@
-#include "app/umodelomenu.h"
 #include "app/uprincipal.h"
 #include "data/uconflocais.h"
 #include "data/ufuncoes.h"
 #include "platform/widgets/actionproxy.h"
 #include "platform/widgets/ribbonbar.h"
 #include "platform/widgets/tabbedworkarea.h"
+#include "registries/umodelomenu.h"
 #include "support/testenvironment.h"
 
 #include <QDialog>

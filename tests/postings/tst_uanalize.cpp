@@ -1,5 +1,4 @@
 #include "app/umenususuario.h"
-#include "app/umodelomenu.h"
 #include "app/uprincipal.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
@@ -12,6 +11,7 @@
 #include "postings/uanlizecotacao.h"
 #include "platform/widgets/tabbedworkarea.h"
 #include "postings/uticketimp.h"
+#include "registries/umodelomenu.h"
 #include "registries/usenha.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"

@@ -1,5 +1,4 @@
 #include "app/umenususuario.h"
-#include "app/umodelomenu.h"
 #include "app/uprincipal.h"
 #include "data/ucontaapagados.h"
 #include "data/uconflocais.h"
@@ -12,6 +11,7 @@
 #include "platform/dataset/recordbuffer.h"
 #include "registries/ucontasrestritas.h"
 #include "registries/ufrmpadraolookup.h"
+#include "registries/umodelomenu.h"
 #include "registries/uoperador.h"
 #include "registries/usenha.h"
 #include "support/testdatabase.h"

@@ -6,7 +6,8 @@
 
 // The main window's actions and where they show: the ribbon, the classic menu and the file
 // menu used beside the ribbon. One model builds the widgets, applies the user's rights and
-// lists the rights of the users registry.
+// lists the rights of the users registry; it lives with that registry, so the main window
+// above and the rights forms here both read it.
 
 // Tags with a meaning for permissions.
 inline constexpr int TagSempreDisponivel = 99;

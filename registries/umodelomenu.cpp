@@ -1,4 +1,4 @@
-#include "app/umodelomenu.h"
+#include "registries/umodelomenu.h"
 
 namespace
 {
