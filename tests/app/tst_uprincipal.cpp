@@ -1,6 +1,7 @@
 #include "app/uprincipal.h"
 #include "data/uconflocais.h"
 #include "data/ufuncoes.h"
+#include "platform/env/mainwindowactions.h"
 #include "platform/widgets/actionproxy.h"
 #include "platform/widgets/ribbonbar.h"
 #include "platform/widgets/tabbedworkarea.h"
@@ -362,6 +363,40 @@ private slots:
         QVERIFY(form.isNull());
         QVERIFY(w.acao("actL002")->isVisible());
         QCOMPARE(w.TDINoteBook1->count(), 1);
+    }
+
+    // Forms reach the first main window's actions through MainWindowActions: its rights, its
+    // captions, a trigger that respects the rights and a run that does not; none once it goes.
+    void formsReachTheWindowsActions()
+    {
+        TestEnvironment env;
+        QVERIFY(!MainWindowActions::instance());
+        QStringList executadas;
+        {
+            TFprincipal w;
+            MainWindowActions *acoes = MainWindowActions::instance();
+            QVERIFY(acoes);
+            {
+                TFprincipal segunda;
+                QCOMPARE(MainWindowActions::instance(), acoes);
+            }
+            QCOMPARE(MainWindowActions::instance(), acoes);
+            for (const char *nome : {"actL002", "actL003"})
+                w.ligarAcao(nome, [&executadas, nome] { executadas << nome; });
+            EstadoMenus estado;
+            estado.acaoHabilitada.insert("actL002", true);
+            estado.acaoHabilitada.insert("actL003", false);
+            w.AplicarMenusUsuario(estado);
+            QVERIFY(acoes->actionEnabled("actL002"));
+            QVERIFY(!acoes->actionEnabled("actL003"));
+            QCOMPARE(acoes->actionText("actL003"), w.acao("actL003")->text());
+            QVERIFY(acoes->actionText("actX999").isNull());
+            acoes->triggerAction("actL002");
+            acoes->triggerAction("actL003");
+            acoes->runActionUnchecked("actL003");
+        }
+        QCOMPARE(executadas, QStringList({"actL002", "actL003"}));
+        QVERIFY(!MainWindowActions::instance());
     }
 
     void unwiredActionDoesNothing()
