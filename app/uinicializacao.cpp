@@ -19,11 +19,11 @@
 #include "postings/udatalanc.h"
 #include "registries/uconfigurar.h"
 #include "registries/uempresa.h"
+#include "registries/upesqcli.h"
 #include "registries/upesqoperador.h"
 #include "registries/upesqpcontas.h"
 #include "registries/upesqpcontas_fechamento.h"
 #include "registries/usenha.h"
-#include "statements/upesqcli.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,6 @@
 #include "app/uprogramasexternos.h"
 #include "payment_orders/upesqop.h"
 #include "payment_orders/upesqopsliquidacao.h"
-#include "payment_orders/uwappcontato.h"
 #include "postings/ufrentecaixa.h"
 #include "postings/ulancclientes.h"
 #include "postings/ulancdespesas.h"
@@ -36,6 +35,7 @@
 #include "statements/upesquisaentradaourosaldos.h"
 #include "statements/ufestatiscacliente.h"
 #include "statements/urelcontalancdata.h"
+#include "whatsapp/uwappcontato.h"
 
 // Each form is wired to its action here, in one line, when its unit exists:
 //   ligarPagina(QStringLiteral("actP002"), [] { return new TFpesqConta; });

@@ -6,10 +6,10 @@
 #include "payment_orders/uopcomponentes.h"
 #include "payment_orders/upesqop.h"
 #include "payment_orders/urelopsregras.h"
-#include "payment_orders/uwappmensagem.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/report/datasetsource.h"
 #include "platform/report/report.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

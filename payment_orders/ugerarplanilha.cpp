@@ -2,10 +2,10 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "payment_orders/ugerarplanilharegras.h"
-#include "payment_orders/uwappmensagem.h"
 #include "platform/env/environment.h"
 #include "platform/spreadsheet/spreadsheetwriter.h"
 #include "platform/widgets/datagrid.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -13,7 +13,7 @@
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/enternavigation.h"
 #include "postings/uticketimp.h"
-#include "statements/upesqcli.h"
+#include "registries/upesqcli.h"
 
 #include <QComboBox>
 #include <QCompleter>

@@ -7,7 +7,7 @@
 #include "platform/widgets/enternavigation.h"
 #include "postings/ulancclientesregras.h"
 #include "postings/uticketimp.h"
-#include "statements/upesqcli.h"
+#include "registries/upesqcli.h"
 
 #include <QChildEvent>
 #include <QComboBox>

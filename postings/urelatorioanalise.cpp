@@ -4,12 +4,12 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/urelatorio.h"
-#include "payment_orders/uwappmensagem.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/report/datasetsource.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

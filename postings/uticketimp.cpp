@@ -4,7 +4,6 @@
 #include "data/ufuncoes.h"
 #include "data/ulayouts.h"
 #include "data/urelatorio.h"
-#include "payment_orders/uwappmensagem.h"
 #include "platform/env/environment.h"
 #include "platform/escpos/escposprinter.h"
 #include "platform/ini/inifile.h"
@@ -13,6 +12,7 @@
 #include "platform/report/reportrenderer.h"
 #include "platform/text/cp1252.h"
 #include "postings/ulayoutrecibo.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QCoreApplication>
 #include <QDir>

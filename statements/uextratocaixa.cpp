@@ -2,9 +2,9 @@
 
 #include "data/ufuncoes.h"
 #include "data/urelatorio.h"
-#include "payment_orders/uwappmensagem.h"
 #include "platform/widgets/radiogroup.h"
 #include "statements/upesqconta.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QCheckBox>
 #include <QDir>

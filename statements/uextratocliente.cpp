@@ -3,9 +3,9 @@
 #include "data/databaseerror.h"
 #include "data/ufuncoes.h"
 #include "data/urelatorio.h"
-#include "payment_orders/uwappmensagem.h"
 #include "platform/widgets/radiogroup.h"
 #include "statements/upesqcontacliente.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QCheckBox>
 #include <QDir>

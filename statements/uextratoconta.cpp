@@ -5,7 +5,6 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/urelatorio.h"
-#include "payment_orders/uwappmensagem.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/report/report.h"
 #include "platform/widgets/amountedit.h"
@@ -13,6 +12,7 @@
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/enternavigation.h"
 #include "statements/uextratoconsulta.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "data/ucontaapagados.h"
 #include "data/ufuncoes.h"
 #include "platform/widgets/dateedit.h"
+#include "registries/upesqcli.h"
 #include "statements/uextratoconsulta.h"
-#include "statements/upesqcli.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>

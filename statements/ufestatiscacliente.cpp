@@ -15,10 +15,10 @@
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/enternavigation.h"
 #include "platform/widgets/radiogroup.h"
+#include "registries/upesqcli.h"
 #include "statements/uestatisticaconsulta.h"
 #include "statements/uextratopadrao.h"
 #include "statements/uextratoregras.h"
-#include "statements/upesqcli.h"
 
 #include <QCloseEvent>
 #include <QDateTime>

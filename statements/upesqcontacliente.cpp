@@ -13,8 +13,8 @@
 #include "platform/widgets/enternavigation.h"
 #include "platform/widgets/radiogroup.h"
 #include "postings/ulancclientes.h"
+#include "registries/upesqcli.h"
 #include "statements/uextratocliente.h"
-#include "statements/upesqcli.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

@@ -10,8 +10,8 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
 #include "postings/ulancfuncionarios.h"
+#include "registries/upesqcli.h"
 #include "statements/uextratocontasregras.h"
-#include "statements/upesqcli.h"
 
 #include <QAction>
 #include <QComboBox>

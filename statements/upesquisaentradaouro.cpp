@@ -7,7 +7,6 @@
 #include "data/ufuncoes.h"
 #include "data/urelatorio.h"
 #include "data/usomalancamentos.h"
-#include "payment_orders/uwappmensagem.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/env/environment.h"
 #include "platform/report/datasetsource.h"
@@ -18,10 +17,11 @@
 #include "platform/widgets/enternavigation.h"
 #include "platform/widgets/radiogroup.h"
 #include "postings/ulancfechamento.h"
+#include "registries/upesqcli.h"
 #include "statements/uextratoconsulta.h"
 #include "statements/uextratoconta.h"
-#include "statements/upesqcli.h"
 #include "statements/upesquisaentradaouroselext.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QAction>
 #include <QCheckBox>

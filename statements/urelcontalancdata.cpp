@@ -5,13 +5,13 @@
 #include "data/ufuncoes.h"
 #include "data/ugridcolunas.h"
 #include "data/urelatorio.h"
-#include "payment_orders/uwappmensagem.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/report/datasetsource.h"
 #include "platform/report/report.h"
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/enternavigation.h"
 #include "statements/urelcontalancdataregras.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,13 +3,13 @@
 #include "data/databaseerror.h"
 #include "data/ufuncoes.h"
 #include "data/urelatorio.h"
-#include "payment_orders/uwappmensagem.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/report/datasetsource.h"
 #include "platform/report/report.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/enternavigation.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QDir>
 #include <QGridLayout>

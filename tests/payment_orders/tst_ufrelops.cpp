@@ -4,13 +4,13 @@
 #include "payment_orders/ufrelops.h"
 #include "payment_orders/upesqop.h"
 #include "payment_orders/urelopsregras.h"
-#include "payment_orders/uwappcontato.h"
-#include "payment_orders/uwappmensagem.h"
+#include "whatsapp/uwappcontato.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/report/reportdesigner.h"
 #include "platform/report/reportpreview.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QCheckBox>
 #include <QDir>

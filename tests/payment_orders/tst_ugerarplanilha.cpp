@@ -4,13 +4,13 @@
 #include "payment_orders/ugerarplanilha.h"
 #include "payment_orders/ugerarplanilharegras.h"
 #include "payment_orders/upesqop.h"
-#include "payment_orders/uwappcontato.h"
-#include "payment_orders/uwappmensagem.h"
+#include "whatsapp/uwappcontato.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/ini/inifile.h"
 #include "platform/widgets/datagrid.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QCheckBox>
 #include <QComboBox>

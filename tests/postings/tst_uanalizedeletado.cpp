@@ -1,10 +1,10 @@
 #include "lojaanalises.h"
 
-#include "payment_orders/uwappmensagem.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
 #include "postings/uanalizedeletado.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,6 @@
 #include "lojaanalises.h"
 
-#include "payment_orders/uwappcontato.h"
-#include "payment_orders/uwappmensagem.h"
+#include "whatsapp/uwappcontato.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/report/reportdesigner.h"
 #include "platform/widgets/amountedit.h"
@@ -9,6 +8,7 @@
 #include "platform/widgets/dateedit.h"
 #include "postings/uanlizecotacao.h"
 #include "postings/ufanalize_movimento.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QCheckBox>
 #include <QComboBox>

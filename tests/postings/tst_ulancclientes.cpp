@@ -6,7 +6,7 @@
 #include "platform/widgets/dateedit.h"
 #include "postings/ulancclientes.h"
 #include "postings/uticketimp.h"
-#include "statements/upesqcli.h"
+#include "registries/upesqcli.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 #include "teclado.h"

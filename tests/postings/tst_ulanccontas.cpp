@@ -9,7 +9,7 @@
 #include "postings/ulancfuncionarios.h"
 #include "postings/ulancremessaouro.h"
 #include "postings/uticketimp.h"
-#include "statements/upesqcli.h"
+#include "registries/upesqcli.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 #include "teclado.h"

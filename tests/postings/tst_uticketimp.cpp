@@ -1,7 +1,6 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
-#include "payment_orders/uwappcontato.h"
-#include "payment_orders/uwappmensagem.h"
+#include "whatsapp/uwappcontato.h"
 #include "platform/escpos/escposerror.h"
 #include "platform/report/reportdesigner.h"
 #include "platform/report/reportpreview.h"
@@ -9,6 +8,7 @@
 #include "postings/uticketimp.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "data/ufuncoes.h"
 #include "platform/widgets/dateedit.h"
+#include "registries/upesqcli.h"
 #include "statements/uextratopessoa.h"
-#include "statements/upesqcli.h"
 
 #include <QDate>
 #include <QDialog>

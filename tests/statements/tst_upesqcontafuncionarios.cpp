@@ -6,7 +6,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
 #include "postings/ulancfuncionarios.h"
-#include "statements/upesqcli.h"
+#include "registries/upesqcli.h"
 #include "statements/upesqcontafuncionarios.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"

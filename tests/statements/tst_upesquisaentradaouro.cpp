@@ -6,7 +6,7 @@
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/radiogroup.h"
 #include "postings/ulancfechamento.h"
-#include "statements/upesqcli.h"
+#include "registries/upesqcli.h"
 #include "statements/upesquisaentradaouro.h"
 #include "statements/upesquisaentradaouroselext.h"
 #include "support/testdatabase.h"

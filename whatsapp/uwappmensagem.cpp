@@ -1,10 +1,10 @@
-#include "payment_orders/uwappmensagem.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include "data/ufuncoes.h"
 #include "data/uwhatsapp.h"
-#include "payment_orders/uwappcontato.h"
-#include "payment_orders/uwappcontatoregras.h"
+#include "whatsapp/uwappcontato.h"
 #include "platform/env/environment.h"
+#include "whatsapp/uwappcontatoregras.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

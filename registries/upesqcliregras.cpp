@@ -1,4 +1,4 @@
-#include "statements/upesqcliregras.h"
+#include "registries/upesqcliregras.h"
 
 #include "data/ufuncoes.h"
 

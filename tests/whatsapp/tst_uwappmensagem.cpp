@@ -1,9 +1,9 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
-#include "payment_orders/uwappcontato.h"
-#include "payment_orders/uwappmensagem.h"
+#include "whatsapp/uwappcontato.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
+#include "whatsapp/uwappmensagem.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>

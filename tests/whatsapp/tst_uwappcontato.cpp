@@ -1,9 +1,9 @@
 #include "app/uprincipal.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
-#include "payment_orders/uwappcontato.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
+#include "whatsapp/uwappcontato.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -1,11 +1,11 @@
-#include "statements/upesqcli.h"
+#include "registries/upesqcli.h"
 
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/env/environment.h"
 #include "platform/widgets/datagrid.h"
-#include "statements/upesqcliregras.h"
+#include "registries/upesqcliregras.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 #include "data/ufuncoes.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/widgets/datagrid.h"
-#include "statements/upesqcli.h"
+#include "registries/upesqcli.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 

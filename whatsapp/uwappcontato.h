@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/ufuncoes.h"
-#include "payment_orders/uwappcontatoregras.h"
+#include "whatsapp/uwappcontatoregras.h"
 
 #include <QByteArray>
 #include <QDialog>

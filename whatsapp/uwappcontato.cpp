@@ -1,4 +1,4 @@
-#include "payment_orders/uwappcontato.h"
+#include "whatsapp/uwappcontato.h"
 
 #include "data/udm.h"
 #include "data/uimagem.h"

@@ -1,4 +1,4 @@
-#include "payment_orders/uwappcontatoregras.h"
+#include "whatsapp/uwappcontatoregras.h"
 
 #include <QtTest>
 
