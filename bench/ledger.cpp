@@ -1,28 +1,30 @@
-// Fills a throwaway database with a synthetic ledger and times the queries the statements
-// run on it: one account's postings in a period with its previous balance, the balances of
-// all clients at a date, and one day's money cash. Each query runs through the program's
-// path (ExecutarSql) and bare through the driver, five times each in turns (either way goes
-// first every other time), first with the index statistics of a new database, then after
-// refreshing them; each line shows the minimum and median times, the ratio of the medians,
-// and the server's plan. One more account holds many postings of its own (the busiest
-// client): the client posting's balance look-up runs on it through its routine
-// (SaldoContaCliente) beside its bare statement. An audit trail fills beside the ledger, and
-// the audit viewer's query is timed to its first screen and to its last row for one day, a
-// month by user and content, and no condition at all. Then the payment orders on the same
-// ledger: closing fifty orders and cancelling one closed order through the program's
-// commands, beside the bare statements they come down to. Last, the ledger summaries
-// (balances of all clients at a date, the reckoning of a month, supplier balances) through
-// their routines, beside their grouped statements bare and the old per-account statements.
-// The cash front's refresh and its average closing quote run on the same ledger beside the
-// statement of its previous balance.
-// Then the client statistics for a typical client over a year and for every client over
-// a month, and the postings of one typing day. Last, the money and gold cash books for a
-// day, a month and a year, with their previous balance timed alone.
-// Then the employee, expense-account and supplier gold-entry statements of a year for a
-// typical and for the busiest account of each kind (the same accounts at any ledger size),
-// the supplier's with its linked client's ficha.
-//
-// Last, the stored ledger totals: their fill, each screen's sum both ways, the trigger's cost.
+// Fills a throwaway database with a synthetic ledger and times what the screens run on it,
+// each figure through the routine the screen calls (or the screen itself, made offscreen and
+// searched as its button searches) beside the same statements run bare through the driver,
+// five times each way in turns (either way goes first every other time): min and median,
+// and the plans of the bare statements. The index statistics are refreshed once after the
+// fill, as the program does once a day. Sections (BENCH_LEDGER_ONLY):
+// - postings: the client posting's balance look-up of the busiest client (SaldoContaCliente),
+//   the cash front's refresh and its average closing quote (F4 answered yes);
+// - audit: the audit viewer's query to its first screen and to its last row;
+// - orders: closing fifty payment orders and cancelling a closed one through their commands;
+// - statements, accounts, suppliers: the client, employee, expense-account and supplier
+//   gold-entry statements of a year for a typical and for the busiest account of each kind,
+//   the screen's whole search (previous balances, totals, first rows and its extra reads:
+//   the client's all-dates gold average, the supplier's linked client's ficha);
+// - summaries: the balances of all clients at a day 18 months back and at the ledger's last
+//   day (the screen, its sum alone, bare), the reckoning of a month and the supplier
+//   balances, with the stored totals filled as the upgrade fills them; the old per-account
+//   statements beside them up to 2000000 postings;
+// - statistics: the client statistics for a typical client over a year and for every client
+//   over the last month and a month 18 months back (the screen, its routine, bare), and the
+//   postings of one typing day;
+// - cashBooks: the money and gold cash books for a day 18 months back, its month, and a year:
+//   the previous balance alone (the screen's condition), and the screen's search;
+// - storedTotals: the totals' fill and check, each screen's sum at several cut-offs through
+//   the stored totals and the plain way, whether they agree, the trigger's cost;
+// - folds: the fold of 100,000 waiting deltas of the last 30 days and of 200,000 spread over
+//   a year, and a screen's sum read while such a fold is due.
 //
 // Usage: bench_ledger [postings] [accounts] [years] [page cache] [busiest] [audit rows] [old]
 //        [only the stored totals: 1]
@@ -30,41 +32,55 @@
 //        1000000, and the old summaries up to 2000000 postings: 1 runs them, 0 not)
 // BENCH_LEDGER_KEEP=file: the first run keeps a copy of the filled ledger there, later runs
 // with the same arguments open it instead of filling again. BENCH_LEDGER_ONLY=a,b: only the
-// sections named (see main()). BENCH_LEDGER_KEEP_TOTALS=file: the same for the ledger with
-// its stored totals filled (the stored totals' section). BENCH_TOTALS_PLAIN_RUNS=n: in that
-// section, the plain sums run n times after all the stored ones (see storedTotals).
+// sections named. BENCH_LEDGER_KEEP_TOTALS=file: the same for the ledger with its stored
+// totals filled (the stored totals' section). BENCH_TOTALS_PLAIN_RUNS=n: in that section, the
+// plain sums run n times after all the stored ones (see storedTotals). The clock stands at
+// the ledger's last day all through, so no sum moves the stored totals' window.
 #include "data/criarbanco.h"
 #include "data/udm.h"
-#include "data/usomalancamentos.h"
-#include "data/utotaislancamentos.h"
-#include "platform/env/environment.h"
 #include "data/ufuncoes.h"
 #include "data/ulancamentoconta.h"
-#include "registries/uauditoriafiltro.h"
+#include "data/usomalancamentos.h"
+#include "data/utotaislancamentos.h"
 #include "payment_orders/uopcomandos.h"
 #include "platform/dataset/memorydataset.h"
-#include "statements/uestatisticaconsulta.h"
+#include "platform/widgets/dateedit.h"
+#include "postings/ufrentecaixaregras.h"
+#include "registries/uauditoriafiltro.h"
+#include "statements/uapuracaocontas.h"
 #include "statements/ucaixaregras.h"
+#include "statements/ucontaclientes.h"
+#include "statements/uestatisticaconsulta.h"
 #include "statements/uextratoconsulta.h"
 #include "statements/uextratocontasregras.h"
+#include "statements/ufestatiscacliente.h"
+#include "statements/upesqcaixaouro.h"
+#include "statements/upesqconta.h"
+#include "statements/upesqcontaDespesas.h"
 #include "statements/upesqcontacliente.h"
-#include "statements/uresumoconsulta.h"
-#include "postings/ufrentecaixaregras.h"
+#include "statements/upesqcontafuncionarios.h"
+#include "statements/upesquisaentradaouro.h"
+#include "statements/upesquisaentradaourosaldos.h"
 #include "statements/urelcontalancdataregras.h"
+#include "statements/uresumoconsulta.h"
 #include "support/plan.h"
 #include "support/testdatabase.h"
+#include "support/testenvironment.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMap>
 #include <QRegularExpression>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -74,13 +90,9 @@ void copyDatabase(const QString &from, const QString &to);
 namespace
 {
 
-struct Query {
-    const char *name;
-    QString sql;
-    QVariantList values;
-    // The program's own routine for the statement; unset: ExecutarSql and a read of the rows.
-    std::function<int()> routine = {};
-};
+// Answers the screens' message boxes and holds the clock (BenchClock); what a screen said is
+// printed after its line.
+TestEnvironment *benchEnvironment = nullptr;
 
 // Times of several runs, in milliseconds.
 struct Times {
@@ -96,28 +108,28 @@ struct Times {
     }
 };
 
-// Runs the two ways in turns, each going first every other time, so neither gains from
-// the cache the other warmed.
+// Runs the ways in turns, each going first in its turn, so none gains from the cache
+// another warmed.
+std::vector<Times> timedInRotation(const std::vector<std::function<int()>> &ways, int runs = 5)
+{
+    std::vector<Times> times(ways.size());
+    for (int i = 0; i < runs; ++i) {
+        for (size_t k = 0; k < ways.size(); ++k) {
+            const size_t w = (k + size_t(i)) % ways.size();
+            QElapsedTimer t;
+            t.start();
+            times[w].rows = ways[w]();
+            times[w].runs.push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    return times;
+}
+
 std::pair<Times, Times> timedInTurns(const std::function<int()> &a, const std::function<int()> &b,
                                      int runs = 5)
 {
-    Times ta, tb;
-    auto once = [](const std::function<int()> &run, Times &times) {
-        QElapsedTimer t;
-        t.start();
-        times.rows = run();
-        times.runs.push_back(t.nsecsElapsed() / 1e6);
-    };
-    for (int i = 0; i < runs; ++i) {
-        if (i % 2 == 0) {
-            once(a, ta);
-            once(b, tb);
-        } else {
-            once(b, tb);
-            once(a, ta);
-        }
-    }
-    return {ta, tb};
+    const std::vector<Times> t = timedInRotation({a, b}, runs);
+    return {t[0], t[1]};
 }
 
 int readAll(QSqlQuery &q)
@@ -132,33 +144,125 @@ int readAll(QSqlQuery &q)
     return rows;
 }
 
-void runQueries(const QString &path, const QList<Query> &queries)
+// Prints what the screens said since the last call (a refusal would make a figure wrong).
+void printMessages()
 {
-    std::printf("%-34s %9s %21s %21s %7s\n", "query", "rows", "program ms min/median",
+    for (const TestEnvironment::Message &m : std::as_const(benchEnvironment->messages))
+        std::printf("    the screen said: %s: %s\n", qPrintable(m.title), qPrintable(m.text));
+    benchEnvironment->messages.clear();
+}
+
+// A screen as a user has it before searching: made and shown (offscreen).
+template <typename Form> std::unique_ptr<Form> openScreen()
+{
+    auto form = std::make_unique<Form>();
+    form->resize(1280, 720);
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+}
+
+// A screen's search until it has drawn itself: the search, then the events it left (the
+// grid's layout and painting).
+template <typename Search> int searchAndDraw(Search search)
+{
+    const int rows = search();
+    QCoreApplication::processEvents();
+    return rows;
+}
+
+// The ledger sum's statement as it reaches the server, run bare.
+QString ledgerSumSql(const CondicaoSql &c)
+{
+    return QStringLiteral("select cast(a.tipo1 as varchar(1) character set octets), "
+                          "cast(a.tipo4 as varchar(1) character set octets), "
+                          "coalesce(sum(a.valor), 0), coalesce(sum(a.fino), 0), "
+                          "coalesce(sum(a.bruto), 0), count(*) from conta a where ") +
+           c.texto + QStringLiteral(" group by 1, 2");
+}
+
+// Reads up to `limit` rows of a statement straight through the driver.
+int bareRead(const QString &sql, const ParametrosSql &values, int limit)
+{
+    QSqlQuery q(DM->Con);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const auto &v : values)
+        q.bindValue(v.first, v.second);
+    if (!q.exec())
+        return -1;
+    int n = 0;
+    const int columns = q.record().count();
+    while (n < limit && q.next()) {
+        for (int c = 0; c < columns; ++c)
+            q.value(c);
+        ++n;
+    }
+    return n;
+}
+
+// What the posting screens read: the client posting's balance look-up (its routine
+// SaldoContaCliente, beside its statement bare), the cash front's refresh (its figures and
+// the day's list, as the button reads them) and its average closing quote (F4 answered yes),
+// beside the statement of its balance brought forward bare, the one that reads the ledger.
+void postingLookups(const QString &path, const QString &busiestAccount, const QDate &day)
+{
+    std::printf("%-34s %9s %21s %21s %7s\n", "posting screens", "rows", "program ms min/median",
                 "bare ms min/median", "ratio");
-    for (const Query &query : queries) {
-        const auto [program, bare] = timedInTurns(
-            [&] {
-                if (query.routine)
-                    return query.routine();
-                QSqlQuery q = ExecutarSql(DM->Con, query.sql, query.values);
-                return readAll(q);
-            },
-            [&] {
-                QSqlQuery q(DM->Con);
-                q.setForwardOnly(true);
-                q.prepare(query.sql);
-                for (const QVariant &v : query.values)
-                    q.addBindValue(v);
-                if (!q.exec())
-                    return -1;
-                return readAll(q);
-            });
-        std::printf("%-34s %9d %10.2f/%10.2f %10.2f/%10.2f %7.2f\n", query.name, program.rows,
+    const CondicaoSql brought = CondicaoCaixaAntes(FiltroCaixaParametros(), day);
+    const CondicaoSql broughtBare{ledgerSumSql(brought), brought.parametros};
+    struct Line {
+        const char *name;
+        std::function<int()> program;
+        CondicaoSql bare;
+    };
+    const QList<Line> lines = {
+        {"busiest client: balance (money)",
+         [&] {
+             SaldoContaCliente(busiestAccount, false);
+             return 1;
+         },
+         {SqlSaldoContaCliente(false), {}}},
+        {"busiest client: balance (fine)",
+         [&] {
+             SaldoContaCliente(busiestAccount, true);
+             return 1;
+         },
+         {SqlSaldoContaCliente(true), {}}},
+        {"cash front: refresh",
+         [&] {
+             LerFigurasCaixa(day);
+             const CondicaoSql lista = SqlListaCaixa(FiltroCaixaParametros(), day);
+             MemoryDataset ds;
+             if (!ds.open(DM->Con, lista.texto, lista.parametros))
+                 throw DatabaseError(ds.lastError());
+             return ds.recordCount();
+         },
+         broughtBare},
+        {"cash front: F4 answered yes",
+         [&] {
+             LerCotacaoMedia(day);
+             return 1;
+         },
+         broughtBare},
+    };
+    for (const Line &l : lines) {
+        const bool positional = l.bare.parametros.isEmpty();
+        const auto [program, bare] = timedInTurns(l.program, [&] {
+            if (!positional)
+                return bareRead(l.bare.texto, l.bare.parametros, 1 << 30);
+            QSqlQuery q(DM->Con);
+            q.setForwardOnly(true);
+            q.prepare(l.bare.texto);
+            q.addBindValue(busiestAccount);
+            q.addBindValue(CodEmpresa);
+            return q.exec() ? readAll(q) : -1;
+        });
+        std::printf("%-34s %9d %10.2f/%10.2f %10.2f/%10.2f %7.2f\n", l.name, program.rows,
                     program.min(), program.median(), bare.min(), bare.median(),
                     bare.median() > 0 ? program.median() / bare.median() : 0.0);
         std::printf("    %s\n",
-                    qPrintable(plan(path, query.sql).replace('\n', QStringLiteral("\n    "))));
+                    qPrintable(plan(path, l.bare.texto).replace('\n', QStringLiteral("\n    "))));
     }
 }
 
@@ -285,44 +389,16 @@ void runOrders(const QString &path, int accounts)
     std::printf("    %s\n", qPrintable(plan(path, deletePostings)));
 }
 
-// The ledger sum's statement as it reaches the server, run bare.
-QString ledgerSumSql(const CondicaoSql &c)
-{
-    return QStringLiteral("select cast(a.tipo1 as varchar(1) character set octets), "
-                          "cast(a.tipo4 as varchar(1) character set octets), "
-                          "coalesce(sum(a.valor), 0), coalesce(sum(a.fino), 0), "
-                          "coalesce(sum(a.bruto), 0), count(*) from conta a where ") +
-           c.texto + QStringLiteral(" group by 1, 2");
-}
-
-// Reads up to `limit` rows of a statement straight through the driver.
-int bareRead(const QString &sql, const ParametrosSql &values, int limit)
-{
-    QSqlQuery q(DM->Con);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const auto &v : values)
-        q.bindValue(v.first, v.second);
-    if (!q.exec())
-        return -1;
-    int n = 0;
-    const int columns = q.record().count();
-    while (n < limit && q.next()) {
-        for (int c = 0; c < columns; ++c)
-            q.value(c);
-        ++n;
-    }
-    return n;
-}
-
-// The client statement as the program runs it (statements/uextratoconsulta): the time to
-// the first screen (previous balance, the first rows with their running balance) and to the
-// totals (one grouped read), beside the same statements run bare through the driver.
+// The client statement screen (statements/upesqcontacliente) searched for a year: its whole
+// search as its button runs it (the previous balance, the period's totals, the first rows
+// with their running balance, the client's all-dates gold average), beside the same
+// statements bare: both sums, the first screen of rows and the gold sum.
 void clientStatements(const QString &path, const QList<std::pair<const char *, QString>> &clients,
                       const QDate &start, const QDate &end)
 {
-    std::printf("%-26s %7s %19s %19s %19s %19s\n", "client statement, a year", "rows",
-                "first ms min/med", "bare ms min/med", "totals ms min/med", "bare ms min/med");
+    std::printf("%-26s %7s %19s %19s %6s\n", "client statement, a year", "lines",
+                "screen ms min/med", "bare ms min/med", "ratio");
+    const auto form = openScreen<TFpesqcontacliente>();
     for (const auto &[name, code] : clients) {
         FiltroExtrato f;
         f.conta = code;
@@ -333,39 +409,36 @@ void clientStatements(const QString &path, const QList<std::pair<const char *, Q
         const CondicaoSql rows = ConsultaExtrato(MontaSqlContaCliente(), f, OrdemData);
         const CondicaoSql previous = CondicaoExtrato(f, Periodo::Anterior);
         const CondicaoSql period = CondicaoExtrato(f, Periodo::DoPeriodo);
-        MemoryDataset ds;
-        SaldoCorrente walk;
-        TotaisExtrato totals;
-        // The first screen: the previous balance and the rows the grid shows first.
-        const auto [first, firstBare] = timedInTurns(
+        const CondicaoSql gold{QStringLiteral("a.tipo2 = 'O' and a.tipo3 = 'C' and a.codigo = "
+                                              ":conta and a.codempresa = :codempresa"),
+                               {{QStringLiteral(":conta"), code},
+                                {QStringLiteral(":codempresa"), CodEmpresa}}};
+        form->ecod->setText(code);
+        form->dtinicio->setDate(start);
+        form->dtfinal->setDate(end);
+        const auto [screen, bare] = timedInTurns(
             [&] {
-                const auto [r, o] = SaldoAnteriorExtrato(f);
-                walk.iniciar(r, o);
-                AbrirLinhasExtrato(&ds, walk, MontaSqlContaCliente(), f, OrdemData,
-                                   {QStringLiteral("SUBTOTALR"), QStringLiteral("SUBTOTALO")});
-                return ds.rowCount();
+                return searchAndDraw([&] {
+                    form->buscaconta(true);
+                    return form->totais().linhas;
+                });
             },
             [&] {
                 bareRead(ledgerSumSql(previous), previous.parametros, 1 << 30);
-                return bareRead(rows.texto, rows.parametros, 256);
+                const int n = bareRead(ledgerSumSql(period), period.parametros, 1 << 30);
+                bareRead(rows.texto, rows.parametros, 256);
+                bareRead(ledgerSumSql(gold), gold.parametros, 1 << 30);
+                return n;
             });
-        const auto [sums, sumsBare] = timedInTurns(
-            [&] {
-                totals = TotaisExtratoPeriodo(f, walk.totais().anteriorR,
-                                              walk.totais().anteriorO, RegraTipo4::VazioComoC,
-                                              ConvencaoSinal::SemSinal);
-                return totals.linhas;
-            },
-            [&] { return bareRead(ledgerSumSql(period), period.parametros, 1 << 30); });
-        std::printf("%-26s %7d %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f\n", name,
-                    totals.linhas, first.min(), first.median(), firstBare.min(),
-                    firstBare.median(), first.min() + sums.min(), first.median() + sums.median(),
-                    firstBare.min() + sumsBare.min(), firstBare.median() + sumsBare.median());
-        std::printf("    rows: %s\n    sums: %s\n", qPrintable(plan(path, rows.texto)),
-                    qPrintable(plan(path, ledgerSumSql(period))));
+        std::printf("%-26s %7d %9.2f/%9.2f %9.2f/%9.2f %6.2f\n", name, screen.rows, screen.min(),
+                    screen.median(), bare.min(), bare.median(), screen.median() / bare.median());
+        printMessages();
+        std::printf("    rows: %s\n    sums: %s\n    gold: %s\n",
+                    qPrintable(plan(path, rows.texto)),
+                    qPrintable(plan(path, ledgerSumSql(period))),
+                    qPrintable(plan(path, ledgerSumSql(gold))));
     }
 }
-
 
 // Runs a statement with its named values and reads every row.
 int bareNamed(const QString &sql, const ParametrosSql &values)
@@ -424,9 +497,9 @@ int bareEachAccount(const QString &sql, const ParametrosSql &values, const QStri
     return rows;
 }
 
-// The employee and expense statements as their forms run them: the previous balance
-// without the type and currency (one grouped read), the first rows with their running
-// columns, and the period's totals; beside the same statements bare.
+// The employee and expense statement screens searched for a year: the screen's whole search
+// (the previous balance without the type and currency, the period's totals, the first rows
+// with their running columns), beside the same statements bare.
 struct StatementCase {
     const char *name;
     QString code;
@@ -436,8 +509,10 @@ struct StatementCase {
 void accountStatements(const QString &path, const QList<StatementCase> &cases, const QDate &start,
                        const QDate &end)
 {
-    std::printf("%-26s %7s %19s %19s %19s %19s\n", "account statement, a year", "rows",
-                "first ms min/med", "bare ms min/med", "totals ms min/med", "bare ms min/med");
+    std::printf("%-26s %7s %19s %19s %6s\n", "account statement, a year", "lines",
+                "screen ms min/med", "bare ms min/med", "ratio");
+    const auto employees = openScreen<TFpesqcontafuncionarios>();
+    const auto expenses = openScreen<TFpesqcontaDespesas>();
     for (const StatementCase &c : cases) {
         FiltroExtrato f;
         f.conta = c.code;
@@ -446,53 +521,48 @@ void accountStatements(const QString &path, const QList<StatementCase> &cases, c
         f.tipoConta = c.kind;
         f.codEmpresa = CodEmpresa;
         const bool employee = c.kind == QLatin1String("F");
+        TFExtratoPessoa *form = employee ? static_cast<TFExtratoPessoa *>(employees.get())
+                                         : static_cast<TFExtratoPessoa *>(expenses.get());
         const QString base = employee ? MontaSqlContaFuncionario() : MontaSqlContaDespesa();
         const QString order = employee ? OrdemData : OrdemIdConta;
-        const RegraTipo4 rule = employee ? RegraTipo4::Todas : RegraTipo4::SomenteC;
-        const QStringList running = employee ? QStringList{QStringLiteral("SUBTOTALR"),
-                                                           QStringLiteral("SUBTOTALO")}
-                                             : QStringList{};
         const CondicaoSql rows = ConsultaExtrato(base, f, order);
         const CondicaoSql previous = CondicaoExtrato(f, Periodo::Anterior);
         const CondicaoSql period = CondicaoExtrato(f, Periodo::DoPeriodo);
-        MemoryDataset ds;
-        SaldoCorrente walk(rule);
-        TotaisExtrato totals;
-        const auto [first, firstBare] = timedInTurns(
+        form->ecod->setText(c.code);
+        form->dtinicio->setDate(start);
+        form->dtfinal->setDate(end);
+        const auto [screen, bare] = timedInTurns(
             [&] {
-                const auto [r, o] = SaldoAnteriorExtrato(f);
-                walk.iniciar(r, o);
-                AbrirLinhasExtrato(&ds, walk, base, f, order, running);
-                return ds.rowCount();
+                return searchAndDraw([&] {
+                    form->buscaconta(true);
+                    return form->totais().linhas;
+                });
             },
             [&] {
                 bareRead(ledgerSumSql(previous), previous.parametros, 1 << 30);
-                return bareRead(rows.texto, rows.parametros, 256);
+                const int n = bareRead(ledgerSumSql(period), period.parametros, 1 << 30);
+                bareRead(rows.texto, rows.parametros, 256);
+                return n;
             });
-        const auto [sums, sumsBare] = timedInTurns(
-            [&] {
-                totals = TotaisExtratoPeriodo(f, walk.totais().anteriorR, walk.totais().anteriorO,
-                                              rule, ConvencaoSinal::SemSinal);
-                return totals.linhas;
-            },
-            [&] { return bareRead(ledgerSumSql(period), period.parametros, 1 << 30); });
-        std::printf("%-26s %7d %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f\n", c.name,
-                    totals.linhas, first.min(), first.median(), firstBare.min(),
-                    firstBare.median(), first.min() + sums.min(), first.median() + sums.median(),
-                    firstBare.min() + sumsBare.min(), firstBare.median() + sumsBare.median());
+        std::printf("%-26s %7d %9.2f/%9.2f %9.2f/%9.2f %6.2f\n", c.name, screen.rows,
+                    screen.min(), screen.median(), bare.min(), bare.median(),
+                    screen.median() / bare.median());
+        printMessages();
         std::printf("    rows: %s\n    sums: %s\n", qPrintable(plan(path, rows.texto)),
                     qPrintable(plan(path, ledgerSumSql(period))));
     }
 }
 
-// The supplier's gold entries as the form runs them: both previous balances, every row of
-// the period walked for the figures, then the linked client's ficha; beside the same
-// statements bare, every row read.
-void supplierStatements(const QString &path, const QList<std::tuple<const char *, QString, QString>> &cases,
+// The supplier's gold entries screen searched for a year: its whole search (both previous
+// balances, every row of the period walked for the figures, then the linked client's ficha),
+// beside the same statements bare, every row read.
+void supplierStatements(const QString &path,
+                        const QList<std::tuple<const char *, QString, QString>> &cases,
                         const QDate &start, const QDate &end)
 {
-    std::printf("%-26s %7s %19s %19s\n", "gold entries, a year", "rows", "program ms min/med",
-                "bare ms min/med");
+    std::printf("%-26s %7s %19s %19s %6s\n", "gold entries, a year", "rows", "screen ms min/med",
+                "bare ms min/med", "ratio");
+    const auto form = openScreen<TFpesquisaentradaouro>();
     for (const auto &c : cases) {
         const char *name = std::get<0>(c);
         const QString code = std::get<1>(c), client = std::get<2>(c);
@@ -518,31 +588,19 @@ void supplierStatements(const QString &path, const QList<std::tuple<const char *
         const QList<CondicaoSql> sums = {CondicaoExtrato(fine, Periodo::Anterior),
                                          CondicaoExtrato(money, Periodo::Anterior),
                                          CondicaoExtrato(ficha, Periodo::Anterior)};
-        const auto lines = [](MemoryDataset &d) {
-            d.fetchAll();
-            QList<LinhaEntradaOuro> l;
-            for (int r = 0; r < d.rowCount(); ++r)
-                l << LinhaEntradaOuro{d.value(r, "TIPO1").toString(), d.value(r, "TIPO2").toString(),
-                                      d.value(r, "VALOR").toDouble(), d.value(r, "FINO").toDouble(),
-                                      d.value(r, "BRUTO").toDouble()};
-            return l;
-        };
-        const auto [program, bare] = timedInTurns(
+        form->ecod->setText(code);
+        form->ChecaFornecedorEntrada();
+        form->dtinicio->setDate(start);
+        form->dtfinal->setDate(end);
+        if (form->CodigoClienteVinculado() != client)
+            std::printf("    (the screen linked client '%s', not '%s')\n",
+                        qPrintable(form->CodigoClienteVinculado()), qPrintable(client));
+        const auto [screen, bare] = timedInTurns(
             [&] {
-                const double previousFine = SaldoAnteriorExtrato(fine).second;
-                SaldoAnteriorExtrato(money);
-                MemoryDataset ds;
-                SaldoCorrente walk(RegraTipo4::Todas, ConvencaoSinal::ComSinal);
-                AbrirLinhasExtrato(&ds, walk, MontaSqlEntradaOuro(), f, OrdemData, {});
-                const EntradaOuro e = CalculaEntradaOuro(lines(ds), previousFine);
-                if (client.isEmpty())
-                    return int(e.linhas.size());
-                const double previousFicha = SaldoAnteriorExtrato(ficha).first;
-                MemoryDataset fd;
-                if (!fd.open(DM->Con, fichaRows.texto, fichaRows.parametros))
-                    throw DatabaseError(fd.lastError());
-                const FichaFornecedor fi = CalculaFicha(lines(fd), previousFicha);
-                return int(e.linhas.size() + fi.linhas.size());
+                return searchAndDraw([&] {
+                    form->buscaconta(true);
+                    return form->TMP_CC_CLIENTE->rowCount() + form->TMP_CC_ENTREGA->rowCount();
+                });
             },
             [&] {
                 for (qsizetype i = 0; i < (client.isEmpty() ? 2 : 3); ++i)
@@ -551,8 +609,9 @@ void supplierStatements(const QString &path, const QList<std::tuple<const char *
                 return client.isEmpty() ? n
                                         : n + bareRead(fichaRows.texto, fichaRows.parametros, 1 << 30);
             });
-        std::printf("%-26s %7d %9.2f/%9.2f %9.2f/%9.2f\n", name, program.rows, program.min(),
-                    program.median(), bare.min(), bare.median());
+        std::printf("%-26s %7d %9.2f/%9.2f %9.2f/%9.2f %6.2f\n", name, screen.rows, screen.min(),
+                    screen.median(), bare.min(), bare.median(), screen.median() / bare.median());
+        printMessages();
         std::printf("    rows: %s\n    fine before: %s\n", qPrintable(plan(path, rows.texto)),
                     qPrintable(plan(path, ledgerSumSql(sums.at(0)))));
         if (!client.isEmpty())
@@ -560,64 +619,95 @@ void supplierStatements(const QString &path, const QList<std::tuple<const char *
     }
 }
 
-// The summaries: the program's routine, its statements bare, and the old statements (the
-// per-account sub-selects and walks, literals in the text, one run), with the plans of the
-// bare statements; five runs each way for all clients, eleven for the quick two. The stored totals are there (see summariesWithTotals): the reckoning reads its
-// period apart and its balances, as the supplier balances, from them.
-void summaries(const QString &path, const QDate &day, bool old)
+// The summaries: the screen (its search as its button runs it, until it has drawn itself),
+// the program's routine alone, its statements bare, and the old statements (the per-account
+// sub-selects and walks, literals in the text, one run), with the plans of the bare
+// statements; five runs each way for all clients, eleven for the quick two. The stored totals
+// are there (see summariesWithTotals): all clients read them at `today`, at `day` (18 months
+// back) the plain sum; the reckoning reads its period apart and its balances, as the supplier
+// balances, from them.
+void summaries(const QString &path, const QDate &day, bool old, const QDate &today)
 {
-    std::printf("%-30s %8s %19s %19s %19s %6s\n", "summary", "rows", "program ms min/med",
-                "bare ms min/med", "old ms min/med", "p/bare");
-    const auto line = [&](const char *name, const std::function<int()> &program,
-                          const std::function<int()> &bare, const std::function<int()> &oldRun,
-                          const QStringList &bareSql, int runs) {
-        const auto [p, b] = timedInTurns(program, bare, runs);
+    std::printf("%-30s %8s %19s %19s %19s %19s %6s %6s\n", "summary", "rows",
+                "screen ms min/med", "routine ms min/med", "bare ms min/med", "old ms min/med",
+                "s/r", "r/bare");
+    const auto line = [&](const char *name, const std::function<int()> &screen,
+                          const std::function<int()> &program, const std::function<int()> &bare,
+                          const std::function<int()> &oldRun, const QStringList &bareSql,
+                          int runs) {
+        const std::vector<Times> t = timedInRotation({screen, program, bare}, runs);
+        const Times &s = t[0], &p = t[1], &b = t[2];
         Times o;
-        if (old)
+        if (old && oldRun)
             o = timedInTurns(oldRun, [] { return 0; }, 1).first;
-        std::printf("%-30s %8d %9.1f/%9.1f %9.1f/%9.1f %9.1f/%9.1f %6.2f\n", name, p.rows,
-                    p.min(), p.median(), b.min(), b.median(), old ? o.min() : 0.0,
-                    old ? o.median() : 0.0, b.median() > 0 ? p.median() / b.median() : 0.0);
+        const bool hasOld = !o.runs.empty();
+        std::printf("%-30s %8d %9.1f/%9.1f %9.1f/%9.1f %9.1f/%9.1f %9.1f/%9.1f %6.2f %6.2f\n",
+                    name, p.rows, s.min(), s.median(), p.min(), p.median(), b.min(), b.median(),
+                    hasOld ? o.min() : 0.0, hasOld ? o.median() : 0.0,
+                    p.median() > 0 ? s.median() / p.median() : 0.0,
+                    b.median() > 0 ? p.median() / b.median() : 0.0);
+        printMessages();
         for (const QString &sql : bareSql)
             std::printf("    %s\n",
                         qPrintable(plan(path, sql).replace('\n', QStringLiteral("\n    "))));
     };
-    const QString dia = QStringLiteral("'") + day.toString(Qt::ISODate) + QStringLiteral("'");
 
-    // Balances of all clients at a date.
-    FiltroSaldosClientes f;
-    f.corte = day;
-    f.codEmpresa = CodEmpresa;
-    const CondicaoSql clientes = SqlClientesSaldos(f);
-    const CondicaoSql somaClientes = CondicaoSaldosClientes(f);
-    const QString soma = QStringLiteral(" (select coalesce(sum(%1),0) from conta where codigo = "
-                                        "a.codpessoa and tipo1 = '%2' and tipo3 = 'C' and "
-                                        "data <= %3 ) ");
-    const QString antigoClientes =
-        QStringLiteral("select codempresa, codpessoa, nome,") + soma.arg("fino", "C", dia) +
-        QStringLiteral(" as CREDITOFINO,") + soma.arg("fino", "D", dia) +
-        QStringLiteral(" as DEBITOFINO, (") + soma.arg("fino", "C", dia) + QStringLiteral(" - ") +
-        soma.arg("fino", "D", dia) + QStringLiteral(") as SALDOFINO,") +
-        soma.arg("valor", "C", dia) + QStringLiteral(" as CREDITOREAL,") +
-        soma.arg("valor", "D", dia) + QStringLiteral(" as DEBITOREAL, (") +
-        soma.arg("valor", "C", dia) + QStringLiteral(" - ") + soma.arg("valor", "D", dia) +
-        QStringLiteral(") as SALDOREAL from pessoas a where a.tipo = 'C' and a.codempresa = "
-                       "'1' order by nome asc");
-    // Bare: the stored read when the totals answer at that cut-off, else the plain pass.
-    const CondicaoSql lidoDosTotais = SqlTotaisPorConta(CondicaoSaldosClientes(f), PorTipo2::Nao);
-    const CondicaoSql somaBare =
-        lidoDosTotais.isEmpty()
-            ? CondicaoSql{SqlSomaLancamentosPorConta(somaClientes, QString(), PorTipo2::Nao),
-                          somaClientes.parametros}
-            : lidoDosTotais;
-    std::printf("    (all clients: %s)\n", lidoDosTotais.isEmpty() ? "plain" : "stored totals");
-    line(
-        "all clients at a date", [&] { return int(ConsultaSaldosClientes(f).size()); },
-        [&] {
-            bareNamed(somaBare.texto, somaBare.parametros);
-            return bareNamed(clientes.texto, clientes.parametros);
-        },
-        [&] { return bareLiteral(antigoClientes); }, {somaBare.texto}, 5);
+    // Balances of all clients at a date, as the screen asks them: every client kind, the
+    // excluded and remittance accounts of the parameters.
+    const auto clients = openScreen<TFcontaclientes>();
+    for (const auto &[name, cut] : {std::pair{"all clients, 18 months back", day},
+                                    std::pair{"all clients, today", today}}) {
+        FiltroSaldosClientes f;
+        f.corte = cut;
+        f.tipoFechamento = 0;
+        f.excluidas = DM->qrParametros.asString(QStringLiteral("CONTA_CLIENTE_EXCLUIDA"));
+        f.remessa = DM->qrParametros.asString(QStringLiteral("CONTA_REMESSSA_OURO"));
+        f.codEmpresa = CodEmpresa;
+        const CondicaoSql clientes = SqlClientesSaldos(f);
+        const CondicaoLancamentos somaClientes = CondicaoSaldosClientes(f);
+        const QString dia =
+            QStringLiteral("'") + cut.toString(Qt::ISODate) + QStringLiteral("'");
+        const QString soma = QStringLiteral(" (select coalesce(sum(%1),0) from conta where "
+                                            "codigo = a.codpessoa and tipo1 = '%2' and tipo3 = "
+                                            "'C' and data <= %3 ) ");
+        const QString antigoClientes =
+            QStringLiteral("select codempresa, codpessoa, nome,") + soma.arg("fino", "C", dia) +
+            QStringLiteral(" as CREDITOFINO,") + soma.arg("fino", "D", dia) +
+            QStringLiteral(" as DEBITOFINO, (") + soma.arg("fino", "C", dia) +
+            QStringLiteral(" - ") + soma.arg("fino", "D", dia) +
+            QStringLiteral(") as SALDOFINO,") + soma.arg("valor", "C", dia) +
+            QStringLiteral(" as CREDITOREAL,") + soma.arg("valor", "D", dia) +
+            QStringLiteral(" as DEBITOREAL, (") + soma.arg("valor", "C", dia) +
+            QStringLiteral(" - ") + soma.arg("valor", "D", dia) +
+            QStringLiteral(") as SALDOREAL from pessoas a where a.tipo = 'C' and a.codempresa "
+                           "= '1' order by nome asc");
+        // Bare: the stored read when the totals answer at that cut-off, else the plain pass.
+        const CondicaoSql lidoDosTotais = SqlTotaisPorConta(somaClientes, PorTipo2::Nao);
+        const CondicaoSql somaBare =
+            lidoDosTotais.isEmpty()
+                ? CondicaoSql{SqlSomaLancamentosPorConta(somaClientes, QString(), PorTipo2::Nao),
+                              somaClientes.parametros}
+                : lidoDosTotais;
+        std::printf("    (%s: %s)\n", name,
+                    lidoDosTotais.isEmpty() ? "plain" : "stored totals");
+        clients->datacaixa->setDate(cut);
+        line(
+            name,
+            [&] {
+                return searchAndDraw([&] {
+                    clients->buscaconta();
+                    return clients->dados()->rowCount();
+                });
+            },
+            [&] { return int(ConsultaSaldosClientes(f).size()); },
+            [&] {
+                bareNamed(somaBare.texto, somaBare.parametros);
+                return bareNamed(clientes.texto, clientes.parametros);
+            },
+            cut == day ? std::function<int()>([&] { return bareLiteral(antigoClientes); })
+                       : std::function<int()>(),
+            {somaBare.texto}, 5);
+    }
 
     // The reckoning of the month of the day.
     const QDate inicio(day.year(), day.month(), 1);
@@ -668,8 +758,17 @@ void summaries(const QString &path, const QDate &day, bool old)
                                                "a.codempresa = :codempresa");
     const QStringList despesas = codesOf(sqlDespesas, {{":codempresa", CodEmpresa}});
     const CondicaoSql umaDespesa = CondicaoDeUmaConta(somaApuracao);
+    const auto reckoning = openScreen<TFapuracaocontas>();
+    reckoning->datacaixa->setDate(inicio);
+    reckoning->datafinal->setDate(fim);
     line(
         "reckoning of a month",
+        [&] {
+            return searchAndDraw([&] {
+                reckoning->BuscaConta();
+                return reckoning->dados()->rowCount();
+            });
+        },
         [&] { return int(ConsultaApuracaoContas(inicio, fim, CodEmpresa).linhas.size()); },
         [&] {
             const int n = bareNamed(sqlDespesas, {{":codempresa", CodEmpresa}});
@@ -706,15 +805,25 @@ void summaries(const QString &path, const QDate &day, bool old)
     }
 
     // Supplier balances: the old form read every posting of each account.
-    // The program reads them from the stored totals, for every account at once.
-    const CondicaoSql contas = SqlContasFornecedores(QString(), CodEmpresa);
+    // The program reads them from the stored totals, for every account at once, the
+    // remittance clients of the parameters among them.
+    const QString remessa = DM->qrParametros.asString(QStringLiteral("CONTA_REMESSSA_OURO"));
+    const CondicaoSql contas = SqlContasFornecedores(remessa, CodEmpresa);
     const CondicaoSql somaFornecedores = SqlTotaisPorConta(CondicaoSomaFornecedores(CodEmpresa));
     CaminhoSoma caminhoFornecedores = CaminhoSoma::Simples;
-    ConsultaSaldosFornecedores(QString(), CodEmpresa, &caminhoFornecedores);
+    ConsultaSaldosFornecedores(remessa, CodEmpresa, &caminhoFornecedores);
     if (caminhoFornecedores != CaminhoSoma::Totais || somaFornecedores.isEmpty())
         std::printf("    (the supplier balances did not read the stored totals)\n");
+    const auto suppliers = openScreen<TFpesquisaentradaourosaldos>();
     line(
-        "supplier balances", [&] { return int(ConsultaSaldosFornecedores(QString(), CodEmpresa).size()); },
+        "supplier balances",
+        [&] {
+            return searchAndDraw([&] {
+                suppliers->buscaconta();
+                return suppliers->dados()->rowCount();
+            });
+        },
+        [&] { return int(ConsultaSaldosFornecedores(remessa, CodEmpresa).size()); },
         [&] {
             const int n = bareNamed(contas.texto, contas.parametros);
             bareNamed(somaFornecedores.texto, somaFornecedores.parametros);
@@ -744,23 +853,38 @@ void summaries(const QString &path, const QDate &day, bool old)
         },
         {somaFornecedores.texto}, 11);
 }
-// The client statistics as the program runs them (statements/uestatisticaconsulta): the
-// balance before the start, the first screen of postings and the day table from one grouped
-// read, beside the same statements bare; and the postings of one typing day.
+// The client statistics screen (statements/ufestatiscacliente) searched as its button does
+// (until it has drawn itself), its routine alone (PesquisarEstatistica: the balance before
+// the start, the first screen of postings and the day table from one grouped read), and the
+// same statements bare: a typical client over the last year, every client over the last
+// month and over a month 18 months back; and the postings of one typing day.
 void clientStatistics(const QString &path, const QString &client, const QDate &start,
-                      const QDate &end)
+                      const QDate &end, const QDate &past)
 {
-    std::printf("%-34s %7s %19s %19s\n", "client statistics", "days", "program ms min/med",
-                "bare ms min/med");
+    std::printf("%-34s %7s %19s %19s %19s %6s\n", "client statistics", "days",
+                "screen ms min/med", "routine ms min/med", "bare ms min/med", "s/r");
+    const auto form = openScreen<TFESTATISCACLIENTE>();
     FiltroEstatistica year{client, start, end, CodEmpresa};
     FiltroEstatistica month{QString(), end.addMonths(-1).addDays(1), end, CodEmpresa};
+    FiltroEstatistica pastMonth{QString(), past, past.addMonths(1).addDays(-1), CodEmpresa};
     for (const auto &[name, f] : QList<std::pair<const char *, FiltroEstatistica>>{
-             {"one client, a year", year}, {"all clients, a month", month}}) {
+             {"one client, a year", year},
+             {"all clients, the last month", month},
+             {"all clients, a month 18 back", pastMonth}}) {
         const CondicaoSql previous = CondicaoSaldoAnteriorEstatistica(f);
         const CondicaoSql rows = SqlLancamentosEstatistica(f, OrdemEstatistica().clausula());
         const CondicaoSql days = SqlMovimentoDias(f);
         MemoryDataset ds;
-        const auto [program, bare] = timedInTurns(
+        form->ecod->setText(f.codigo);
+        form->dtinicio->setDate(f.inicio);
+        form->dtfinal->setDate(f.fim);
+        const std::vector<Times> t = timedInRotation({
+            [&] {
+                return searchAndDraw([&] {
+                    form->buscaconta();
+                    return int(form->totais->rowCount());
+                });
+            },
             [&] {
                 return int(PesquisarEstatistica(&ds, f, {}, 2.0).resultado.dias.size());
             },
@@ -768,9 +892,11 @@ void clientStatistics(const QString &path, const QString &client, const QDate &s
                 bareRead(ledgerSumSql(previous), previous.parametros, 1 << 30);
                 bareRead(rows.texto, rows.parametros, 256);
                 return bareRead(days.texto, days.parametros, 1 << 30);
-            });
-        std::printf("%-34s %7d %9.2f/%9.2f %9.2f/%9.2f\n", name, program.rows, program.min(),
-                    program.median(), bare.min(), bare.median());
+            }});
+        std::printf("%-34s %7d %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %6.2f\n", name, t[1].rows,
+                    t[0].min(), t[0].median(), t[1].min(), t[1].median(), t[2].min(),
+                    t[2].median(), t[0].median() / t[1].median());
+        printMessages();
         std::printf("    previous: %s\n    rows: %s\n    days: %s\n",
                     qPrintable(plan(path, ledgerSumSql(previous))),
                     qPrintable(plan(path, rows.texto)), qPrintable(plan(path, days.texto)));
@@ -800,19 +926,21 @@ void clientStatistics(const QString &path, const QString &client, const QDate &s
 }
 
 
-// A clock fixed at the ledger's last day, so that "today" has a year of postings behind it.
-class BenchClock : public Environment
+// A clock fixed at the ledger's last day, so that "today" has a year of postings behind it
+// and a sum never moves the stored totals' window to the machine's date.
+class BenchClock
 {
 public:
-    explicit BenchClock(const QDate &day) : m_now(day, QTime(12, 0))
+    explicit BenchClock(const QDate &day) : m_previous(benchEnvironment->clock)
     {
-        Environment::setInstance(this);
+        benchEnvironment->clock = QDateTime(day, QTime(12, 0));
     }
-    ~BenchClock() override { Environment::setInstance(nullptr); }
-    QDateTime now() const override { return m_now; }
+    ~BenchClock() { benchEnvironment->clock = m_previous; }
+    BenchClock(const BenchClock &) = delete;
+    BenchClock &operator=(const BenchClock &) = delete;
 
 private:
-    QDateTime m_now;
+    QDateTime m_previous;
 };
 
 // The groups rounded to the cent and the tenth of a milligram, in one text, to compare the
@@ -904,35 +1032,45 @@ QDate farthestCutOff(const QDate &today)
     return farthest;
 }
 
-void storedTotals(const QString &path, const QDate &today, const QString &typicalAccount,
-                  const QString &busiestAccount)
+// The stored totals as the upgrade leaves them, at the clock's day, the trigger on:
+// BENCH_LEDGER_KEEP_TOTALS=file names a copy of the ledger with its totals filled and checked,
+// made by the first run and opened by the next ones (the fill takes minutes at 10M).
+void openOrFillTotals(const QString &path)
 {
-    BenchClock clock(today);
     ExecutarSql(DM->Con, "ALTER TRIGGER CONTA_TOTAIS_AIUD0 ACTIVE");
-    // BENCH_LEDGER_KEEP_TOTALS=file: a copy of the ledger with its totals filled and checked,
-    // made by the first run and opened by the next ones (the fill takes minutes at 10M).
     const QString keep = qEnvironmentVariable("BENCH_LEDGER_KEEP_TOTALS");
     if (!keep.isEmpty() && QFile::exists(keep)) {
         copyDatabase(keep, path);
         std::printf("totals: opened the ledger kept with them in %s (%d saldo rows)\n\n",
                     qPrintable(keep),
                     ValorSql(DM->Con, "select count(*) from TOTAIS_SALDO").toInt());
-    } else {
-        QElapsedTimer t;
-        t.start();
-        PreencherTotais([](int done, int total) {
-            std::fprintf(stderr, "  totals fill %d/%d\n", done, total);
-        });
-        const double fill = t.elapsed() / 1000.0;
-        t.restart();
-        const int mended = VerificarTotais();
-        std::printf("totals: filled in %.1f s (%d saldo rows), checked in %.1f s (%d mended)\n\n",
-                    fill, ValorSql(DM->Con, "select count(*) from TOTAIS_SALDO").toInt(),
-                    t.elapsed() / 1000.0, mended);
-        DM->AtualizarEstatisticasIndices();
-        if (!keep.isEmpty())
-            copyDatabase(path, keep);
+        return;
     }
+    QElapsedTimer t;
+    t.start();
+    PreencherTotais([](int done, int total) {
+        std::fprintf(stderr, "  totals fill %d/%d\n", done, total);
+    });
+    const double fill = t.elapsed() / 1000.0;
+    t.restart();
+    const int mended = VerificarTotais();
+    std::printf("totals: filled in %.1f s (%d saldo rows), checked in %.1f s (%d mended)\n\n",
+                fill, ValorSql(DM->Con, "select count(*) from TOTAIS_SALDO").toInt(),
+                t.elapsed() / 1000.0, mended);
+    DM->AtualizarEstatisticasIndices();
+    if (!keep.isEmpty())
+        copyDatabase(path, keep);
+}
+
+// Each screen's sum at five cut-offs (today, a month and a year back, the day of the last
+// year whose stored sum reads the most days of postings, and `past`, 18 months back), through
+// the stored totals and the plain way, and whether they agree; then the trigger's cost and a
+// small fold.
+void storedTotals(const QString &path, const QDate &today, const QDate &past,
+                  const QString &typicalAccount, const QString &busiestAccount)
+{
+    BenchClock clock(today);
+    openOrFillTotals(path);
     QElapsedTimer t;
 
     // BENCH_TOTALS_PLAIN_RUNS=n: every stored sum first, then each plain sum n times, then the
@@ -973,17 +1111,27 @@ void storedTotals(const QString &path, const QDate &today, const QString &typica
     };
     QList<Line> lines;
     const FiltroCaixa front = FiltroCaixaParametros();
-    FiltroCaixa goldBook = front;
-    goldBook.somenteDinheiro = false;
-    goldBook.remessa.clear();
+    const ParametrosCaixa books = LerParametrosCaixa();
     const QDate farthest = farthestCutOff(today);
     std::printf("farthest cut-off: %s\n", qPrintable(farthest.toString(Qt::ISODate)));
     for (const auto &[cut, day] : {std::pair{"today", today}, std::pair{"month", today.addMonths(-1)},
                                    std::pair{"year", today.addYears(-1).addDays(1)},
-                                   std::pair{"farthest", farthest}}) {
+                                   std::pair{"farthest", farthest},
+                                   std::pair{"18 months", past}}) {
+        // Each as its screen asks it: the cash front's balance brought forward, the cash
+        // books' previous balance of a search from the cut-off, the client statistics' of
+        // every client for a month from it.
         lines.append({"cash front: brought forward", cut, CondicaoCaixaAntes(front, day), false});
-        lines.append({"cash book, money and gold: previous", cut,
-                      CondicaoCaixaAntes(goldBook, day), false});
+        lines.append({"money cash book: previous", cut,
+                      CondicaoExtrato(FiltroCaixaDinheiro(books, day, day), Periodo::Anterior),
+                      false});
+        lines.append({"gold cash book: previous", cut,
+                      CondicaoExtrato(FiltroCaixaOuro(books, day, day), Periodo::Anterior),
+                      false});
+        lines.append({"client statistics: previous", cut,
+                      CondicaoSaldoAnteriorEstatistica(FiltroEstatistica{
+                          QString(), day, day.addMonths(1).addDays(-1), CodEmpresa}),
+                      false});
         FiltroSaldosClientes all;
         all.corte = day;
         all.codEmpresa = CodEmpresa;
@@ -1066,28 +1214,87 @@ void storedTotals(const QString &path, const QDate &today, const QString &typica
                 folded == ResultadoDobra::Feita ? "done" : "not done");
 }
 
+// The fold of many waiting deltas, as a busy shop leaves them between folds: postings added
+// with the trigger on, (a) 100,000 dated in the last 30 days, (b) 200,000 spread over the last
+// year. For each: the fold alone (DobrarTotais); then as many postings again and, once a
+// minute has passed since this process last folded, a screen's sum (the cash front's balance
+// brought forward, today), which folds first, and the same sum again with nothing due.
+void foldTimings(const QString &path, const QDate &today, int accounts)
+{
+    BenchClock clock(today);
+    openOrFillTotals(path);
+    DobrarTotais();
+    const CondicaoLancamentos sum = CondicaoCaixaAntes(FiltroCaixaParametros(), today);
+    QElapsedTimer sinceSum;
+    SomaLancamentos(sum); // the once-a-minute fold counts from here
+    sinceSum.start();
+    qint64 id = 970000000;
+    const auto post = [&](int count, int days) {
+        ExecutarSql(DM->Con,
+                    QStringLiteral(
+                        "execute block as declare i bigint = 0; begin "
+                        "while (i < %1) do begin "
+                        "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
+                        "TIPO3, TIPO4, VALOR, MIL, BRUTO, FINO, TEOR, HISTORICO, CODUSUARIO, "
+                        "HORARIO, DATADIGITACAO) values ('1', %2 + :i, dateadd(day, -mod(:i, "
+                        "%3), date '%4'), mod(:i * 7919, %5) + 1, iif(mod(:i, 3) = 0, 'D', "
+                        "'C'), iif(mod(:i, 4) = 0, 'O', 'R'), 'C', iif(mod(:i, 10) = 0, 'N', "
+                        "'C'), mod(:i * 37, 100000) / 100.0, 300.5, mod(:i, 50) + 1.5, "
+                        "(mod(:i, 50) + 1.5) * 0.8, 80, 'LANCAMENTO', '1', time '10:00:00', "
+                        "date '%4'); i = i + 1; end end")
+                        .arg(count)
+                        .arg(id)
+                        .arg(days)
+                        .arg(today.toString(Qt::ISODate))
+                        .arg(accounts));
+        id += count;
+    };
+    std::printf("%-42s %12s %14s %14s\n", "fold of waiting deltas", "fold ms",
+                "sum, fold due", "sum, none due");
+    for (const auto &[name, count, days] : {std::tuple{"100,000 postings of the last 30 days",
+                                                       100000, 30},
+                                            std::tuple{"200,000 postings over a year", 200000,
+                                                       365}}) {
+        post(count, days);
+        QElapsedTimer t;
+        t.start();
+        const ResultadoDobra folded = DobrarTotais();
+        const double fold = t.nsecsElapsed() / 1e6;
+        post(count, days);
+        if (sinceSum.elapsed() < 61 * 1000)
+            QThread::msleep(quint64(61 * 1000 - sinceSum.elapsed()));
+        CaminhoSoma way = CaminhoSoma::Simples;
+        t.restart();
+        SomaLancamentos(sum, &way);
+        const double due = t.nsecsElapsed() / 1e6;
+        sinceSum.restart();
+        t.restart();
+        SomaLancamentos(sum);
+        const double none = t.nsecsElapsed() / 1e6;
+        std::printf("%-42s %12.1f %14.1f %14.1f%s%s\n", name, fold, due, none,
+                    folded == ResultadoDobra::Feita ? "" : " (the fold was not done)",
+                    way == CaminhoSoma::Totais ? "" : " (the sum went the plain way)");
+    }
+    std::printf("    (%d delta rows left)\n",
+                ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt());
+}
+
 // The summaries as a database the upgrade reached runs them: the stored totals filled
-// first (the trigger on for later writes), at the ledger's last day as storedTotals fills
-// them, and the index statistics refreshed.
+// first (or opened from BENCH_LEDGER_KEEP_TOTALS), at the ledger's last day, the trigger on.
 void summariesWithTotals(const QString &path, const QDate &day, bool old, const QDate &today)
 {
     BenchClock clock(today);
-    ExecutarSql(DM->Con, "ALTER TRIGGER CONTA_TOTAIS_AIUD0 ACTIVE");
-    QElapsedTimer t;
-    t.start();
-    const bool filled = PreencherTotais();
-    DM->AtualizarEstatisticasIndices();
-    std::printf("stored totals %s in %.1f s\n", filled ? "filled" : "already there",
-                t.elapsed() / 1000.0);
-    summaries(path, day, old);
+    openOrFillTotals(path);
+    summaries(path, day, old, today);
 }
 
 } // namespace
 
-// The cash books as the program runs them (statements/upesqconta, upesqcaixaouro): the
-// previous balance of every earlier posting alone, the first screen (previous balance and
-// the first rows through the date index) and the totals (one grouped read), beside the same
-// statements bare, for a day, a month and a year of money and of gold.
+// The cash books (statements/upesqconta, upesqcaixaouro): the previous balance alone, through
+// the routine the screen calls with its condition (the stored totals when they can answer),
+// beside its plain statement bare; and the screen's whole search (previous balance, the
+// period's totals, the first rows), until it has drawn itself, beside the same statements
+// bare; for a day 18 months back, its month, and a year, of money and of gold.
 void cashBooks(const QString &path, const QDate &day, const QDate &yearStart)
 {
     const ParametrosCaixa p = LerParametrosCaixa();
@@ -1104,57 +1311,48 @@ void cashBooks(const QString &path, const QDate &day, const QDate &yearStart)
         {"gold cash, a month", true, day, day.addMonths(1).addDays(-1)},
         {"gold cash, a year", true, yearStart, yearStart.addYears(1).addDays(-1)},
     };
-    std::printf("%-22s %7s %19s %19s %19s %19s %19s %19s\n", "cash book", "rows",
-                "previous ms min/med", "bare ms min/med", "first ms min/med", "bare ms min/med",
-                "totals ms min/med", "bare ms min/med");
+    std::printf("%-22s %7s %19s %19s %19s %19s %6s\n", "cash book", "lines",
+                "previous ms min/med", "bare ms min/med", "screen ms min/med", "bare ms min/med",
+                "ratio");
+    const auto money = openScreen<TFpesqConta>();
+    const auto gold = openScreen<TFpesqcaixaouro>();
     for (const Caso &c : cases) {
         const FiltroExtrato f =
             c.gold ? FiltroCaixaOuro(p, c.start, c.end) : FiltroCaixaDinheiro(p, c.start, c.end);
         const QString base = c.gold ? MontaSqlCaixaOuro() : MontaSqlCaixa();
         const CondicaoSql rows = ConsultaExtrato(base, f, OrdemData);
-        const CondicaoSql previous = CondicaoExtrato(f, Periodo::Anterior);
+        const CondicaoLancamentos previous = CondicaoExtrato(f, Periodo::Anterior);
         const CondicaoSql period = CondicaoExtrato(f, Periodo::DoPeriodo);
-        const auto anterior = [&] {
-            const SomaValores s = SaldoAssinado(SomaLancamentos(previous));
-            return c.gold ? std::pair{s.bruto, s.fino} : std::pair{s.valor, s.fino};
-        };
-        MemoryDataset ds;
-        SaldoCorrente walk(RegraTipo4::SomenteC,
-                           c.gold ? ConvencaoSinal::ComSinal : ConvencaoSinal::SemSinal);
-        TotaisExtrato totals;
+        TFExtratoPadrao *screen = c.gold ? static_cast<TFExtratoPadrao *>(gold.get())
+                                         : static_cast<TFExtratoPadrao *>(money.get());
+        DateEdit *start = c.gold ? gold->datacaixa : money->datacaixa;
+        DateEdit *end = c.gold ? gold->datafinal : money->datafinal;
+        start->setDate(c.start);
+        end->setDate(c.end);
         const auto [prev, prevBare] = timedInTurns(
             [&] {
-                anterior();
+                SaldoAssinado(SomaLancamentos(previous));
                 return 1;
             },
             [&] { return bareRead(ledgerSumSql(previous), previous.parametros, 1 << 30); });
-        const auto [first, firstBare] = timedInTurns(
+        const auto [search, searchBare] = timedInTurns(
             [&] {
-                const auto [r, o] = anterior();
-                walk.iniciar(r, o);
-                AbrirLinhasExtrato(&ds, walk, base, f, OrdemData, {});
-                return ds.rowCount();
+                return searchAndDraw([&] {
+                    screen->buscaconta(true);
+                    return screen->totais().linhas;
+                });
             },
             [&] {
                 bareRead(ledgerSumSql(previous), previous.parametros, 1 << 30);
-                return bareRead(rows.texto, rows.parametros, 256);
+                const int n = bareRead(ledgerSumSql(period), period.parametros, 1 << 30);
+                bareRead(rows.texto, rows.parametros, 256);
+                return n;
             });
-        const auto [sums, sumsBare] = timedInTurns(
-            [&] {
-                const QList<GrupoLancamentos> g = SomaLancamentos(period);
-                const TotaisExtrato &w = walk.totais();
-                totals = c.gold ? TotaisCaixaOuro(g, w.anteriorR, w.anteriorO)
-                                : TotaisDosGrupos(g, w.anteriorR, w.anteriorO,
-                                                  RegraTipo4::SomenteC);
-                return totals.linhas;
-            },
-            [&] { return bareRead(ledgerSumSql(period), period.parametros, 1 << 30); });
-        std::printf("%-22s %7d %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f "
-                    "%9.2f/%9.2f\n",
-                    c.name, totals.linhas, prev.min(), prev.median(), prevBare.min(),
-                    prevBare.median(), first.min(), first.median(), firstBare.min(),
-                    firstBare.median(), first.min() + sums.min(), first.median() + sums.median(),
-                    firstBare.min() + sumsBare.min(), firstBare.median() + sumsBare.median());
+        std::printf("%-22s %7d %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %6.2f\n", c.name,
+                    search.rows, prev.min(), prev.median(), prevBare.min(), prevBare.median(),
+                    search.min(), search.median(), searchBare.min(), searchBare.median(),
+                    search.median() / searchBare.median());
+        printMessages();
         std::printf("    rows: %s\n    sums: %s\n    previous: %s\n",
                     qPrintable(plan(path, rows.texto)), qPrintable(plan(path, ledgerSumSql(period))),
                     qPrintable(plan(path, ledgerSumSql(previous))));
@@ -1174,7 +1372,18 @@ void copyDatabase(const QString &from, const QString &to)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The screens are made and drawn without a display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform warns of every window's size hints.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (!text.contains(QLatin1String("propagateSizeHints")))
+            std::fprintf(stderr, "%s%s\n", type == QtWarningMsg ? "warning: " : "",
+                         qPrintable(text));
+    });
+    QApplication app(argc, argv);
+    TestEnvironment environment;
+    benchEnvironment = &environment;
     const int postings = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int accounts = argc > 2 ? std::atoi(argv[2]) : 10000;
     const int years = argc > 3 ? std::atoi(argv[3]) : 3;
@@ -1417,13 +1626,9 @@ int main(int argc, char **argv)
         const QDate periodStart = first.addYears(years - 1),
                     periodEnd = first.addYears(years).addDays(-1);
         const QDate day = first.addDays(days / 2);
-        const QString account = QStringLiteral("1");
-        const QString movement = QStringLiteral("case when a.tipo1 = 'C' then %1 when "
-                                                "a.tipo1 = 'D' then -%1 end");
-        const QString sumBy = QStringLiteral(
-            " (select coalesce(sum(%1),0) from conta where codigo = a.codpessoa and tipo1 = '%2'"
-            " and tipo3 = 'C' and data <= ?) ");
         CodEmpresa = QStringLiteral("1");
+        CodUsuario = QStringLiteral("1");
+        DataLancamento = DataSistema = first.addYears(years).addDays(-1);
         // The cash front's parameters: a closing and a ticket account among the clients, two
         // remittance clients, money only.
         // A kept ledger may hold the row already.
@@ -1432,117 +1637,30 @@ int main(int argc, char **argv)
                              "PRECO_FECHAMENTO) values ('1', '2', '3', '5,7', 'N', 300) "
                              "matching (CODEMPRESA)");
         DM->AbrirEmpresa(CodEmpresa);
-        const QString cashBalance =
-            QStringLiteral("select coalesce(sum(%1),0) from conta a where a.codempresa = '1' "
-                           "and a.idconta <> '0' and a.tipo4 = 'C' and a.tipo2 = 'R' and "
-                           "a.codigo not in ('5', '7') and a.data < ?")
-                .arg(movement.arg("a.valor"));
-        const QList<Query> queries = {
-            {"busiest client: balance (money)", SqlSaldoContaCliente(false),
-             {busiestAccount, CodEmpresa},
-             [&] {
-                 SaldoContaCliente(busiestAccount, false);
-                 return 1;
-             }},
-            {"busiest client: balance (fine)", SqlSaldoContaCliente(true),
-             {busiestAccount, CodEmpresa},
-             [&] {
-                 SaldoContaCliente(busiestAccount, true);
-                 return 1;
-             }},
-            {"account: previous balance",
-             QStringLiteral("select coalesce(sum(%1),0), coalesce(sum(%2),0) from conta a "
-                            "where a.codigo = ? and a.data < ? and a.idconta <> '0' "
-                            "and a.codempresa = '1'")
-                 .arg(movement.arg("a.valor"), movement.arg("a.fino")),
-             {account, periodStart}},
-            {"account: postings of a year",
-             QStringLiteral(
-                 "select a.codempresa, a.idconta, a.data, coalesce(a.historico, 'HISTÓRICO "
-                 "PADRÃO') as historico, a.codigo, a.tipo1, a.tipo2, a.tipo3, a.valor, a.fino, "
-                 "a.bruto, (case when (a.tipo4 = '') then 'C' when (a.tipo4 is null) then 'C' "
-                 "else a.tipo4 end) as tipo4, coalesce(a.mil,0) as mil, coalesce(a.teor,0) as "
-                 "teor, (select nome from pessoas f where f.codpessoa = a.codigo and "
-                 "f.codempresa = a.codempresa) as nome, (select usuario from usuario g where "
-                 "g.codusuario = a.codusuario and g.codempresa = a.codempresa) as usuario, "
-                 "a.horario, coalesce(a.datadigitacao, a.data) as datadigitacao "
-                 "from conta a where a.idconta <> '0' and a.tipo3 = 'C' and a.codigo = ? and "
-                 "a.data between ? and ? and a.codempresa = '1' order by a.data, a.idconta"),
-             {account, periodStart, periodEnd}},
-            {"all clients: balances at a date",
-             QStringLiteral("select codempresa, codpessoa, nome, %1 as creditofino, %2 as "
-                            "debitofino, %3 as creditoreal, %4 as debitoreal from pessoas a "
-                            "where a.tipo = 'C' and a.codempresa = '1'")
-                 .arg(sumBy.arg("fino", "C"), sumBy.arg("fino", "D"), sumBy.arg("valor", "C"),
-                      sumBy.arg("valor", "D")),
-             {day, day, day, day}},
-            // The same balances in one grouped pass over the ledger, for comparison.
-            {"all clients: balances, grouped",
-             QStringLiteral(
-                 "select a.codempresa, a.codpessoa, a.nome, coalesce(s.cf, 0), "
-                 "coalesce(s.df, 0), coalesce(s.cr, 0), coalesce(s.dr, 0) "
-                 "from pessoas a left join (select codigo, "
-                 "sum(iif(tipo1 = 'C', fino, 0)) cf, sum(iif(tipo1 = 'D', fino, 0)) df, "
-                 "sum(iif(tipo1 = 'C', valor, 0)) cr, sum(iif(tipo1 = 'D', valor, 0)) dr "
-                 "from conta where tipo3 = 'C' and data <= ? group by codigo) s "
-                 "on s.codigo = a.codpessoa where a.tipo = 'C' and a.codempresa = '1'"),
-             {day}},
-            {"money cash: previous balance",
-             QStringLiteral("select coalesce(sum(%1),0) from conta a where a.tipo4 = 'C' and "
-                            "a.tipo2 = 'R' and a.data < ? and a.codempresa = '1'")
-                 .arg(movement.arg("a.valor")),
-             {day}},
-            {"money cash: postings of a day",
-             QStringLiteral("select a.idconta, a.data, a.codigo, a.tipo1, a.valor, a.historico, "
-                            "coalesce(b.nome, b.razao) as nome from conta a left join pessoas b "
-                            "on b.codpessoa = a.codigo and b.codempresa = a.codempresa "
-                            "where a.data = ? and a.tipo4 = 'C' and a.tipo2 = 'R' and "
-                            "a.codempresa = '1' order by a.horario, a.idconta"),
-             {day}},
-            // The cash front: every figure and the day's list; F4 answered yes. Bare: the
-            // balance brought forward, the one statement that reads the whole ledger.
-            {"cash front: refresh", cashBalance, {day},
-             [&] {
-                 LerFigurasCaixa(day);
-                 const CondicaoSql lista = SqlListaCaixa(FiltroCaixaParametros(), day);
-                 MemoryDataset ds;
-                 if (!ds.open(DM->Con, lista.texto, lista.parametros))
-                     throw DatabaseError(ds.lastError());
-                 return ds.recordCount();
-             }},
-            {"cash front: F4 answered yes", cashBalance, {day},
-             [&] {
-                 LerCotacaoMedia(day);
-                 return 1;
-             }},
-        };
 
         const QList<std::pair<const char *, QString>> clients = {
             {"typical client", typicalAccount}, {"busiest client", busiestAccount}};
+        const QDate today = first.addYears(years).addDays(-1);
+        // Every section at the ledger's last day.
+        BenchClock clock(today);
+        t.restart();
+        // As the program does once a day.
+        DM->AtualizarEstatisticasIndices();
+        std::printf("index statistics refreshed in %.2f s\n\n", t.elapsed() / 1000.0);
         if (onlyTotals) {
-            DM->AtualizarEstatisticasIndices();
-            storedTotals(db.path(), first.addYears(years).addDays(-1), typicalAccount,
-                         busiestAccount);
+            storedTotals(db.path(), today, day, typicalAccount, busiestAccount);
             return 0;
         }
-        // BENCH_LEDGER_ONLY: a comma-separated list of the sections to run (queries, audit,
+        // BENCH_LEDGER_ONLY: a comma-separated list of the sections to run (postings, audit,
         // orders, statements, summaries, statistics, cashBooks, storedTotals, accounts,
-        // suppliers); unset: all of them.
+        // suppliers, folds); unset: all of them.
         const QStringList only =
             qEnvironmentVariable("BENCH_LEDGER_ONLY").split(',', Qt::SkipEmptyParts);
         const auto runs = [&](const char *name) {
             return only.isEmpty() || only.contains(QLatin1String(name));
         };
-        if (runs("queries")) {
-            std::printf("-- index statistics as a new database leaves them\n");
-            runQueries(db.path(), queries);
-            clientStatements(db.path(), clients, periodStart, periodEnd);
-        }
-        t.restart();
-        DM->AtualizarEstatisticasIndices();
-        std::printf("\n-- after refreshing the index statistics (%.2f s)\n", t.elapsed() / 1000.0);
-        if (runs("queries"))
-            runQueries(db.path(), queries);
+        if (runs("postings"))
+            postingLookups(db.path(), busiestAccount, day);
 
         FiltroAuditoria oneDay;
         oneDay.data1 = oneDay.data2 = day;
@@ -1567,11 +1685,11 @@ int main(int argc, char **argv)
         }
         if (runs("summaries")) {
             std::printf("\n");
-            summariesWithTotals(db.path(), day, oldSummaries, first.addYears(years).addDays(-1));
+            summariesWithTotals(db.path(), day, oldSummaries, today);
         }
         if (runs("statistics")) {
             std::printf("\n");
-            clientStatistics(db.path(), typicalAccount, periodStart, periodEnd);
+            clientStatistics(db.path(), typicalAccount, periodStart, periodEnd, day);
         }
         if (runs("cashBooks")) {
             std::printf("\n");
@@ -1579,8 +1697,7 @@ int main(int argc, char **argv)
         }
         if (runs("storedTotals")) {
             std::printf("\n");
-            storedTotals(db.path(), first.addYears(years).addDays(-1), typicalAccount,
-                         busiestAccount);
+            storedTotals(db.path(), today, day, typicalAccount, busiestAccount);
         }
         if (runs("accounts")) {
             std::printf("\n");
@@ -1597,6 +1714,11 @@ int main(int argc, char **argv)
                                {{"typical supplier", staffCodes.at(4), QString()},
                                 {"busiest supplier", staffCodes.at(5), typicalAccount}},
                                periodStart, periodEnd);
+        }
+        // Last: it leaves 600,000 postings more.
+        if (runs("folds")) {
+            std::printf("\n");
+            foldTimings(db.path(), today, accounts);
         }
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
