@@ -1,11 +1,13 @@
 // Times the program's start-up to its log-in window as a user starts it: the real executable
 // from a program folder of its own, one folder per database, the databases in turns (every
 // round starts each database once, and a bare Qt dialog, bench_bare_dialog, beside them). A
-// probe loaded into each process (bench/startup/probe.cpp) notes when its first window is
-// exposed and closes it; the program then ends as after a refused log-in. Prints, per
+// probe loaded into each process (bench/startup/probe.cpp) notes when each of its windows is
+// first exposed and closes it; the last one is the log-in, and the program then ends as after
+// a refused log-in (a first start that upgrades shows its progress window first). Prints, per
 // database, min/median of the time from exec to the window and from the window to the
-// process's end, then the ratios: each database's median over the empty one's, and the empty
-// one's over the bare dialog's.
+// process's end (and, apart, to the application object: the libraries loaded), then the
+// ratios: each database's median over the empty one's, and the empty one's over the bare
+// dialog's.
 //
 // Usage: bench_startup <program> [runs] [name=database ...]
 //   <program>: the executable (a copy goes into each folder); runs: rounds timed (default 10),
@@ -51,7 +53,7 @@ struct Times {
 struct Target {
     QString name;
     QString program; // started with no arguments
-    Times shown, ended;
+    Times app, shown, ended; // exec to the application object, to the window, window to end
     QString title;
     int failures = 0;
 };
@@ -79,7 +81,9 @@ bool startOnce(Target &t)
     const qint64 end = monotonicNs();
     static const QRegularExpression line(QStringLiteral("startup-probe (\\d+) ([^\n]*)"));
     const QString output = QString::fromLocal8Bit(p.readAllStandardError());
-    const QRegularExpressionMatch m = line.match(output);
+    QRegularExpressionMatch m;
+    for (QRegularExpressionMatchIterator i = line.globalMatch(output); i.hasNext();)
+        m = i.next();
     if (!m.hasMatch()) {
         std::fprintf(stderr, "%s: no window (exit %d)\n%s\n", qPrintable(t.name), p.exitCode(),
                      qPrintable(output + QString::fromLocal8Bit(p.readAllStandardOutput())));
@@ -87,6 +91,9 @@ bool startOnce(Target &t)
     }
     const qint64 shown = m.captured(1).toLongLong();
     t.title = m.captured(2);
+    static const QRegularExpression app(QStringLiteral("startup-probe-app (\\d+)"));
+    if (const QRegularExpressionMatch a = app.match(output); a.hasMatch())
+        t.app.runs.push_back((a.captured(1).toLongLong() - start) / 1e6);
     t.shown.runs.push_back((shown - start) / 1e6);
     t.ended.runs.push_back((end - shown) / 1e6);
     return true;
@@ -160,11 +167,12 @@ int main(int argc, char **argv)
         }
     }
     std::printf("load %.2f at the end\n\n", loadAverage());
-    std::printf("%-16s %21s %21s %5s  %s\n", "database", "to window ms min/med",
-                "window to end min/med", "fails", "window");
+    std::printf("%-16s %17s %21s %21s %5s  %s\n", "database", "to app ms min/med",
+                "to window ms min/med", "window to end min/med", "fails", "window");
     for (const Target &t : targets)
-        std::printf("%-16s %10.0f/%10.0f %10.0f/%10.0f %5d  %s\n", qPrintable(t.name),
-                    t.shown.min(), t.shown.median(), t.ended.min(), t.ended.median(), t.failures,
+        std::printf("%-16s %8.0f/%8.0f %10.0f/%10.0f %10.0f/%10.0f %5d  %s\n",
+                    qPrintable(t.name), t.app.min(), t.app.median(), t.shown.min(),
+                    t.shown.median(), t.ended.min(), t.ended.median(), t.failures,
                     qPrintable(t.title));
     const Target &empty = targets.front(), &bare = targets.back();
     std::printf("\n");

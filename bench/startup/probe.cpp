@@ -1,9 +1,11 @@
-// Loaded by bench_startup into the programs it starts (LD_PRELOAD): when the program's first
-// window is exposed, writes the monotonic clock and the window's title to stderr as
-// "startup-probe <ns> <title>", then closes that window as a user would, so the program ends
-// by its own way (a refused log-in ends it).
+// Loaded by bench_startup into the programs it starts (LD_PRELOAD): when a window of the
+// program is exposed for the first time, writes the monotonic clock and the window's title to
+// stderr as "startup-probe <ns> <title>", then closes that window as a user would, so the
+// program goes on, and ends by its own way (a refused log-in ends it). Also writes
+// "startup-probe-app <ns>" when the application object is made (the libraries loaded).
 #include <QApplication>
 #include <QEvent>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -13,6 +15,8 @@
 namespace
 {
 
+qint64 monotonicNs();
+
 class Probe : public QObject
 {
 public:
@@ -21,16 +25,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (m_done || event->type() != QEvent::Expose)
+        if (event->type() != QEvent::Expose)
             return false;
         auto *window = qobject_cast<QWindow *>(watched);
-        if (!window || !window->isExposed())
+        if (!window || !window->isExposed() || m_seen.contains(window))
             return false;
-        m_done = true;
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        std::fprintf(stderr, "startup-probe %lld %s\n",
-                     static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+        m_seen.insert(window);
+        std::fprintf(stderr, "startup-probe %lld %s\n", static_cast<long long>(monotonicNs()),
                      qPrintable(window->title()));
         std::fflush(stderr);
         QTimer::singleShot(0, qApp, [window] {
@@ -43,11 +44,19 @@ protected:
     }
 
 private:
-    bool m_done = false;
+    QSet<QWindow *> m_seen;
 };
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
 
 void installProbe()
 {
+    std::fprintf(stderr, "startup-probe-app %lld\n", static_cast<long long>(monotonicNs()));
     qApp->installEventFilter(new Probe(qApp));
 }
 
