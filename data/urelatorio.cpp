@@ -1,9 +1,11 @@
 #include "data/urelatorio.h"
 
+#include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/ulayouts.h"
 #include "platform/env/environment.h"
 #include "platform/report/report.h"
+#include "platform/report/reportdatasource.h"
 #include "platform/report/reportdesigner.h"
 #include "platform/report/reportpreview.h"
 #include "platform/report/reportrenderer.h"
@@ -12,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlRecord>
 
 namespace {
 
@@ -146,4 +149,21 @@ bool ImprimeRelatorio(Report *relatorio, const QString &arquivoLayout, bool desi
         Environment::instance().execDialog(&preview);
     }
     return true;
+}
+
+std::unique_ptr<TableDataSource> FonteEmpresaRelatorio()
+{
+    QStringList campos;
+    QVariantList valores;
+    if (DM && DM->qrempresas.isOpen() && !DM->qrempresas.isEmpty()) {
+        const QSqlRecord r = DM->qrempresas.record();
+        for (int i = 0; i < r.count(); ++i) {
+            campos << r.fieldName(i).toUpper();
+            valores << r.value(i);
+        }
+    }
+    auto fonte = std::make_unique<TableDataSource>(QStringLiteral("qrempresas"), campos);
+    if (!campos.isEmpty())
+        fonte->addRow(valores);
+    return fonte;
 }

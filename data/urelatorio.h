@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 class Report;
+class TableDataSource;
 
 // Report printing shared by every report form: layout lookup, the system variables,
 // preview, PDF export, the designer, and unique PDF names.
@@ -30,3 +32,7 @@ QString NomeArquivoPDF(const QString &base);
 // Display text of a report value: numbers under a '#,##0.00' style mask (that mask when
 // none is given for a fractional value), dates as dd/mm/yyyy.
 QString FormataValorRelatorio(const QVariant &valor, const QString &mascara);
+
+// The company's row (DM->qrempresas) as the report source "qrempresas", under its own column
+// names; no row when the company is not open.
+std::unique_ptr<TableDataSource> FonteEmpresaRelatorio();

@@ -21,7 +21,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSqlField>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -33,24 +32,6 @@ QRadioButton *Opcao(const QString &nome, const QString &texto, QWidget *dono)
     auto *r = new QRadioButton(texto, dono);
     r->setObjectName(nome);
     return r;
-}
-
-// The company row as the data module read it, one row under its own column names.
-std::unique_ptr<TableDataSource> FonteEmpresa()
-{
-    QStringList campos;
-    QVariantList valores;
-    if (DM && DM->qrempresas.isOpen() && !DM->qrempresas.isEmpty()) {
-        const QSqlRecord r = DM->qrempresas.record();
-        for (int i = 0; i < r.count(); ++i) {
-            campos << r.fieldName(i).toUpper();
-            valores << r.value(i);
-        }
-    }
-    auto fonte = std::make_unique<TableDataSource>(QStringLiteral("qrempresas"), campos);
-    if (!campos.isEmpty())
-        fonte->addRow(valores);
-    return fonte;
 }
 
 } // namespace
@@ -148,7 +129,7 @@ void TFrelOps::Imprimir(bool design, bool pdf)
 
     Report *relatorio = FormRelatorio->frReport1;
     DatasetSource ordens(QStringLiteral("TbOp_temp"), FormRelatorio->TbOp_temp);
-    const std::unique_ptr<TableDataSource> empresa = FonteEmpresa();
+    const std::unique_ptr<TableDataSource> empresa = FonteEmpresaRelatorio();
     relatorio->clearDataSources();
     relatorio->addDataSource(&ordens);
     relatorio->addDataSource(empresa.get());

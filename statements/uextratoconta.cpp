@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlRecord>
 
 namespace
 {
@@ -37,23 +36,6 @@ QComboBox *escolha(const QString &nome, const QStringList &itens)
     return c;
 }
 } // namespace
-
-std::unique_ptr<TableDataSource> FonteEmpresaRelatorio()
-{
-    QStringList campos;
-    QVariantList valores;
-    if (DM && DM->qrempresas.isOpen() && !DM->qrempresas.isEmpty()) {
-        const QSqlRecord r = DM->qrempresas.record();
-        for (int i = 0; i < r.count(); ++i) {
-            campos << r.fieldName(i).toUpper();
-            valores << r.value(i);
-        }
-    }
-    auto fonte = std::make_unique<TableDataSource>(QStringLiteral("qrempresas"), campos);
-    if (!campos.isEmpty())
-        fonte->addRow(valores);
-    return fonte;
-}
 
 TFExtratoConta::TFExtratoConta(const QString &rotuloCodigo, const QString &textoLancamento,
                                QWidget *parent)

@@ -72,7 +72,3 @@ private:
 
     std::unique_ptr<TableDataSource> m_empresa;
 };
-
-// The company's row (DM->qrempresas) as the report source "qrempresas"; no row when the
-// company is not open.
-std::unique_ptr<TableDataSource> FonteEmpresaRelatorio();
