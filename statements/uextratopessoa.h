@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/env/environment.h"
+#include "platform/env/mainwindowactions.h"
 #include "statements/uextratopadrao.h"
 
 #include <QLineEdit>
@@ -48,6 +50,30 @@ protected:
     bool checarExtrato(const QString &semConta, bool temLinhas);
     // Shows the warning, puts the focus on `campo` and answers false.
     static bool recusar(const QString &mensagem, QWidget *campo);
+
+    // The posting form of the main window's action `acao`, shown when the user's rights
+    // enable that action: titled `titulo`, posting with TIPO3 tipoPessoa() and `tipo4` (a null
+    // one leaves the form's own); a typed code is carried over with its name, and the posting's
+    // kind takes the focus.
+    template <class FormLancamento>
+    void lancarParaPessoa(const QString &acao, const QString &titulo,
+                          const QString &tipo4 = QString())
+    {
+        MainWindowActions *acoes = MainWindowActions::instance();
+        if (!acoes || !acoes->actionEnabled(acao))
+            return;
+        FormLancamento form(nullptr);
+        form.setWindowTitle(titulo);
+        form.tipo3 = tipoPessoa();
+        if (!tipo4.isNull())
+            form.tipo4 = tipo4;
+        if (!ecod->text().trimmed().isEmpty()) {
+            form.ecod->setText(ecod->text().trimmed());
+            form.Edit1->setText(edNome->text());
+            form.cbtipo->setFocus();
+        }
+        Environment::instance().execDialog(&form);
+    }
 
     // The code, the period, the person's kind and the company.
     FiltroExtrato filtroPessoa() const;

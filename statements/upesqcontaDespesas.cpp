@@ -4,8 +4,6 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "platform/dataset/memorydataset.h"
-#include "platform/env/environment.h"
-#include "platform/env/mainwindowactions.h"
 #include "platform/report/report.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/datagrid.h"
@@ -94,19 +92,8 @@ bool TFpesqcontaDespesas::checarPesquisa()
 
 void TFpesqcontaDespesas::BitBtn1Click()
 {
-    MainWindowActions *acoes = MainWindowActions::instance();
-    if (!acoes || !acoes->actionEnabled(QStringLiteral("actL004")))
-        return;
-    TFlancDespesas form(nullptr);
-    form.setWindowTitle(QStringLiteral("Lancamento de Despesas"));
-    form.tipo3 = QStringLiteral("D");
-    form.tipo4 = QStringLiteral("C");
-    if (!ecod->text().trimmed().isEmpty()) {
-        form.ecod->setText(ecod->text().trimmed());
-        form.Edit1->setText(edNome->text());
-        form.cbtipo->setFocus();
-    }
-    Environment::instance().execDialog(&form);
+    lancarParaPessoa<TFlancDespesas>(QStringLiteral("actL004"),
+                                     QStringLiteral("Lancamento de Despesas"), QStringLiteral("C"));
 }
 
 void TFpesqcontaDespesas::prepararRelatorio()

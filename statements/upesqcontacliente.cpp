@@ -5,7 +5,6 @@
 #include "data/ufuncoes.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/env/environment.h"
-#include "platform/env/mainwindowactions.h"
 #include "platform/report/report.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/datagrid.h"
@@ -202,19 +201,8 @@ void TFpesqcontacliente::depoisDaPesquisa()
 
 void TFpesqcontacliente::blancclienteClick()
 {
-    MainWindowActions *acoes = MainWindowActions::instance();
-    if (!acoes || !acoes->actionEnabled(QStringLiteral("actL002")))
-        return;
-    TFlancClientes form(nullptr);
-    form.setWindowTitle(QStringLiteral("Lancamento de Clientes"));
-    form.tipo3 = QStringLiteral("C");
-    form.tipo4 = QStringLiteral("C");
-    if (!ecod->text().trimmed().isEmpty()) {
-        form.ecod->setText(ecod->text().trimmed());
-        form.Edit1->setText(edNome->text());
-        form.cbtipo->setFocus();
-    }
-    Environment::instance().execDialog(&form);
+    lancarParaPessoa<TFlancClientes>(QStringLiteral("actL002"),
+                                     QStringLiteral("Lancamento de Clientes"), QStringLiteral("C"));
 }
 
 void TFpesqcontacliente::bextratoClick()

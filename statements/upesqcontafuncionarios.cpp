@@ -4,8 +4,6 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "platform/dataset/memorydataset.h"
-#include "platform/env/environment.h"
-#include "platform/env/mainwindowactions.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
@@ -91,18 +89,8 @@ bool TFpesqcontafuncionarios::checarPesquisa()
 
 void TFpesqcontafuncionarios::BitBtn1Click()
 {
-    MainWindowActions *acoes = MainWindowActions::instance();
-    if (!acoes || !acoes->actionEnabled(QStringLiteral("actL003")))
-        return;
-    TFlancfuncionarios form(nullptr);
-    form.setWindowTitle(QStringLiteral("Lancamento de Funcionarios"));
-    form.tipo3 = QStringLiteral("F");
-    if (!ecod->text().trimmed().isEmpty()) {
-        form.ecod->setText(ecod->text().trimmed());
-        form.Edit1->setText(Edit1->text());
-        form.cbtipo->setFocus();
-    }
-    Environment::instance().execDialog(&form);
+    lancarParaPessoa<TFlancfuncionarios>(QStringLiteral("actL003"),
+                                         QStringLiteral("Lancamento de Funcionarios"));
 }
 
 void TFpesqcontafuncionarios::prepararRelatorio()
