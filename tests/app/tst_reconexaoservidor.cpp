@@ -5,7 +5,6 @@
 // machine (which holds its security database) does not get in the way.
 #include "app/uaplicacao.h"
 #include "app/ureconectarrede.h"
-#include "data/criarbanco.h"
 #include "data/uauditoria.h"
 #include "data/ucontaapagados.h"
 #include "data/udm.h"
@@ -18,25 +17,12 @@
 #include "support/tcpproxy.h"
 #include "support/testenvironment.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QUuid>
 #include <functional>
-#include <grp.h>
-#include <ibase.h>
-#include <memory>
-#include <pwd.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 
 class TestReconexaoServidor : public QObject
@@ -46,41 +32,10 @@ class TestReconexaoServidor : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(ServerBinary))
-            QSKIP("the Firebird server is not installed");
-        if (geteuid() != 0)
-            QSKIP("starting the server as the user firebird needs root");
-        QVERIFY(m_dataDir.isValid());
-        QVERIFY(m_rootDir.isValid());
-        const QByteArray password = QUuid::createUuid().toByteArray(QUuid::Id128).left(20);
-        try {
-            makeOwnFirebirdRoot(m_rootDir.path(), password);
-        } catch (const DatabaseError &e) {
-            QFAIL(qPrintable(e.message()));
-        }
-        qputenv("ISC_USER", "SYSDBA");
-        qputenv("ISC_PASSWORD", password);
-        // The server runs as firebird and writes the database file here.
-        QFile::setPermissions(m_dataDir.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                    QFile::ExeOwner | QFile::ReadOther |
-                                                    QFile::WriteOther | QFile::ExeOther);
-        m_port = freePort();
-        m_server = std::make_unique<FirebirdServer>(m_port);
-        QVERIFY2(m_server->start(), m_server->output().constData());
-        m_location.host = QStringLiteral("127.0.0.1");
-        m_location.port = m_port;
-        // Connections over the network name their user: the SYSDBA of the test's own server.
-        m_location.user = qEnvironmentVariable("ISC_USER");
-        m_location.password = qEnvironmentVariable("ISC_PASSWORD");
-        m_location.database = m_dataDir.path() + QStringLiteral("/Dados.FDB");
-        try {
-            CriarBanco(m_location);
-        } catch (const DatabaseError &e) {
-            QFAIL(qPrintable(e.message()));
-        }
+        if (const QString falta = ServerDatabase::unavailable(); !falta.isEmpty())
+            QSKIP(qPrintable(falta));
+        QVERIFY2(m_banco.start(), qPrintable(m_banco.error()));
     }
-
-    void cleanupTestCase() { m_server.reset(); }
 
     void reconnectsWhenTheServerComesBack()
     {
@@ -89,16 +44,16 @@ private slots:
         TDM dm;
         TDM *previous = DM;
         DM = &dm;
-        dm.Conectar(m_location);
+        dm.Conectar(m_banco.location());
         ExecutarSql(DM->Con, QStringLiteral("insert into EMPRESA (CODEMPRESA, FANTASIA) values "
                                             "('1', 'OURO')"));
         ExecutarSql(DM->Con, QStringLiteral("insert into PARAMETROS (CODEMPRESA, CODCONTACAIXA) "
                                             "values ('1', '100')"));
         dm.AbrirEmpresa(QStringLiteral("1"));
-        HostBanco = m_location.host;
+        HostBanco = m_banco.location().host;
         ConectadoBanco = true;
 
-        m_server->stop();
+        m_banco.server().stop();
 
         int windows = 0, unanswered = 0;
         env.dialogHandler = [&](QDialog *d) {
@@ -111,7 +66,7 @@ private slots:
             w->ServidorResponde = [&, ping] {
                 const bool answered = ping();
                 if (!answered && ++unanswered == 2)
-                    m_server->start();
+                    m_banco.server().start();
                 return answered;
             };
             QTimer::singleShot(60000, w, [w] { w->SpeedButton1Click(); });
@@ -136,8 +91,8 @@ private slots:
         QVERIFY(env.messages.isEmpty());
 
         // The three connections work again, on the same server and database.
-        QCOMPARE(DM->location().host, m_location.host);
-        QCOMPARE(DM->location().database, m_location.database);
+        QCOMPARE(DM->location().host, m_banco.location().host);
+        QCOMPARE(DM->location().database, m_banco.location().database);
         QCOMPARE(DM->qrParametros.asString(QStringLiteral("CODCONTACAIXA")), QStringLiteral("100"));
         {
             SaveTransaction save;
@@ -180,9 +135,9 @@ private slots:
         QFETCH(QString, save);
         QFETCH(int, quebra);
         QFETCH(bool, gravado);
-        TcpProxy relay{quint16(m_port)};
+        TcpProxy relay{quint16(m_banco.location().port)};
         QVERIFY(relay.isListening());
-        DatabaseLocation viaRelay = m_location;
+        DatabaseLocation viaRelay = m_banco.location();
         viaRelay.port = relay.port();
 
         ProgramFolder folder;
@@ -196,7 +151,7 @@ private slots:
         CodEmpresa = QStringLiteral("1");
         CodUsuario = QStringLiteral("3");
         DataSistema = QDate(2026, 12, 13);
-        HostBanco = m_location.host;
+        HostBanco = m_banco.location().host;
         ConectadoBanco = true;
         int janelas = 0;
         env.dialogHandler = [&](QDialog *d) {
@@ -285,11 +240,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dataDir;
-    QTemporaryDir m_rootDir;
-    std::unique_ptr<FirebirdServer> m_server;
-    DatabaseLocation m_location;
-    int m_port = 0;
+    ServerDatabase m_banco; // the server stops when the test ends
 };
 
 int main(int argc, char **argv)

@@ -1,7 +1,6 @@
 // Two workstations (two processes on a Firebird server of this test's own on 127.0.0.1)
 // posting to the same cash account at the same moment, each folding the totals now and then:
 // no update conflict, no lost delta, and the stored totals equal the plain sums afterwards.
-#include "data/criarbanco.h"
 #include "data/udm.h"
 #include "data/usomalancamentos.h"
 #include "data/utotaislancamentos.h"
@@ -10,14 +9,10 @@
 #include "support/testenvironment.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <QtTest>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace
 {
@@ -63,9 +58,7 @@ class TestUtotaisservidor : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_rootDir, m_dataDir;
-    std::unique_ptr<FirebirdServer> m_server;
-    DatabaseLocation m_location;
+    ServerDatabase m_banco; // the server stops when the test ends
 
     static QString arredondado(const QList<GrupoLancamentos> &grupos)
     {
@@ -84,39 +77,10 @@ class TestUtotaisservidor : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(ServerBinary))
-            QSKIP("the Firebird server is not installed");
-        if (geteuid() != 0)
-            QSKIP("starting the server as the user firebird needs root");
-        QVERIFY(m_dataDir.isValid());
-        QVERIFY(m_rootDir.isValid());
-        const QByteArray password = QUuid::createUuid().toByteArray(QUuid::Id128).left(20);
-        try {
-            makeOwnFirebirdRoot(m_rootDir.path(), password);
-        } catch (const DatabaseError &e) {
-            QFAIL(qPrintable(e.message()));
-        }
-        qputenv("ISC_USER", "SYSDBA");
-        qputenv("ISC_PASSWORD", password);
-        QFile::setPermissions(m_dataDir.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                    QFile::ExeOwner | QFile::ReadOther |
-                                                    QFile::WriteOther | QFile::ExeOther);
-        const int port = freePort();
-        m_server = std::make_unique<FirebirdServer>(port);
-        QVERIFY2(m_server->start(), m_server->output().constData());
-        m_location.host = QStringLiteral("127.0.0.1");
-        m_location.port = port;
-        m_location.user = qEnvironmentVariable("ISC_USER");
-        m_location.password = qEnvironmentVariable("ISC_PASSWORD");
-        m_location.database = m_dataDir.path() + QStringLiteral("/Dados.FDB");
-        try {
-            CriarBanco(m_location);
-        } catch (const DatabaseError &e) {
-            QFAIL(qPrintable(e.message()));
-        }
+        if (const QString falta = ServerDatabase::unavailable(); !falta.isEmpty())
+            QSKIP(qPrintable(falta));
+        QVERIFY2(m_banco.start(), qPrintable(m_banco.error()));
     }
-
-    void cleanupTestCase() { m_server.reset(); }
 
     void duasEstacoesNoMesmoCaixa()
     {
@@ -124,15 +88,15 @@ private slots:
         TDM dm;
         TDM *anterior = DM;
         DM = &dm;
-        dm.Conectar(m_location);
+        dm.Conectar(m_banco.location());
         QVERIFY(PreencherTotais());
 
         QList<std::shared_ptr<QProcess>> estacoes;
         for (int k = 1; k <= 2; ++k) {
             auto p = std::make_shared<QProcess>();
             p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--lancar"), m_location.host,
-                      QString::number(m_location.port), m_location.database,
+                     {QStringLiteral("--lancar"), m_banco.location().host,
+                      QString::number(m_banco.location().port), m_banco.location().database,
                       QString::number(k * 100000)});
             estacoes << p;
         }

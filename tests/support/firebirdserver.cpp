@@ -1,13 +1,15 @@
 #include "support/firebirdserver.h"
 
-#include "data/ufuncoes.h"
+#include "data/criarbanco.h"
 #include "data/databaseerror.h"
+#include "data/ufuncoes.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTcpServer>
 #include <QTest>
+#include <QUuid>
 #include <grp.h>
 #include <ibase.h>
 #include <pwd.h>
@@ -143,4 +145,53 @@ void FirebirdServer::stop()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+QString ServerDatabase::unavailable()
+{
+    if (!QFile::exists(ServerBinary))
+        return QStringLiteral("the Firebird server is not installed");
+    if (geteuid() != 0)
+        return QStringLiteral("starting the server as the user firebird needs root");
+    return {};
+}
+
+bool ServerDatabase::start()
+{
+    if (!m_dataDir.isValid() || !m_rootDir.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    const QByteArray password = QUuid::createUuid().toByteArray(QUuid::Id128).left(20);
+    try {
+        makeOwnFirebirdRoot(m_rootDir.path(), password);
+    } catch (const DatabaseError &e) {
+        m_error = e.message();
+        return false;
+    }
+    qputenv("ISC_USER", "SYSDBA");
+    qputenv("ISC_PASSWORD", password);
+    // The server runs as firebird and writes the database file here.
+    QFile::setPermissions(m_dataDir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ExeOwner | QFile::ReadOther |
+                                                QFile::WriteOther | QFile::ExeOther);
+    const int port = freePort();
+    m_server = std::make_unique<FirebirdServer>(port);
+    if (!m_server->start()) {
+        m_error = QString::fromLocal8Bit(m_server->output());
+        return false;
+    }
+    m_location.host = QStringLiteral("127.0.0.1");
+    m_location.port = port;
+    // Connections over the network name their user: the SYSDBA of the test's own server.
+    m_location.user = qEnvironmentVariable("ISC_USER");
+    m_location.password = qEnvironmentVariable("ISC_PASSWORD");
+    m_location.database = m_dataDir.path() + QStringLiteral("/Dados.FDB");
+    try {
+        CriarBanco(m_location);
+    } catch (const DatabaseError &e) {
+        m_error = e.message();
+        return false;
+    }
+    return true;
 }

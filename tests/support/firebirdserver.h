@@ -1,8 +1,12 @@
 #pragma once
 
+#include "data/udm.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
 
 // A Firebird server of a test's own on 127.0.0.1, for the networked-mode tests.
 
@@ -31,4 +35,29 @@ public:
 private:
     int m_port;
     QProcess m_process;
+};
+
+// A networked-mode test's server and database: a root of its own with a random SYSDBA
+// password (ISC_USER and ISC_PASSWORD set for this process and its children), a data folder
+// the server, running as firebird, may write, the server on a free port and a new database
+// there. A test's initTestCase skips when unavailable() says why, then calls start().
+class ServerDatabase
+{
+public:
+    // Why this machine cannot run a server of the test's own; empty when it can.
+    static QString unavailable();
+    // False with error() when the root, the server or the database could not be made.
+    bool start();
+    QString error() const { return m_error; }
+
+    FirebirdServer &server() { return *m_server; }
+    // Host 127.0.0.1, the port, SYSDBA and its password, the database's path.
+    const DatabaseLocation &location() const { return m_location; }
+
+private:
+    QTemporaryDir m_dataDir;
+    QTemporaryDir m_rootDir;
+    std::unique_ptr<FirebirdServer> m_server; // stops before the folders go
+    DatabaseLocation m_location;
+    QString m_error;
 };
