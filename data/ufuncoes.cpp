@@ -78,9 +78,12 @@ QString AlinhaTexto(QString texto, int tamanho, const QString &preenchimento,
 
 QString AjustaTamanho(const QString &texto, int tamanho)
 {
-    const int brancos = tamanho - int(texto.size());
+    // Counted in qsizetype: a width near the int minimum must not wrap into a huge run.
+    if (tamanho <= 0)
+        return QString();
+    const qsizetype brancos = qsizetype(tamanho) - texto.size();
     const QString cheio = brancos > 0 ? QString(brancos, QLatin1Char(' ')) + texto : texto;
-    return cheio.left(qMax(tamanho, 0));
+    return cheio.left(tamanho);
 }
 
 QString RemoveCaracteres(const QString &texto, const QString &caractere)

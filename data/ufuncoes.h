@@ -68,6 +68,7 @@ void Informacao(const QString &mensagem, const QString &titulo);
 bool EstaVazio(const QString &texto);
 QString AlinhaTexto(QString texto, int tamanho, const QString &preenchimento,
                     const QString &alinhamento);
+// Blanks in front up to the width, then cut to the width; "" for a width of 0 or less.
 QString AjustaTamanho(const QString &texto, int tamanho);
 QString RemoveCaracteres(const QString &texto, const QString &caractere);
 QString RemoveAcentos(const QString &texto, bool removerEspeciais);

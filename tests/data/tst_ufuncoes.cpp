@@ -94,6 +94,10 @@ private slots:
     {
         QCOMPARE(AjustaTamanho(QStringLiteral("7"), 3), QStringLiteral("  7"));
         QCOMPARE(AjustaTamanho(QStringLiteral("12345"), 3), QStringLiteral("123"));
+        // No padding at a width of zero or less, however far below: the int minimum
+        // once wrapped into a run of two billion blanks.
+        for (int largura : {0, -1, -5, std::numeric_limits<int>::min()})
+            QCOMPARE(AjustaTamanho(QStringLiteral("10,50"), largura), QString());
         QCOMPARE(RemoveAcentos(QStringLiteral("Ação-Ú!"), true), QStringLiteral("Acao-U"));
         QCOMPARE(RemoveAcentos(QStringLiteral("Ação-Ú!"), false), QStringLiteral("Acao-U!"));
         QCOMPARE(RemoveAcentos(QStringLiteral("ëïû Ë ñ 1.2/3'\\"), true),
