@@ -82,7 +82,7 @@ ValorCampo camposGerais(const DadosRecibo &dados, const QString &codigo)
 {
     for (const auto &f : codigosFonte)
         if (codigo == QLatin1String(f.codigo))
-            return {QString::fromLatin1(f.valor)};
+            return {QString::fromLatin1(f.valor), TipoCampo::Texto, true};
     if (prefixo(codigo, "FLFN"))
         return {dados.fantasia};
     if (prefixo(codigo, "FLRZ"))

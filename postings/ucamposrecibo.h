@@ -61,6 +61,9 @@ struct DadosRecibo {
 struct ValorCampo {
     QString texto;
     TipoCampo tipo = TipoCampo::Texto;
+    // A printer tag of the language's own (the font and cut codes): a text receipt sends it
+    // as a tag. Every other value is the record's or the shop's text, printed as it stands.
+    bool tag = false;
 };
 
 // The value of one field code for the record: the general codes (fonts, cut, company,

@@ -1,6 +1,7 @@
 #include "postings/ulayoutrecibo.h"
 
 #include "data/ufuncoes.h"
+#include "platform/escpos/escposencoder.h"
 #include "platform/text/cp1252.h"
 
 #include <QFile>
@@ -131,8 +132,9 @@ QString escolhe(const Comando &c)
     QString operador = c.operador.trimmed();
     if (operador.isEmpty())
         operador = QStringLiteral("=");
-    const QString &primeiro = c.argumentos[0];
-    const QString &segundo = c.argumentos[1];
+    // A value's "<" is compared as the "<" it stands for.
+    const QString primeiro = EscPosEncoder::plain(c.argumentos[0]);
+    const QString segundo = EscPosEncoder::plain(c.argumentos[1]);
     const QString &entao = c.argumentos[2];
     const QString &senao = c.argumentos[3];
     if (operador == QLatin1String(">") || operador == QLatin1String("<")) {
@@ -403,7 +405,10 @@ QString AvaliaExpressao(const DadosRecibo &dados, const QString &expressao)
                                  .arg(LarguraMaxima)
                                  .arg(expressao));
 
-        const ValorCampo v = SubstituiCampos(dados, codigo);
+        ValorCampo v = SubstituiCampos(dados, codigo);
+        // What a client, a history or an address holds prints as text: it drives no tag.
+        if (!v.tag)
+            v.texto = EscPosEncoder::literal(v.texto);
         if (!comLargura)
             return v.texto;
         if (v.tipo == TipoCampo::Numero)

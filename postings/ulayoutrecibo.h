@@ -36,8 +36,10 @@ int TipoAlinhamento(const QString &texto);
 // FALINHAE 3, FALINHAD 4, FALINHAC 5, FLINEAUTO 6, none 0.
 int TipoComandoLinha(const QString &texto);
 
-// Value of one bracket expression, "[" to "]" inclusive, with its width applied. Throws
-// ErroLayout (without file and line) when the width is not a number.
+// Value of one bracket expression, "[" to "]" inclusive, with its width applied. A value
+// other than the font and cut codes comes through EscPosEncoder::literal, so the printer
+// prints the tags and control characters it may hold as text. Throws ErroLayout (without
+// file and line) when the width is not a number.
 QString AvaliaExpressao(const DadosRecibo &dados, const QString &expressao);
 
 // The receipt text of a layout for a record: directives first, then each printable line

@@ -27,7 +27,38 @@ int byteOf(int value)
     return qBound(0, value, 255);
 }
 
+// Stand-ins for the "<" and ">" of values (EscPosEncoder::literal).
+constexpr char16_t literalOpen = 0xE03C;
+constexpr char16_t literalClose = 0xE03E;
+
 } // namespace
+
+QString EscPosEncoder::literal(const QString &value)
+{
+    QString out = value;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u == '<')
+            c = QChar(literalOpen);
+        else if (u == '>')
+            c = QChar(literalClose);
+        else if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
+QString EscPosEncoder::plain(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c.unicode() == literalOpen)
+            c = QLatin1Char('<');
+        else if (c.unicode() == literalClose)
+            c = QLatin1Char('>');
+    }
+    return out;
+}
 
 const QList<EscPosEncoder::Tag> &EscPosEncoder::tags()
 {
@@ -86,7 +117,7 @@ QByteArray EscPosEncoder::jobEnd() const
 
 QByteArray EscPosEncoder::text(const QString &text) const
 {
-    return CodePage::fromUnicode(text, m_codePage);
+    return CodePage::fromUnicode(plain(text), m_codePage);
 }
 
 QByteArray EscPosEncoder::line(const QString &line) const
@@ -204,7 +235,7 @@ QByteArray EscPosEncoder::barcode(TagKind kind, const QString &data) const
 QByteArray EscPosEncoder::qrCode(const QString &data) const
 {
     // Phones read QR codes as UTF-8, whatever the printer's code page.
-    QByteArray code = data.toUtf8();
+    QByteArray code = plain(data).toUtf8();
     code.truncate(7089);
     const int stored = int(code.size()) + 3;
     const auto &qr = m_settings.qrCode;

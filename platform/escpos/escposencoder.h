@@ -26,6 +26,14 @@ public:
     };
     static const QList<Tag> &tags();
 
+    // A value to print as the text it holds, whatever it holds: its "<" and ">" open and
+    // close no tag, and its control characters print as blanks. Every character stays one
+    // character, so widths and cuts measured on the result still hold. "<" and ">" become
+    // private-use stand-ins that the encoder prints as "<" and ">".
+    static QString literal(const QString &value);
+    // The text with the stand-ins of literal() back as "<" and ">", for comparisons.
+    static QString plain(const QString &text);
+
     explicit EscPosEncoder(const EscPosSettings &settings);
 
     // The code page the bytes are in: the setting, or 850 when it is not supported.

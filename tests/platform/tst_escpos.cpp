@@ -135,6 +135,67 @@ private slots:
         QCOMPARE(hex(EscPosEncoder(EscPosSettings()).line(text)), hex(line));
     }
 
+    // A value marked literal prints as the text it holds in every tag mode: its tags are
+    // not obeyed, its control characters print as blanks, the tags around it still work.
+    void literalValuesPrintAsText_data()
+    {
+        QTest::addColumn<int>("mode"); // 0 translate, 1 ignore, 2 text
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("cut inside bold") << 0 << "<n>"
+                                         << "A</corte_total>B"
+                                         << "</n>"
+                                         << QByteArray("\x1b\x45\x01"
+                                                       "A</corte_total>B\x1b\x45\x00\n",
+                                                       23);
+        QTest::newRow("bar code") << 0 << ""
+                                  << "<ean13>1</ean13>"
+                                  << "" << QByteArray("<ean13>1</ean13>\n");
+        QTest::newRow("a tag the value would complete") << 0 << "<"
+                                                        << "n>x"
+                                                        << "" << QByteArray("<n>x\n");
+        QTest::newRow("control bytes") << 0 << ""
+                                       << QStringLiteral("A\x1b"
+                                                         "d\x05\tB\r\nC\x7f")
+                                       << "" << QByteArray("A d  B  C \n");
+        QTest::newRow("tags ignored") << 1 << "<n>"
+                                      << "<n>x</n>"
+                                      << "</n>" << QByteArray("<n>x</n>\n");
+        QTest::newRow("tags as text") << 2 << ""
+                                      << "<n>x"
+                                      << "" << QByteArray("<n>x\n");
+    }
+    void literalValuesPrintAsText()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, before);
+        QFETCH(QString, value);
+        QFETCH(QString, after);
+        QFETCH(QByteArray, line);
+        EscPosSettings s;
+        s.ignoreTags = mode == 1;
+        s.translateTags = mode == 0;
+        const QString literal = EscPosEncoder::literal(value);
+        QCOMPARE(literal.size(), value.size());
+        QCOMPARE(hex(EscPosEncoder(s).line(before + literal + after)), hex(line));
+    }
+
+    // Data between a layout's own bar code tags holds the value's "<" as it was.
+    void literalValueInsideDataTags()
+    {
+        const EscPosEncoder encoder{EscPosSettings()};
+        const QString value = QStringLiteral("a<b>c");
+        QCOMPARE(EscPosEncoder::plain(EscPosEncoder::literal(value)), value);
+        QCOMPARE(encoder.line(QStringLiteral("<qrcode>") + EscPosEncoder::literal(value) +
+                              QStringLiteral("</qrcode>")),
+                 encoder.line(QStringLiteral("<qrcode>a<b>c</qrcode>")));
+        QCOMPARE(encoder.line(QStringLiteral("<code128>") + EscPosEncoder::literal(value) +
+                              QStringLiteral("</code128>")),
+                 encoder.line(QStringLiteral("<code128>a<b>c</code128>")));
+    }
+
     // Printers take alignment and cuts only at the start of a line.
     void startOfLineTags_data()
     {

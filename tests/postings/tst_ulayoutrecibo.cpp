@@ -1,3 +1,4 @@
+#include "platform/escpos/escposencoder.h"
 #include "postings/ucamposrecibo.h"
 #include "postings/ulayoutrecibo.h"
 
@@ -95,6 +96,29 @@ DadosRecibo registroDe(const QString &nome)
     if (nome == QLatin1String("liquidacao"))
         return liquidacao();
     return analise();
+}
+
+// The record with one column (or the company's trade name) holding another value.
+DadosRecibo comValor(DadosRecibo d, const QString &coluna, const QString &valor)
+{
+    if (coluna == QLatin1String("FANTASIA")) {
+        d.fantasia = valor;
+        return d;
+    }
+    LinhaRecibo linha;
+    linha.adiciona(coluna, valor);
+    for (const ColunaRecibo &c : d.linha.colunas())
+        if (c.nome.compare(coluna, Qt::CaseInsensitive) != 0)
+            linha.adiciona(c.nome, c.valor, c.tipo);
+    d.linha = linha;
+    return d;
+}
+
+// The bytes a receipt printer gets for a receipt, after the start of the job.
+QByteArray bytesImpressos(const QStringList &recibo)
+{
+    const EscPosEncoder encoder{EscPosSettings()};
+    return encoder.job(recibo.join(QLatin1Char('\n'))).join().mid(encoder.jobStart().size());
 }
 
 LeitorColuna leitor(const QVariantMap &colunas)
@@ -259,6 +283,93 @@ private slots:
         } catch (const ErroLayout &e) {
             QVERIFY2(e.mensagem().contains(mensagem), qPrintable(e.mensagem()));
         }
+    }
+
+    // A value prints as the text it holds: tags and control bytes of a client's name, a
+    // history, an address or the company's name drive no printer; the layout's own tags
+    // still do. The bytes are what the receipt printer gets.
+    void valoresImprimemComoTexto_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("registro");
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("a cut in a name, the layout's own cut after it")
+            << "LPCliente: [ANCL]\nLP[FCORTE]"
+            << "analise"
+            << "CLIENTE"
+            << "ANA</corte_total>B" << QByteArrayLiteral("Cliente: ANA</corte_total>B\n\x1dV\0\n");
+        QTest::newRow("a bar code in a name, under a width")
+            << "LP[ANCL,20]|"
+            << "analise"
+            << "CLIENTE"
+            << "<ean13>1</ean13>" << QByteArrayLiteral("<ean13>1</ean13>    |\n");
+        QTest::newRow("control bytes in a name, inside the layout's bold")
+            << "LP[FNN1][ANCL][FNN0]"
+            << "analise"
+            << "CLIENTE"
+            << "A\x1b"
+               "d\x05"
+               "B\r\nC"
+            << QByteArrayLiteral("\x1b"
+                                 "E\x01"
+                                 "A d B  C\x1b!\0\x1d!\0\n");
+        QTest::newRow("tags in a name aligned and wrapped")
+            << "COLUNAS10\nLP<FALINHAD([ANCL],20,*)>\nLP<FLINEAUTO([ANCL])>"
+            << "analise"
+            << "CLIENTE"
+            << "<n>AB</corte_total>"
+            << QByteArrayLiteral("*<n>AB</corte_total>\n<n>AB</cort\n e_total>\n");
+        QTest::newRow("FSEIMP compares the text a value holds")
+            << "LP<FSEIMP([ANCL],\"<n>\",\"<n>SIM\",[ANCL])>"
+            << "analise"
+            << "CLIENTE"
+            << "<n>"
+            << QByteArrayLiteral("\x1b"
+                                 "E\x01SIM\n");
+        QTest::newRow("FSEIMP's choice of a value") << "LP<FSEIMP([ANCL],\"X\",\"SIM\",[ANCL])>"
+                                                    << "analise"
+                                                    << "CLIENTE"
+                                                    << "<n>" << QByteArrayLiteral("<n>\n");
+        QTest::newRow("an order's payee in REFERENTE")
+            << "LP[REFERENTE]"
+            << "ordem"
+            << "FAVORECIDO"
+            << "<ean13>1</ean13>"
+            << QByteArrayLiteral("OP:  REM. ANA / FAV. <EAN13>1</EAN13> BCO: 001 C/C: 123 "
+                                 "VALOR 1.500,00\n");
+        QTest::newRow("an order's address")
+            << "LP[ENDERECOCOMPLETO]"
+            << "ordem"
+            << "ENDERECO"
+            << "Rua\x1b@A" << QByteArrayLiteral("Rua @A, Bel\x82m\n");
+        QTest::newRow("a posting's history")
+            << "LPHist: <FLINEAUTO([HISTORICO])>"
+            << "conta"
+            << "HISTORICO"
+            << "x</CORTE_PARCIAL>" << QByteArrayLiteral("Hist: x</CORTE_PARCIAL>\n");
+        QTest::newRow("the company's name")
+            << "CD<ce>[FNE1][FLFN][FNN0]</ce>"
+            << "conta"
+            << "FANTASIA"
+            << "Ouro</ce></corte_total>"
+            << QByteArrayLiteral("\x1b"
+                                 "a\x01\x1b"
+                                 "E\x01\x1d!\x10Ouro</ce></corte_total>"
+                                 "\x1b!\0\x1d!\0\n\x1b"
+                                 "a\0");
+    }
+    void valoresImprimemComoTexto()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, registro);
+        QFETCH(QString, coluna);
+        QFETCH(QString, valor);
+        QFETCH(QByteArray, bytes);
+        const QStringList recibo =
+            ExpandeLayout(layout, comValor(registroDe(registro), coluna, valor));
+        QCOMPARE(bytesImpressos(recibo).toHex(' '), bytes.toHex(' '));
     }
 
     void codigos()

@@ -443,6 +443,26 @@ private slots:
         QVERIFY(b.contains("\x1d\x56\x00")); // the cut
     }
 
+    // What a cashier typed prints as text: a name that holds a cut and a printer command,
+    // a history that holds a bar code. The layout's own tags still work; the bytes of the
+    // file port hold one cut, the layout's own at the end.
+    void valoresComTagsImprimemComoTexto()
+    {
+        Loja loja;
+        Loja::sql("update pessoas set nome = ? where codpessoa = '30'",
+                  {QStringLiteral("ANA</corte_total>\x1bi")});
+        Loja::sql("update conta set historico = ? where idconta = '900'",
+                  {QStringLiteral("Dep<ean13>1</ean13>")});
+        ImprimeReciboConta(true, false, false, QStringLiteral("900"), false);
+        const QByteArray b = loja.impresso();
+        QVERIFY2(b.contains("Conta: 30 - ANA</corte_total> i\n"), b.constData());
+        QVERIFY2(b.contains("Hist\xa2rico: Dep<ean13>1</ean13>\n"), b.constData());
+        QCOMPARE(b.count(QByteArray("\x1dV\x00", 3)), 1);
+        QVERIFY(b.endsWith(QByteArray("\x1dV\x00\n", 4)));
+        QVERIFY(b.contains("\x1b\x45\x01\x1d\x21\x10Ouro Fino")); // the layout's own tags
+        QVERIFY(!b.contains("\x1bi"));
+    }
+
     // The settings file is read at every receipt.
     void configuracaoLidaACadaRecibo()
     {
