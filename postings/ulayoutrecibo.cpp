@@ -71,6 +71,9 @@ enum Comandos { FCopy = 1, FSeImp = 2, FAlinhaE = 3, FAlinhaD = 4, FAlinhaC = 5,
 // No receipt line is this wide; a larger width would only fill memory with filler.
 constexpr int LarguraMaxima = 4096;
 
+// The longest command name, FLINEAUTO.
+constexpr qsizetype NomeComandoMaximo = 9;
+
 const QLatin1String quebraLinha("\r\n");
 
 struct Comando {
@@ -224,7 +227,7 @@ QString Scanner::linha(const QString &texto)
     for (qsizetype i = 0; i < texto.size(); ++i) {
         const QChar c = texto.at(i);
         if (c == QLatin1Char('<') && i + 1 < texto.size() && texto.at(i + 1) == QLatin1Char('F')) {
-            const int k = TipoComandoLinha(texto.mid(i + 1));
+            const int k = TipoComandoLinha(QStringView(texto).mid(i + 1));
             m_estado = k == FSeImp ? 10 : (k > 0 ? 3 : 0);
             if (k == FSeImp)
                 m_argumento = 1;
@@ -344,9 +347,9 @@ int TipoAlinhamento(const QString &texto)
     return 0;
 }
 
-int TipoComandoLinha(const QString &texto)
+int TipoComandoLinha(QStringView texto)
 {
-    const QString t = texto.toUpper();
+    const QString t = texto.left(NomeComandoMaximo).toString().toUpper();
     const struct {
         const char *nome;
         int tipo;

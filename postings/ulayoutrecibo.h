@@ -34,7 +34,7 @@ int TipoAlinhamento(const QString &texto);
 
 // Command named at the start of the text after a "<", any letter case: FCOPY 1, FSEIMP 2,
 // FALINHAE 3, FALINHAD 4, FALINHAC 5, FLINEAUTO 6, none 0.
-int TipoComandoLinha(const QString &texto);
+int TipoComandoLinha(QStringView texto);
 
 // Value of one bracket expression, "[" to "]" inclusive, with its width applied. A value
 // other than the font and cut codes comes through EscPosEncoder::literal, so the printer

@@ -31,6 +31,32 @@ int byteOf(int value)
 constexpr char16_t literalOpen = 0xE03C;
 constexpr char16_t literalClose = 0xE03E;
 
+// The longest tag, "</corte_parcial>": a longer "<...>" is text without looking.
+constexpr qsizetype longestTag = 16;
+
+// The next position of a character at or after a position that only grows, so a line is
+// read once however many "<" it holds.
+class NextOf
+{
+public:
+    NextOf(const QString &text, QStringView what, Qt::CaseSensitivity cs = Qt::CaseInsensitive)
+        : m_text(text), m_what(what), m_cs(cs)
+    {
+    }
+    qsizetype from(qsizetype position)
+    {
+        if (m_at != -1 && m_at < position)
+            m_at = m_text.indexOf(m_what, position, m_cs);
+        return m_at;
+    }
+
+private:
+    const QString &m_text;
+    QStringView m_what;
+    Qt::CaseSensitivity m_cs;
+    qsizetype m_at = -2; // -1: none left
+};
+
 } // namespace
 
 QString EscPosEncoder::literal(const QString &value)
@@ -131,12 +157,19 @@ QByteArray EscPosEncoder::line(const QString &line) const
         printed = printed || !pending.isEmpty();
         pending.clear();
     };
+    NextOf nextClose(line, u">", Qt::CaseSensitive);
+    NextOf nextOpen(line, u"<", Qt::CaseSensitive);
+    // The end of each kind of data tag, "</ean13>" and the like.
+    static const QString dataEnds[] = {QStringLiteral("</ean13>"), QStringLiteral("</ean8>"),
+                                       QStringLiteral("</code128>"), QStringLiteral("</qrcode>")};
+    NextOf nextEnd[] = {
+        {line, dataEnds[0]}, {line, dataEnds[1]}, {line, dataEnds[2]}, {line, dataEnds[3]}};
     qsizetype i = 0;
     while (i < line.size()) {
         if (m_mode != TagMode::Text && line[i] == QLatin1Char('<')) {
-            const qsizetype close = line.indexOf(QLatin1Char('>'), i + 1);
-            const qsizetype nextOpen = line.indexOf(QLatin1Char('<'), i + 1);
-            if (close > i && (nextOpen < 0 || nextOpen > close)) {
+            const qsizetype close = nextClose.from(i + 1);
+            const qsizetype open = nextOpen.from(i + 1);
+            if (close > i && close - i < longestTag && (open < 0 || open > close)) {
                 const QString token = line.mid(i, close - i + 1).toLower();
                 const Tag *tag = nullptr;
                 bool closesData = false; // "</ean13>" and the like
@@ -162,8 +195,8 @@ QByteArray EscPosEncoder::line(const QString &line) const
                         out += logo();
                         printed = true;
                     } else {
-                        const QString end = QStringLiteral("</") + token.mid(1);
-                        const qsizetype endAt = line.indexOf(end, close + 1, Qt::CaseInsensitive);
+                        const int kind = int(tag->kind) - int(TagKind::Ean13);
+                        const qsizetype endAt = nextEnd[kind].from(close + 1);
                         if (endAt < 0) {
                             // no end: the opening tag is text
                             pending = line.mid(i, close - i + 1);
@@ -172,7 +205,7 @@ QByteArray EscPosEncoder::line(const QString &line) const
                             out += tag->kind == TagKind::QrCode ? qrCode(data)
                                                                 : barcode(tag->kind, data);
                             printed = true;
-                            next = endAt + end.size();
+                            next = endAt + dataEnds[kind].size();
                         }
                     }
                     i = next;
