@@ -71,6 +71,12 @@ enum Comandos { FCopy = 1, FSeImp = 2, FAlinhaE = 3, FAlinhaD = 4, FAlinhaC = 5,
 // No receipt line is this wide; a larger width would only fill memory with filler.
 constexpr int LarguraMaxima = 4096;
 
+// A receipt is a few dozen lines. A layout that grows past these (nested FLINEAUTO on few
+// columns multiplies its text at each level) is refused before anything reaches the
+// printer; layouts also come from the download server.
+constexpr qsizetype MaximoLinhasRecibo = 5000;
+constexpr qsizetype MaximoCaracteresRecibo = 500000;
+
 // The longest command name, FLINEAUTO.
 constexpr qsizetype NomeComandoMaximo = 9;
 
@@ -87,6 +93,23 @@ int numeroArgumento(const QString &texto)
     bool ok = false;
     const int n = texto.trimmed().toInt(&ok);
     return ok ? n : 1;
+}
+
+[[noreturn]] void excessoDeLinhas()
+{
+    throw ErroLayout(QStringLiteral("recibo recusado: mais de %1 linhas").arg(MaximoLinhasRecibo));
+}
+
+[[noreturn]] void excessoDeCaracteres()
+{
+    throw ErroLayout(
+        QStringLiteral("recibo recusado: mais de %1 caracteres").arg(MaximoCaracteresRecibo));
+}
+
+void confereTamanho(const QString &texto)
+{
+    if (texto.size() > MaximoCaracteresRecibo)
+        excessoDeCaracteres();
 }
 
 int larguraArgumento(const QString &texto)
@@ -121,12 +144,16 @@ QString quebraAutomatica(const QString &v, qsizetype usado, int colunas)
         return v;
     QString r = v.left(primeiro);
     qsizetype p = primeiro;
+    qsizetype pedacos = 1;
     if (p < l) {
         do {
+            if (++pedacos > MaximoLinhasRecibo)
+                excessoDeLinhas();
             r += quebraLinha + QLatin1Char(' ') + v.mid(p, colunas);
             p += colunas;
         } while (p < l + usado - 3);
     }
+    confereTamanho(r);
     return r;
 }
 
@@ -253,6 +280,7 @@ QString Scanner::linha(const QString &texto)
         case AcaoScanner::FechaNaLinha:
             m_expressao += c;
             m_saida += AvaliaExpressao(m_dados, m_expressao);
+            confereTamanho(m_saida);
             m_expressao.clear();
             m_estado = 0;
             break;
@@ -260,6 +288,7 @@ QString Scanner::linha(const QString &texto)
         case AcaoScanner::FechaNoValorSe:
             m_expressao += c;
             m_valor += AvaliaExpressao(m_dados, m_expressao);
+            confereTamanho(m_valor);
             m_expressao.clear();
             m_estado = m_estado == 7 ? 6 : 11;
             break;
@@ -305,6 +334,7 @@ void Scanner::executaComando()
     }
     if (m_pilha.empty()) {
         m_saida += m_valor;
+        confereTamanho(m_saida);
         m_valor.clear();
         m_estado = 0;
         return;
@@ -451,6 +481,8 @@ QStringList ExpandeLayout(const QString &layout, DadosRecibo dados, const QStrin
 
     Scanner scanner(dados, colunas);
     QStringList recibo;
+    qsizetype linhasImpressas = 0;
+    qsizetype caracteres = 0;
     for (int via = 1; via <= vias; ++via) {
         dados.via = via;
         for (int i = 0; i < linhas.size(); ++i) {
@@ -460,6 +492,13 @@ QStringList ExpandeLayout(const QString &layout, DadosRecibo dados, const QStrin
                 continue;
             try {
                 recibo << scanner.linha(l).mid(2);
+                const QString &impressa = recibo.constLast();
+                linhasImpressas += 1 + impressa.count(QLatin1Char('\n'));
+                caracteres += impressa.size();
+                if (linhasImpressas > MaximoLinhasRecibo)
+                    excessoDeLinhas();
+                if (caracteres > MaximoCaracteresRecibo)
+                    excessoDeCaracteres();
             } catch (const ErroLayout &e) {
                 erroNaLinha(arquivo, i + 1, e.mensagem());
             }

@@ -44,7 +44,8 @@ QString AvaliaExpressao(const DadosRecibo &dados, const QString &expressao);
 
 // The receipt text of a layout for a record: directives first, then each printable line
 // of each copy, without its two code letters, one line each (FLINEAUTO's pieces are
-// joined by CR LF inside their line). Throws ErroLayout naming `arquivo` and the line.
+// joined by CR LF inside their line). Throws ErroLayout naming `arquivo` and the line,
+// also for a receipt of more than 5000 lines or 500000 characters.
 QStringList ExpandeLayout(const QString &layout, DadosRecibo dados,
                           const QString &arquivo = QString());
 

@@ -240,6 +240,10 @@ private slots:
         QTest::newRow("FLINEAUTO that cannot advance prints the text unwrapped")
             << "COLUNAS5\nLPabcdef<FLINEAUTO(\"0123456789\")>\nCOLUNAS0"
             << "analise" << QStringList{"abcdef0123456789"};
+        QTest::newRow("widths at the int minimum give no padding and take no memory")
+            << "LP|[ANPR,-2147483648]|[ANCL,-2147483648]|<FALINHAD([ANCL],-2147483648,*)>|"
+               "<FALINHAC([ANCL],-2147483647,*)>|"
+            << "analise" << QStringList{"|||||"};
         QTest::newRow("FLINEAUTO with no room left prints unwrapped")
             << "COLUNAS5\nLPabcdef<FLINEAUTO(\"0123456789\")>"
             << "analise" << QStringList{"abcdef0123456789"};
@@ -272,6 +276,22 @@ private slots:
                                       << "linha 1: largura 100000 acima";
         QTest::newRow("absurd alignment width") << "LP<FALINHAD([ANCL],999999999,*)>"
                                                 << "linha 1: largura 999999999 acima";
+        // Each FLINEAUTO on one column makes four characters of one: 170 bytes of layout
+        // once sent 84 MB to the printer.
+        QTest::newRow("nested FLINEAUTO on one column")
+            << "COLUNAS1\nLP" + QString("<FLINEAUTO(").repeated(14) + "[ANCL][ANGP]" +
+                   QString(")>").repeated(14)
+            << "linha 2: recibo recusado: mais de 5000 linhas";
+        QTest::newRow("five copies of a thousand lines")
+            << "VIAS5\n" + QString("CDx\n").repeated(1001)
+            << "linha 998: recibo recusado: mais de 5000 linhas";
+        QTest::newRow("wide fields on one line")
+            << "LP" + QString("[ANCL,4000]").repeated(130)
+            << "linha 1: recibo recusado: mais de 500000 caracteres";
+        QTest::newRow("wide fields on two lines")
+            << "XX\nLP" + QString("[ANCL,4000]").repeated(65) + "\nLP" +
+                   QString("[ANCL,4000]").repeated(65)
+            << "linha 3: recibo recusado: mais de 500000 caracteres";
     }
     void erros()
     {

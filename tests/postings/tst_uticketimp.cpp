@@ -484,6 +484,11 @@ private slots:
                                                  << "largura \"doze\"";
         QTest::newRow("printer that cannot be opened") << QByteArray("CDA\n") << "nada/recibo.bin"
                                                        << "nada/recibo.bin";
+        QTest::newRow("nested FLINEAUTO on one column")
+            << "COLUNAS1\nLP" + QByteArray("<FLINEAUTO(").repeated(14) + "[HISTORICO]" +
+                   QByteArray(")>").repeated(14)
+            << "recibo.bin"
+            << "TICKETCONTA.LAY, linha 2: recibo recusado: mais de 5000 linhas";
     }
     void falhas()
     {
