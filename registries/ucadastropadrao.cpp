@@ -12,7 +12,9 @@
 #include "platform/widgets/fieldbinder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -362,11 +364,22 @@ void TFCadastroPadrao::ligarCampoCodigo(QLineEdit *campo)
 bool TFCadastroPadrao::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_campoCodigo && event->type() == QEvent::FocusOut && Registro->inserting() &&
-        !m_campoCodigo->text().isEmpty())
+        !m_campoCodigo->text().isEmpty() && deixouCampo(static_cast<QFocusEvent *>(event)))
         ConferirCodigoDuplicado();
     if (event->type() == QEvent::KeyPress && watched->isWidgetType())
         return tratarTecla(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event));
     return QWidget::eventFilter(watched, event);
+}
+
+bool TFCadastroPadrao::deixouCampo(const QFocusEvent *event) const
+{
+    // A message box or a menu taking the focus for a while is no leaving of the field.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return false;
+    // The focus has already moved on: a button that drops the record gets its click, which a
+    // warning brought up now, putting the focus back, would swallow.
+    const QWidget *destino = QApplication::focusWidget();
+    return !destino || (destino != bcancelar && destino != bsair);
 }
 
 void TFCadastroPadrao::keyPressEvent(QKeyEvent *event)

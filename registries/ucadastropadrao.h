@@ -12,6 +12,7 @@ class DataGrid;
 class FieldBinder;
 class MemoryDataset;
 class QAbstractButton;
+class QFocusEvent;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -165,6 +166,10 @@ protected:
     // The current record's code.
     QString codigoAtual() const;
     void localizar(const QString &codigo);
+
+    // A focus-out after which a field's check runs: the focus went to another field of the
+    // form, not to a message box, a menu, or the Cancelar or Sair button.
+    bool deixouCampo(const QFocusEvent *event) const;
 
     // The code field: read-only unless inserting; checked for duplicates on leaving it.
     void ligarCampoCodigo(QLineEdit *campo);

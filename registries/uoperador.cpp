@@ -369,12 +369,8 @@ void TFOperador::enterPesquisa()
 
 bool TFOperador::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == eusuario && event->type() == QEvent::FocusOut && Registro->editing()) {
-        const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
-        // A message box or a menu taking the focus is no leaving of the field.
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason &&
-            !EstaVazio(eusuario->text()))
-            conferirNome();
-    }
+    if (watched == eusuario && event->type() == QEvent::FocusOut && Registro->editing() &&
+        deixouCampo(static_cast<QFocusEvent *>(event)) && !EstaVazio(eusuario->text()))
+        conferirNome();
     return TFCadastroPadrao::eventFilter(watched, event);
 }

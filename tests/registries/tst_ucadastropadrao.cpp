@@ -5,6 +5,7 @@
 #include "platform/dataset/recordbuffer.h"
 #include "registries/udespesa.h"
 #include "registries/uempresa.h"
+#include "registries/uoperador.h"
 #include "registries/upessoa.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
@@ -486,6 +487,58 @@ private slots:
         auto *cadastro = qobject_cast<TFCadastroPadrao *>(form);
         QTest::keyClick(cadastro->epesquisa, Qt::Key_F7); // Sair on the search page
         QTRY_VERIFY(w.acao(acao)->isVisible());
+    }
+
+    // The warning on leaving a field (a code or a user name already registered) does not
+    // trap the mouse: a click on "F5 | Cancelar" cancels, and the warning does not come back.
+    void cancelClickAfterAFieldsWarning_data()
+    {
+        QTest::addColumn<Fabrica>("fabrica");
+        QTest::addColumn<QString>("nomeCampo");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QString>("tabela");
+        QTest::newRow("clients, a code in use")
+            << Fabrica([] { return new TFCliente; }) << "DBEdit1" << "10"
+            << "Registro já cadastrado com esse codigo !" << "PESSOAS";
+        QTest::newRow("users, a name in use")
+            << Fabrica([] { return new TFOperador; }) << "eusuario" << "maria"
+            << "Usuário já cadastro" << "USUARIO";
+    }
+    void cancelClickAfterAFieldsWarning()
+    {
+        QFETCH(Fabrica, fabrica);
+        QFETCH(QString, nomeCampo);
+        QFETCH(QString, digitado);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, tabela);
+        TestDatabase db;
+        TestEnvironment env;
+        preencherRegistros();
+        ExecutarSql(DM->Con, "insert into USUARIO (CODEMPRESA, CODUSUARIO, USUARIO, ATIVO) "
+                             "values ('1', '2', 'MARIA', 'S')");
+        const int antes = db.count(tabela);
+        std::unique_ptr<TFCadastroPadrao> f(fabrica());
+        f->resize(1000, 650);
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        QTest::keyClick(f->epesquisa, Qt::Key_F3);
+        QLineEdit *c = campo(f.get(), nomeCampo);
+        c->setFocus();
+        QTest::keyClicks(c, digitado);
+        QTest::keyClick(c, Qt::Key_Tab);
+        QCOMPARE(env.messages.size(), 1);
+        QVERIFY(env.messages[0].text.endsWith(mensagem));
+        QCOMPARE(QApplication::focusWidget(), c);
+
+        // Through the window, as the system sends a click: press, release.
+        const QPoint ponto = f->bcancelar->mapTo(f.get(), f->bcancelar->rect().center());
+        QTest::mouseClick(f->windowHandle(), Qt::LeftButton, {}, ponto);
+        QCOMPARE(env.messages.size(), 1);
+        QVERIFY(!f->Registro->editing());
+        QVERIFY(f->bnovo->isEnabled() && !f->bgravar->isEnabled() && !f->bcancelar->isEnabled());
+        QCOMPARE(db.count(tabela), antes);
     }
 
     void companyCancelAndLogo()
