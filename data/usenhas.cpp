@@ -164,6 +164,21 @@ QStringList NomesUsuariosAtivos()
     return nomes;
 }
 
+bool MesmoNomeUsuario(const QString &a, const QString &b)
+{
+    const auto chave = [](const QString &nome) {
+        QString letras;
+        for (QChar c : nome.normalized(QString::NormalizationForm_D)) {
+            if (c.category() != QChar::Mark_NonSpacing)
+                letras += c;
+        }
+        while (letras.endsWith(QLatin1Char(' ')))
+            letras.chop(1);
+        return letras.toCaseFolded();
+    };
+    return chave(a) == chave(b);
+}
+
 bool BuscarUsuarioAtivo(const QString &nome, UsuarioAcesso *usuario)
 {
     QSqlQuery q = ExecutarSql(DM->Con,

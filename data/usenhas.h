@@ -53,6 +53,10 @@ void GarantirUsuarioAdmin();
 QString CodigoUsuarioAdmin();
 // Names of the active users, ordered by code.
 QStringList NomesUsuariosAtivos();
+// Whether two names are one user's for the users registry, which refuses a second: letter
+// case, accents and trailing blanks do not count, as the database's collation compares, but
+// compared here, so a column of another collation (an older database) refuses them too.
+bool MesmoNomeUsuario(const QString &a, const QString &b);
 // The active user whose name is exactly `nome` (letter case counts); false when none.
 bool BuscarUsuarioAtivo(const QString &nome, UsuarioAcesso *usuario);
 QString LerSenhaUsuario(const QString &codEmpresa, const QString &codUsuario);

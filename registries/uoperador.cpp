@@ -6,7 +6,6 @@
 #include "data/usequencia.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/dataset/recordbuffer.h"
-#include "platform/text/cp1252.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/fieldbinder.h"
 #include "registries/usenha.h"
@@ -18,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -257,20 +257,24 @@ bool TFOperador::conferirNome()
     // Letter case counts here: "Maria" for "MARIA" is a rename of the same user.
     if (!inserindo && nome == Registro->oldValue(kUsuario).toString())
         return true;
-    if (!Cp1252::canEncode(nome))
-        return true; // refused with its own message before anything is written
-    QString sql = QStringLiteral("select count(*) from USUARIO where USUARIO = ?");
-    QVariantList valores{nome};
+    // Every other user, the deleted ones too; the names are compared here, whatever the
+    // column's collation compares.
+    QString sql = QStringLiteral("select USUARIO from USUARIO");
+    QVariantList valores;
     if (!inserindo) {
-        sql += QStringLiteral(" and not (CODEMPRESA = ? and CODUSUARIO = ?)");
+        sql += QStringLiteral(" where not (CODEMPRESA = ? and CODUSUARIO = ?)");
         valores << Registro->oldValue(QStringLiteral("CODEMPRESA"))
                 << Registro->oldValue(QStringLiteral("CODUSUARIO"));
     }
-    if (ValorSql(DM->Con, sql, valores).toInt() == 0)
-        return true;
-    Aviso(QStringLiteral("Usuário já cadastro"), kAtencao);
-    focar(eusuario);
-    return false;
+    QSqlQuery outros = ExecutarSql(DM->Con, sql, valores);
+    while (outros.next()) {
+        if (MesmoNomeUsuario(outros.value(0).toString(), nome)) {
+            Aviso(QStringLiteral("Usuário já cadastro"), kAtencao);
+            focar(eusuario);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TFOperador::validar()

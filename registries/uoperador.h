@@ -63,8 +63,8 @@ private:
     void buildFields();
     void definirTodos(const QString &acesso);
     void atualizarImagens();
-    // Warns, focuses the name and answers false when another user has the name, in the
-    // database's comparison (letter case and accents ignored, deleted users included).
+    // Warns, focuses the name and answers false when another user has the name, letter case
+    // and accents ignored (MesmoNomeUsuario), deleted users included.
     bool conferirNome();
 
     QList<NoDireitos> m_arvore;

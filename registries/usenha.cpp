@@ -91,6 +91,8 @@ void TFsenha::buildLayout()
     cbusuario->setEditable(true);
     cbusuario->setInsertPolicy(QComboBox::NoInsert);
     cbusuario->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    // Letter case counts in a name: "admin" is not completed, nor taken, as "ADMIN".
+    cbusuario->completer()->setCaseSensitivity(Qt::CaseSensitive);
     esenha = new QLineEdit(this);
     esenha->setObjectName(QStringLiteral("esenha"));
     AplicarEcoSenha(esenha);

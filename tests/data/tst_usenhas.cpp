@@ -72,6 +72,30 @@ private slots:
         QCOMPARE(int(ConferirSenha(typed, stored)), result);
     }
 
+    // One user for the registry: letter case, accents and trailing blanks aside.
+    void sameUserName_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("mesmo");
+        QTest::newRow("letter case") << "MARIA" << "maria" << true;
+        QTest::newRow("the built-in user") << "ADMIN" << "Admin" << true;
+        QTest::newRow("accents") << "JOÃO" << "joao" << true;
+        QTest::newRow("cedilla") << "Conceição" << "CONCEICAO" << true;
+        QTest::newRow("trailing blanks") << "ANA  " << "ana" << true;
+        QTest::newRow("leading blank") << " ANA" << "ANA" << false;
+        QTest::newRow("another letter") << "ANA" << "ANAS" << false;
+        QTest::newRow("inner blank") << "ANA B" << "ANAB" << false;
+    }
+    void sameUserName()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, mesmo);
+        QCOMPARE(MesmoNomeUsuario(a, b), mesmo);
+        QCOMPARE(MesmoNomeUsuario(b, a), mesmo);
+    }
+
     void passwordOfTheDay_data()
     {
         QTest::addColumn<QDate>("date");

@@ -398,6 +398,36 @@ private slots:
         QVERIFY(f.eusuario->hasFocus());
     }
 
+    // On a database whose name column compares exactly (an older database, another
+    // collation), a name that differs in letter case only is refused all the same.
+    void nameUniqueOnAColumnComparingExactly()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        for (const char *ddl :
+             {"alter table USUARIO add USUARIO_X varchar(20) character set WIN1252 "
+              "collate WIN1252",
+              "update USUARIO set USUARIO_X = USUARIO", "alter table USUARIO drop USUARIO",
+              "alter table USUARIO alter USUARIO_X to USUARIO"})
+            ExecutarSql(DM->Con, QString::fromLatin1(ddl));
+        GarantirUsuarioAdmin();
+        novoUsuario("MARIA");
+        QCOMPARE(db.count("USUARIO", "USUARIO = ?", {"maria"}), 0);
+        TFOperador f(modelo());
+        mostrar(f);
+        QTest::keyClick(f.epesquisa, Qt::Key_F3);
+        digitar(f.esenha, "1234");
+        digitar(f.eusuario, "maria");
+        QTest::keyClick(f.eusuario, Qt::Key_F4);
+        QCOMPARE(mensagens(env), QStringList{"Usuário já cadastro"});
+        QCOMPARE(db.count("USUARIO"), 2);
+        env.messages.clear();
+        digitar(f.eusuario, "Mariana");
+        QTest::keyClick(f.eusuario, Qt::Key_F4);
+        QCOMPARE(mensagens(env), QStringList());
+        QCOMPARE(db.count("USUARIO"), 3);
+    }
+
     void badInputIsRefused_data()
     {
         QTest::addColumn<bool>("novo");

@@ -215,6 +215,47 @@ private slots:
         QVERIFY(Confirmou);
     }
 
+    // The user box completes a name typed in its own letters only: "admin" stays "admin",
+    // an ordinary name that is no active user's, and the built-in user does not log in.
+    void typedNameCompletedInItsOwnLetters_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<bool>("entrou");
+        QTest::newRow("admin") << "admin" << "<dia>" << "admin" << false;
+        QTest::newRow("a beginning in small letters") << "adm" << "<dia>" << "adm" << false;
+        QTest::newRow("Maria") << "Maria" << "maria01" << "Maria" << false;
+        QTest::newRow("ADMIN") << "ADMIN" << "<dia>" << "ADMIN" << true;
+        QTest::newRow("a beginning in its letters") << "MAR" << "maria01" << "MARIA" << true;
+    }
+    void typedNameCompletedInItsOwnLetters()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QString, senha);
+        QFETCH(QString, nome);
+        QFETCH(bool, entrou);
+        TestDatabase db;
+        TestEnvironment env;
+        InserirUsuario(QStringLiteral("2"), QStringLiteral("MARIA"),
+                       GerarHashSenha(QStringLiteral("maria01")));
+        TFsenha dialogo;
+        dialogo.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialogo));
+        dialogo.cbusuario->setFocus();
+        dialogo.cbusuario->clearEditText();
+        QTest::keyClicks(dialogo.cbusuario, digitado);
+        QTest::keyClick(dialogo.cbusuario, Qt::Key_Return);
+        QVERIFY(dialogo.esenha->hasFocus());
+        QCOMPARE(dialogo.cbusuario->currentText(), nome);
+        QTest::keyClicks(dialogo.esenha, Digitado(senha));
+        QTest::keyClick(dialogo.esenha, Qt::Key_Return);
+        QTest::keyClick(dialogo.btAcessar, Qt::Key_Return);
+        QCOMPARE(Confirmou, entrou);
+        QCOMPARE(NomeUsuario, entrou ? nome : QString());
+        QVERIFY(env.messages.isEmpty());
+    }
+
     void blankPasswordNeverReachesButton()
     {
         TestDatabase db;
