@@ -15,6 +15,7 @@
 #include "postings/ulancclientes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -191,7 +192,13 @@ void TFfrentecaixa::buildLayout()
 void TFfrentecaixa::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous() && !sqlconta->isOpen())
+    if (event->spontaneous())
+        return;
+    // The F-keys belong to the page's own widgets: the keyboard comes in with the page, or
+    // nothing would answer them until a click into the panel.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        DBGrid1->setFocus();
+    if (!sqlconta->isOpen())
         batualizarClick(); // FormShow: the first time the page shows
 }
 

@@ -5,6 +5,7 @@
 #include "platform/dataset/memorydataset.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/tabbedworkarea.h"
 #include "postings/ucotacao.h"
 #include "postings/ucotacaomedia.h"
 #include "postings/ufrentecaixa.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -417,6 +419,48 @@ private slots:
         QCOMPARE(texto("lbcreditos"), "123,00");
         p().batualizar->click();
         QCOMPARE(texto("lbcreditos"), "127,00");
+    }
+
+    // Opened as a page while the keyboard is elsewhere in the window (on the ribbon), the
+    // panel takes it: its F-keys answer at once, with no click into the panel.
+    void fKeysAnswerAsThePageOpens_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<QString>("aberto"); // the dialog opened, or the question asked
+        QTest::newRow("F2") << int(Qt::Key_F2) << "Flanctickets";
+        QTest::newRow("F3") << int(Qt::Key_F3) << "FlancClientes";
+        QTest::newRow("F4") << int(Qt::Key_F4) << "Considera saldo anterior";
+        QTest::newRow("F5") << int(Qt::Key_F5) << "Flanccofre";
+        QTest::newRow("F6") << int(Qt::Key_F6) << "Flancouro";
+    }
+    void fKeysAnswerAsThePageOpens()
+    {
+        QFETCH(int, tecla);
+        QFETCH(QString, aberto);
+        preparar();
+        QWidget janela;
+        auto *faixa = new QLineEdit(&janela);
+        auto *area = new TabbedWorkArea(&janela);
+        area->setFixedPage(new QWidget, "Início");
+        auto *layout = new QVBoxLayout(&janela);
+        layout->addWidget(faixa);
+        layout->addWidget(area);
+        janela.resize(1200, 700);
+        janela.show();
+        janela.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        faixa->setFocus();
+        QStringList abertos;
+        m_env->dialogHandler = [&](QDialog *d) { return abertos << d->objectName(), 0; };
+        m_env->defaultAnswer = false;
+
+        auto *panel = new TFfrentecaixa;
+        area->openPage(panel);
+        QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla));
+        for (const TestEnvironment::Message &m : std::as_const(m_env->questions))
+            abertos << m.text;
+        QCOMPARE(abertos, QStringList{aberto});
     }
 
     // The F-keys belong to the page: on another page they do nothing.
