@@ -22,6 +22,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,6 +87,8 @@ TFESTATISCACLIENTE::TFESTATISCACLIENTE(QWidget *parent) : QWidget(parent)
 
 TFESTATISCACLIENTE::~TFESTATISCACLIENTE()
 {
+    // The code leaves its focus while the widgets go: no check then.
+    ecod->removeEventFilter(this);
     frReport1->clearDataSources();
     delete m_lancamentos;
     delete m_dias;
@@ -273,6 +276,7 @@ void TFESTATISCACLIENTE::ligarTeclas()
             ecod->setFocus();
             return EnterNavigation::Stay;
         }
+        m_conferirCodigo = false; // checked here, not again as the focus leaves
         ecodExit();
         if (ecod->text().trimmed().isEmpty())
             return EnterNavigation::Stay;
@@ -281,6 +285,7 @@ void TFESTATISCACLIENTE::ligarTeclas()
         return EnterNavigation::Stay;
     });
     m_navegacao->closeOnEscape(ecod);
+    ecod->installEventFilter(this); // leaving the code by Tab or a click checks it too
     m_navegacao->onEnter(bpesquisar, [this] {
         buscaconta();
         return EnterNavigation::Stay;
@@ -330,6 +335,23 @@ void TFESTATISCACLIENTE::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     ecod->setFocus();
+}
+
+bool TFESTATISCACLIENTE::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ecod) {
+        if (event->type() == QEvent::FocusIn) {
+            m_conferirCodigo = true;
+        } else if (event->type() == QEvent::FocusOut && m_conferirCodigo && isVisible()) {
+            // A message box or the client search taking the focus is no leaving of the code.
+            const auto motivo = static_cast<QFocusEvent *>(event)->reason();
+            if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason) {
+                m_conferirCodigo = false;
+                ecodExit();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFESTATISCACLIENTE::calcularDias()

@@ -70,6 +70,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildLayout();
@@ -92,6 +93,7 @@ private:
     ResultadoEstatistica m_resultado;
     OrdemEstatistica m_ordem;
     qint64 m_ultimaPintura = 0;
+    bool m_conferirCodigo = false; // the code was entered and not checked since
     bool m_criado = false;
     bool m_fechado = false;
 };

@@ -328,6 +328,43 @@ private slots:
             QVERIFY(codigo == "9" || f.ecod->text().isEmpty());
     }
 
+    // Tab out of the code checks it as Enter does: the name of a known client, the warning
+    // and an empty code for another; a Tab searches nothing.
+    void tabOutOfTheCodeChecksIt_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("foco");
+        QTest::newRow("known client") << "7" << "MARIA DA SILVA" << "dtinicio";
+        QTest::newRow("unknown client") << "55" << "" << "ecod";
+        QTest::newRow("letters in the code") << "8x" << "" << "ecod";
+    }
+    void tabOutOfTheCodeChecksIt()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(QString, nome);
+        QFETCH(QString, foco);
+        TestDatabase db;
+        TestEnvironment env;
+        razao();
+        TFESTATISCACLIENTE f;
+        ativar(&f);
+        QCOMPARE(QApplication::focusWidget(), f.ecod);
+        QTest::keyClicks(f.ecod, codigo);
+        QTest::keyClick(f.ecod, Qt::Key_Tab);
+        QCOMPARE(f.Edit1->text(), nome);
+        QCOMPARE(QApplication::focusWidget()->objectName(), foco);
+        if (nome.isEmpty()) {
+            QCOMPARE(env.messages.size(), 1);
+            QVERIFY(env.messages.first().text.endsWith("Cliente não localizado !"));
+            QVERIFY(f.ecod->text().isEmpty());
+        } else {
+            QVERIFY(env.messages.isEmpty());
+            QCOMPARE(f.ecod->text(), codigo);
+        }
+        QCOMPARE(f.totais->rowCount(), 0);
+    }
+
     // "Valor" and "Data" titles: ascending, then descending; the sub-totals follow.
     void titleClickOrdersTheSearch()
     {
