@@ -71,7 +71,10 @@ Tfrmpesqopsliquidacao::Tfrmpesqopsliquidacao(QWidget *parent) : QWidget(parent)
         kSecao, [this](const QString &campo) { return m_colunas.contains(campo); },
         QStringLiteral("DATA"));
     ColunaOrdemGrid = DBGrid1->positionOfField(CampoOrdemGrid);
-    escolherLocalizador();
+    // The list opens with the text box; a click on a title then shows the box of its field.
+    elocData->hide();
+    eLocLista->hide();
+    elocTexto->show();
 
     connect(BFILTRAR, &QPushButton::clicked, this, &Tfrmpesqopsliquidacao::Filtrar);
     connect(bFocoFiltro, &QPushButton::clicked, this, &Tfrmpesqopsliquidacao::Filtrar);
@@ -237,8 +240,8 @@ void Tfrmpesqopsliquidacao::Filtrar()
     filtro.final = datafinal->date();
     if (CampoOrdemGrid != QLatin1String("DATA") && m_colunas.contains(CampoOrdemGrid)) {
         filtro.campo = CampoOrdemGrid;
-        filtro.texto =
-            CampoOrdemGrid == QLatin1String("NOME") ? eLocLista->currentText() : elocTexto->text();
+        // The box shown: by name the list of names, once a title chose it.
+        filtro.texto = !eLocLista->isHidden() ? eLocLista->currentText() : elocTexto->text();
     }
     const CondicaoSql c = ConsultaLiquidacao(CodEmpresa, filtro);
     TbLiquidacao->close();

@@ -419,8 +419,10 @@ private slots:
         {
             Tfrmpesqopsliquidacao f;
             QVERIFY(Mostrar(&f));
-            QVERIFY(f.elocTexto->isHidden());
-            QVERIFY(!f.elocData->isHidden()); // sorted by date at first
+            // Sorted by date at first, the list opens with the text box.
+            QVERIFY(!f.elocTexto->isHidden());
+            QVERIFY(f.elocData->isHidden());
+            QVERIFY(f.eLocLista->isHidden());
             f.datainicial->setFocus();
             f.datainicial->selectAll();
             QTest::keyClicks(f.datainicial, "2/12/26");
@@ -458,6 +460,14 @@ private slots:
         QCOMPARE(g.datainicial->text(), QString("02/12/2026"));
         QCOMPARE(g.CampoOrdemGrid, QString("NOME"));
         QCOMPARE(g.OrdemGrid, QString("ASC"));
+        // Sorted by name, it opens with the text box too, and the text typed there filters.
+        QVERIFY(Mostrar(&g));
+        QVERIFY(!g.elocTexto->isHidden());
+        QVERIFY(g.eLocLista->isHidden());
+        g.elocTexto->setFocus();
+        QTest::keyClicks(g.elocTexto, "car");
+        QTest::keyClick(g.elocTexto, Qt::Key_Return);
+        QCOMPARE(codigos(g), QStringList{"3"});
     }
 
     // Clicks on one title: ascending, descending, then the query's order with the date as
