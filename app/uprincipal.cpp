@@ -342,7 +342,16 @@ void TFprincipal::executarAcao(const QString &nome)
 void TFprincipal::executarAcaoDireta(const QString &nome)
 {
     const auto ligacao = m_ligacoes.constFind(nome);
-    const bool encoberta = QApplication::activeModalWidget() || !isVisible();
+    QWidget *naFrente = QApplication::activeModalWidget();
+    if (ligacao != m_ligacoes.constEnd() && ligacao->modal && naFrente) {
+        // Owned by the window in front, so it opens over it: owned by the main window it
+        // would open behind a full-screen window and, modal, leave nothing to click.
+        std::unique_ptr<QDialog> form(ligacao->modal(naFrente));
+        if (form)
+            Environment::instance().execDialog(form.get());
+        return;
+    }
+    const bool encoberta = naFrente || !isVisible();
     if (ligacao == m_ligacoes.constEnd() || !ligacao->pagina || !encoberta) {
         executarAcao(nome);
         return;

@@ -47,7 +47,8 @@ public:
     QAction *acao(const QString &nome) const;
     // Runs the action's handler whatever the user's rights (the administrator's menu of the
     // gold analysis). A page opens in a window of its own when a modal window is open or the
-    // main window is hidden (analysis-only mode), where the work area could not be seen.
+    // main window is hidden (analysis-only mode), where the work area could not be seen; a
+    // modal form opens owned by the modal window in front, over it.
     void executarAcaoDireta(const QString &nome);
     // Whether the user's rights enable the action. A hidden action reports itself disabled,
     // so the hidden rights are read here, not from the action.

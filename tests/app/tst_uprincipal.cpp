@@ -399,6 +399,28 @@ private slots:
         QVERIFY(!MainWindowActions::instance());
     }
 
+    // Run while a modal window is in front (the analysis screen's administrator menu), a
+    // modal form opens owned by that window, over it; without one, owned by the main window.
+    void directActionOwnedByTheModalWindowInFront()
+    {
+        TestEnvironment env;
+        TFprincipal w;
+        QList<QObject *> donos;
+        w.ligarModal("actK003", [&](QWidget *owner) {
+            donos << owner;
+            return new QDialog(owner);
+        });
+        int mostrados = 0;
+        env.dialogHandler = [&](QDialog *) { return ++mostrados, 0; };
+        w.executarAcaoDireta("actK003");
+        QDialog menu(&w);
+        menu.open();
+        QCOMPARE(QApplication::activeModalWidget(), &menu);
+        w.executarAcaoDireta("actK003");
+        QCOMPARE(donos, (QList<QObject *>{&w, &menu}));
+        QCOMPARE(mostrados, 2);
+    }
+
     void unwiredActionDoesNothing()
     {
         TestEnvironment env;

@@ -632,6 +632,44 @@ private slots:
             QCOMPARE(principal.TDINoteBook1->count(), 1); // not behind the screen
     }
 
+    // Shown modal in front of the full-screen analysis (as exec shows it), the menu owns what
+    // each button opens, so every form opens over it: the two modal forms and the windows
+    // around the two registries. "Back-Up" only starts its program; "Fechar" closes the menu.
+    void menuDoAdministradorAbreNaFrente()
+    {
+        Loja loja;
+        TFprincipal principal;
+        QStringList vistos;
+        QStringList donos;
+        loja.env.dialogHandler = [&](QDialog *d) {
+            if (auto *s = qobject_cast<TFSenhaAdmin *>(d)) {
+                s->esenha->setText(SenhaDoDiaBanco(Environment::instance().today()));
+                QTest::keyClick(s->esenha, Qt::Key_Return);
+                return d->result();
+            }
+            if (auto *m = qobject_cast<TFAnaliseMenu *>(d)) {
+                m->open();
+                for (QPushButton *b : {m->BConfiguracoes, m->BParametros, m->BUsuarios,
+                                       m->BEmpresa, m->BBackup})
+                    b->click();
+                m->BFechar->click();
+                vistos << (m->isVisible() ? "menu aberto" : "menu fechado");
+                return m->result();
+            }
+            vistos << d->metaObject()->className();
+            donos << (d->parentWidget() ? d->parentWidget()->objectName() : QString());
+            return 0;
+        };
+        Tela t;
+        QVERIFY(t.ativa);
+        Confirmou = true;
+        t.tecla(Qt::Key_F8);
+        QCOMPARE(vistos, (QStringList{"TFconfigurar", "TFparametros", "QDialog", "QDialog",
+                                      "menu fechado"}));
+        QCOMPARE(donos, QStringList(4, "FAnaliseMenu"));
+        QCOMPARE(principal.TDINoteBook1->count(), 1);
+    }
+
     void cotacaoSemData()
     {
         Loja loja;
