@@ -7,8 +7,11 @@
 #include "platform/widgets/enternavigation.h"
 #include "postings/ufrentecaixaregras.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 
 namespace
@@ -30,10 +33,34 @@ bool ouroInformado(const AmountEdit *bruto, const AmountEdit *fino, const QLineE
 TFLancamentoCaixa::TFLancamentoCaixa(QWidget *parent, bool botaoFechar)
     : TFLancamentoPadrao(parent)
 {
-    if (!botaoFechar)
-        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    if (!botaoFechar) {
+        // No window buttons at all: window managers keep a title bar's close button (and
+        // more) whatever a window asks, so the dialog has no frame and shows its caption.
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        m_titulo = new QLabel(this);
+        m_titulo->setObjectName(QStringLiteral("lblTitulo"));
+        m_titulo->setAutoFillBackground(true);
+        m_titulo->setForegroundRole(QPalette::HighlightedText);
+        m_titulo->setBackgroundRole(QPalette::Highlight);
+        m_titulo->setContentsMargins(8, 4, 8, 4);
+        QFont negrito = m_titulo->font();
+        negrito.setBold(true);
+        m_titulo->setFont(negrito);
+        connect(this, &QWidget::windowTitleChanged, m_titulo, &QLabel::setText);
+        static_cast<QBoxLayout *>(layout())->insertWidget(0, m_titulo);
+    }
     tipo3 = QStringLiteral("C");
     tipo4 = QStringLiteral("C");
+}
+
+void TFLancamentoCaixa::paintEvent(QPaintEvent *event)
+{
+    TFLancamentoPadrao::paintEvent(event);
+    if (!m_titulo)
+        return;
+    QPainter moldura(this); // the edge a window frame would draw
+    moldura.setPen(palette().color(QPalette::Dark));
+    moldura.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TFLancamentoCaixa::criarBotoes()
@@ -200,7 +227,8 @@ TFlancouro::TFlancouro(QWidget *parent) : TFLancamentoCaixa(parent, false)
     adicionarLinha(QStringLiteral("Histórico"), ehistorico);
     criarBotoes();
     primeiroCampo(ecod);
-    ligarConta(ecod, Edit1, QStringLiteral("C"), [this] { return localizarCliente(); });
+    ligarConta(
+        ecod, Edit1, QStringLiteral("C"), [this] { return localizarCliente(); }, true);
     ecod->setFocus();
 }
 

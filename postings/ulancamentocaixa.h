@@ -4,6 +4,7 @@
 
 class AmountEdit;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -21,7 +22,9 @@ public:
     QPushButton *bcancelar = nullptr; // "F5 - Cancelar"
 
 protected:
+    // `botaoFechar` false: no window buttons, the dialog showing its caption itself.
     explicit TFLancamentoCaixa(QWidget *parent, bool botaoFechar);
+    void paintEvent(QPaintEvent *event) override;
 
     // The buttons, after the fields.
     void criarBotoes();
@@ -36,6 +39,9 @@ protected:
 
     void BINCLUIR() override {}
     void BCANCELAR() override {}
+
+private:
+    QLabel *m_titulo = nullptr; // the caption, on a dialog without a window frame
 };
 
 // "Lançamento de Tickets": one ticket purchase, a money debit on the ticket account.

@@ -298,7 +298,7 @@ bool TFLancamentoPadrao::eventFilter(QObject *watched, QEvent *event)
 // ---- Account codes
 
 void TFLancamentoPadrao::ligarConta(QLineEdit *codigo, QLineEdit *nome, const QString &tipoPessoa,
-                                    std::function<bool()> localizar)
+                                    std::function<bool()> localizar, bool avancarAposPesquisa)
 {
     m_contas.insert(codigo, Conta{nome, tipoPessoa, std::move(localizar)});
     connect(codigo, &QLineEdit::textChanged, this, [this, codigo] { m_conferidas.remove(codigo); });
@@ -306,7 +306,7 @@ void TFLancamentoPadrao::ligarConta(QLineEdit *codigo, QLineEdit *nome, const QS
         if (!EstaVazio(codigo->text()))
             m_contas.value(codigo).localizar();
     });
-    Navegacao->onEnter(codigo, [this, codigo] {
+    Navegacao->onEnter(codigo, [this, codigo, avancarAposPesquisa] {
         if (!EstaVazio(codigo->text()))
             return EnterNavigation::Next;
         const Conta conta = m_contas.value(codigo);
@@ -317,6 +317,8 @@ void TFLancamentoPadrao::ligarConta(QLineEdit *codigo, QLineEdit *nome, const QS
         if (escolheu) {
             codigo->setText(PesqCliCodigo);
             conta.nome->setText(PesqCliNome);
+            if (avancarAposPesquisa)
+                return EnterNavigation::Next;
         } else {
             codigo->clear();
             conta.nome->clear();

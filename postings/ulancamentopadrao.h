@@ -131,9 +131,10 @@ protected:
     // ---- Account codes
     // `localizar` runs when the field is left holding a code; it answers whether the code
     // was found (localizarPessoa does the usual). Enter in the blank field searches persons
-    // of `tipoPessoa`; Enter in a filled one moves on.
+    // of `tipoPessoa`, after which the focus stays on the code or, `avancarAposPesquisa`,
+    // moves on once a person was chosen; Enter in a filled one moves on.
     void ligarConta(QLineEdit *codigo, QLineEdit *nome, const QString &tipoPessoa,
-                    std::function<bool()> localizar);
+                    std::function<bool()> localizar, bool avancarAposPesquisa = false);
     // Looks up an active person of one of `tipos`: found, the name goes to `nome` and the
     // code counts as looked up; not found, the warning `mensagem` ("Atenção"), code and
     // name emptied and the focus back on the code.

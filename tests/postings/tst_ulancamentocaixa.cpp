@@ -5,11 +5,13 @@
 #include "platform/widgets/amountedit.h"
 #include "postings/ucotacao.h"
 #include "postings/ulancamentocaixa.h"
+#include "registries/upesqcli.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 #include "teclado.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -175,6 +177,49 @@ private slots:
         // The gold entry is dated as typed on the system date.
         QCOMPARE(linha(), (QStringList{"10", "C", "O", "C", "C", "0", "2", "0", "0", "1.5", "305",
                                        "ACERTO", "2026-03-10", "2026-03-12", "3"}));
+    }
+
+    // Enter in the empty code opens the client search; a client chosen fills code and name
+    // and the focus moves on, a search left without one keeps it on the code. The dialog
+    // has no window buttons and shows its caption itself.
+    void goldEntrySearchesTheClient_data()
+    {
+        QTest::addColumn<bool>("escolhe");
+        QTest::newRow("client chosen") << true;
+        QTest::newRow("search left") << false;
+    }
+    void goldEntrySearchesTheClient()
+    {
+        QFETCH(bool, escolhe);
+        TFlancouro f;
+        abrir(f);
+        int buscas = 0;
+        m_env->dialogHandler = [&](QDialog *d) {
+            if (!qobject_cast<TFPesqCli *>(d))
+                return 0;
+            ++buscas;
+            if (!escolhe)
+                return 0;
+            PesqCliCodigo = "10";
+            PesqCliNome = "MARIA";
+            Confirmou = true;
+            return int(QDialog::Accepted);
+        };
+        QCOMPARE(foco(), static_cast<QWidget *>(f.ecod));
+        enter(f.ecod);
+        QCOMPARE(buscas, 1);
+        QCOMPARE(f.ecod->text(), escolhe ? "10" : "");
+        QCOMPARE(f.Edit1->text().trimmed(), escolhe ? "MARIA" : "");
+        QCOMPARE(foco(), escolhe ? static_cast<QWidget *>(f.cbtipo) : f.ecod);
+        QVERIFY(m_env->messages.isEmpty());
+
+        const Qt::WindowFlags botoes = Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |
+                                       Qt::WindowSystemMenuHint | Qt::WindowTitleHint;
+        QVERIFY(f.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(!(f.windowFlags() & botoes));
+        auto *titulo = f.findChild<QLabel *>("lblTitulo");
+        QVERIFY(titulo && titulo->isVisible());
+        QCOMPARE(titulo->text(), "Lançamento Cofre");
     }
 
     // Inactive clients, suppliers and unknown codes are refused on leaving the code and again
