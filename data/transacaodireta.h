@@ -33,6 +33,9 @@ public:
     // once. Throws FalhaTransacao.
     TransacaoDireta(const QSqlDatabase &con, int esperaSegundos,
                     Isolamento isolamento = Isolamento::LeituraConfirmada);
+    // On an attachment made through the client library (see Anexar).
+    TransacaoDireta(isc_db_handle banco, int esperaSegundos,
+                    Isolamento isolamento = Isolamento::LeituraConfirmada);
     ~TransacaoDireta();
     TransacaoDireta(const TransacaoDireta &) = delete;
     TransacaoDireta &operator=(const TransacaoDireta &) = delete;
@@ -42,10 +45,19 @@ public:
     // invalid without a row, null without a value. Throws FalhaTransacao.
     QVariant Executar(const QString &sql, const QStringList &parametros = {});
 
+    // Every row of a select, parameters as above: numbers as double, anything else as text
+    // (dates "yyyy-mm-dd", OCTETS as their bytes read as Latin-1), null as a null QVariant.
+    // Throws FalhaTransacao.
+    QList<QVariantList> Consultar(const QString &sql, const QStringList &parametros = {});
+
     // Throws FalhaTransacao.
     void Confirmar();
 
 private:
+    void iniciar(int esperaSegundos, Isolamento isolamento);
     isc_db_handle m_db = 0;
     isc_tr_handle m_tr = 0;
 };
+
+// The attachment under a connection of the driver; throws FalhaTransacao when it is closed.
+isc_db_handle HandleDoBanco(const QSqlDatabase &con);
