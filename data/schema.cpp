@@ -128,9 +128,15 @@ SchemaTable totaisDelta()
     return table("TOTAIS_DELTA", {chaveTotais(), one(col("MES", Date)), somasTotais()});
 }
 
+SchemaTable totaisTrecho()
+{
+    // The stretch starts whose saldo rows are kept.
+    return table("TOTAIS_TRECHO", {one(colNotNull("ATE", Date))}, {"ATE"});
+}
+
 SchemaTable totaisControle()
 {
-    // One row once the totals are filled: the months kept, and the fold's lock.
+    // One row once the totals are filled: the months kept whole, and the fold's lock.
     return table("TOTAIS_CONTROLE",
                  {one(col("ID", Integer)), cols({"INICIO", "FIM"}, Date),
                   one(colNotNull("TRAVA", Integer, "0"))},
@@ -560,6 +566,7 @@ Schema buildSchema()
                 wbotMensagemAEnviar(),
                 totaisSaldo(),
                 totaisDelta(),
+                totaisTrecho(),
                 totaisControle()};
 
     s.sequences = {QStringLiteral("GEN_ANALIZEOURO_ID"), QStringLiteral("GEN_PESSOABLOQUSUARIO_ID"),
@@ -574,7 +581,7 @@ Schema buildSchema()
                  index("IDX_CONTA_DATADIGITACAO", "CONTA", {"DATADIGITACAO"}),
                  index("IDX_CONTA_CODOPS", "CONTA", {"CODOPS"}),
                  index("IDX_PESSOAS_NOME", "PESSOAS", {"NOME"}),
-                 // The sums at one month for every account, or for one account.
+                 // The sums at one stretch start for every account, or for one account.
                  index("IDX_TOTAIS_SALDO_ATE", "TOTAIS_SALDO", {"ATE"}),
                  index("IDX_TOTAIS_SALDO_CODIGO", "TOTAIS_SALDO", {"CODIGO", "ATE"}),
                  index("IDX_OPS_EMISSAO", "OPS", {"EMISSAO"}),

@@ -562,10 +562,21 @@ void TAtualizaBanco::PrepararTotais(const ProgressoTotais &progresso)
                                 .arg(t.name, t.table, t.header, t.body));
             ExecutarComando(QStringLiteral("DELETE FROM TOTAIS_CONTROLE"));
         }
+        // Totals kept for the last year only, before the stretch starts of the whole ledger
+        // were listed: filled again over the whole ledger.
+        if (LerJanelaTotais().valida() &&
+            !ValorSql(m_db, QStringLiteral("SELECT FIRST 1 1 FROM TOTAIS_TRECHO")).isValid())
+            ExecutarComando(QStringLiteral("DELETE FROM TOTAIS_CONTROLE"));
         if (LerJanelaTotais().valida())
             return;
-        if (PreencherTotais(progresso))
-            VerificarTotais(progresso);
+        if (!PreencherTotais(progresso))
+            return;
+        VerificacaoTotais verificacao;
+        verificacao.progresso = progresso;
+        VerificarTotais(verificacao);
+        for (const LinhaCorrigida &l : verificacao.corrigidas)
+            m_pendencias << QStringLiteral("Totais dos lançamentos corrigidos: ") +
+                                DescreverLinhaCorrigida(l);
     } catch (const DatabaseError &e) {
         m_pendencias << QStringLiteral("Totais dos lançamentos não preenchidos: ") + e.message();
     }

@@ -1,6 +1,7 @@
 #include "data/udm.h"
 
 #include "data/ufuncoes.h"
+#include "data/utotaislancamentos.h"
 #include "platform/dataset/firebirdcursor.h"
 #include "platform/ini/inifile.h"
 #include "platform/text/cp1252.h"
@@ -489,6 +490,9 @@ void TDM::Conectar(const DatabaseLocation &location)
 
 void TDM::Desconectar()
 {
+    // Its own attachment to the same database goes first (an embedded database is held by
+    // one process at a time).
+    PararDobraTotais();
     trans.rollback();
     TransAuditoria.rollback();
     TransSequencia.rollback();

@@ -194,7 +194,7 @@ struct LeituraTotais {
 
 // The stored read: the saldo rows, the deltas and the postings the plan names, each grouped
 // as the plain sum groups them, and a marker row (k = 1) that shows the saldo rows of the
-// plan's month were there in the statement's own snapshot.
+// plan's stretch start were there in the statement's own snapshot.
 LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
                             const PlanoTotais &plano)
 {
@@ -247,10 +247,9 @@ LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais
     ramos << QStringLiteral("select ") + marca.join(QStringLiteral(", ")) +
                  QStringLiteral(", cast(0 as double precision), cast(0 as double precision), "
                                 "cast(0 as double precision), cast(0 as bigint) from "
-                                "TOTAIS_CONTROLE a where a.id = 1 and a.inicio <= :marca1 and "
-                                "a.fim >= :marca2");
-    l.parametros.append({QStringLiteral(":marca1"), plano.saldo});
-    l.parametros.append({QStringLiteral(":marca2"), plano.saldo});
+                                "TOTAIS_TRECHO a join TOTAIS_CONTROLE c on c.id = 1 where "
+                                "a.ate = :marca");
+    l.parametros.append({QStringLiteral(":marca"), plano.saldo});
 
     QStringList nomes{QStringLiteral("k")}, posicoes{QStringLiteral("1")};
     for (int i = 0; i < grupos.size(); ++i) {
@@ -274,41 +273,49 @@ QString letra(const QVariant &v)
 }
 
 // Runs the stored read, handing each group with postings to `ler` (its grouped columns from
-// 1, then the four sums); false when the totals could not answer (missing, being filled, or
-// the month read left the window meanwhile): the caller drops what it read and sums the
-// plain way. The rows are read straight from the query: a copy of each row's record costs
-// more than the statement on the all-accounts sums.
+// 1, then the four sums); false when the totals could not answer (missing or being filled):
+// the caller drops what it read and sums the plain way. A stretch start that went between
+// the plan and the read (an old month's, once it leaves the months kept whole) makes the
+// caller drop what it read (`descartar`) and the read planned again. The rows are read
+// straight from the query: a copy of each row's record costs more than the statement on the
+// all-accounts sums.
 bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
-               const std::function<void(const QSqlQuery &)> &ler)
+               const std::function<void(const QSqlQuery &)> &ler,
+               const std::function<void()> &descartar)
 {
     if (!filtro.usar)
         return false;
-    // First: a fold may move the window the plan reads.
+    // In the background: the read adds the deltas a fold would merge.
     DobrarTotaisSeDevido();
-    const PlanoTotais plano = PlanejarTotais(LerJanelaTotais(), filtro.antes);
-    if (!plano.possivel)
-        return false;
-    const LeituraTotais l = leituraTotais(grupos, filtro, plano);
-    QSqlQuery q(DM->Con);
-    q.setForwardOnly(true);
-    if (!q.prepare(l.sql))
-        throw DatabaseError::fromSqlError(q.lastError(), l.sql);
-    for (const auto &p : l.parametros)
-        q.bindValue(p.first, p.second);
-    if (!q.exec())
-        throw DatabaseError::fromSqlError(q.lastError(), l.sql);
-    bool marcada = false;
-    const int colunaLinhas = int(grupos.size()) + 4;
-    while (q.next()) {
-        if (q.value(0).toInt() == 1) {
-            marcada = true;
-            continue;
+    for (int tentativa = 0; tentativa < 3; ++tentativa) {
+        const PlanoTotais plano = PlanejarTotais(filtro.antes);
+        if (!plano.possivel)
+            return false;
+        const LeituraTotais l = leituraTotais(grupos, filtro, plano);
+        QSqlQuery q(DM->Con);
+        q.setForwardOnly(true);
+        if (!q.prepare(l.sql))
+            throw DatabaseError::fromSqlError(q.lastError(), l.sql);
+        for (const auto &p : l.parametros)
+            q.bindValue(p.first, p.second);
+        if (!q.exec())
+            throw DatabaseError::fromSqlError(q.lastError(), l.sql);
+        bool marcada = false;
+        const int colunaLinhas = int(grupos.size()) + 4;
+        while (q.next()) {
+            if (q.value(0).toInt() == 1) {
+                marcada = true;
+                continue;
+            }
+            // Groups whose postings all went away leave rows of no postings behind.
+            if (q.value(colunaLinhas).toLongLong() != 0)
+                ler(q);
         }
-        // Groups whose postings all went away leave rows of no postings behind.
-        if (q.value(colunaLinhas).toLongLong() != 0)
-            ler(q);
+        if (marcada)
+            return true;
+        descartar();
     }
-    return marcada;
+    return false;
 }
 
 } // namespace
@@ -327,7 +334,8 @@ QList<GrupoLancamentos> SomaLancamentos(const CondicaoLancamentos &condicao, Cam
                                       g.bruto = q.value(5).toDouble();
                                       g.linhas = int(q.value(6).toLongLong());
                                       grupos << g;
-                                  });
+                                  },
+                                  [&grupos] { grupos.clear(); });
     if (caminho)
         *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
     if (!totais)
@@ -360,7 +368,8 @@ QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao, C
         g.linhas = int(q.value(7).toLongLong());
         grupos << g;
     };
-    const bool totais = lerTotais(colunasPorConta(tipo2), condicao.totais, ler);
+    const bool totais =
+        lerTotais(colunasPorConta(tipo2), condicao.totais, ler, [&grupos] { grupos.clear(); });
     if (caminho)
         *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
     if (!totais)
@@ -373,7 +382,7 @@ CondicaoSql SqlTotaisPorConta(const CondicaoLancamentos &condicao, PorTipo2 tipo
 {
     if (!condicao.totais.usar)
         return {};
-    const PlanoTotais plano = PlanejarTotais(LerJanelaTotais(), condicao.totais.antes);
+    const PlanoTotais plano = PlanejarTotais(condicao.totais.antes);
     if (!plano.possivel)
         return {};
     const LeituraTotais l = leituraTotais(colunasPorConta(tipo2), condicao.totais, plano);

@@ -6,9 +6,17 @@
 #include "platform/env/environment.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
 #include <QSqlQuery>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace
 {
@@ -18,6 +26,12 @@ const QString Octetos = QStringLiteral("cast(%1 as varchar(1) character set octe
 QString texto(const QDate &d)
 {
     return d.toString(Qt::ISODate);
+}
+
+void etapa(const char *nome)
+{
+    if (EtapaTotaisParaTestes)
+        EtapaTotaisParaTestes(nome);
 }
 
 // The key columns compared as the totals keep them: company and account by the collation (as
@@ -30,36 +44,62 @@ QString grupoChave(const QString &alias)
     return g.join(QStringLiteral(", "));
 }
 
-QString selecaoSaldo(const QString &sinal)
+QString chaves(const QString &alias)
 {
+    QStringList c{alias + QStringLiteral(".E"), alias + QStringLiteral(".C")};
+    for (int i = 1; i <= 4; ++i)
+        c << QStringLiteral("max(%1.T%2) T%2").arg(alias).arg(i);
+    return c.join(QStringLiteral(", "));
+}
+
+// The saldo rows at a stretch start, as rows of the differences below: taken away (`ate`,
+// with what they hold in SV-SN) or added (`de`).
+QString selecaoSaldo(bool guardada)
+{
+    const QString sinal = guardada ? QStringLiteral("-") : QString();
+    const QString guardado =
+        guardada ? QStringLiteral("s.VALOR, s.FINO, s.BRUTO, s.LINHAS")
+                 : QStringLiteral("cast(0 as double precision), cast(0 as double precision), "
+                                  "cast(0 as double precision), cast(0 as bigint)");
     return QStringLiteral("select s.CODEMPRESA E, s.CODIGO C, s.TIPO1 T1, s.TIPO2 T2, "
                           "s.TIPO3 T3, s.TIPO4 T4, %1s.VALOR V, %1s.FINO F, %1s.BRUTO B, "
-                          "%1s.LINHAS N from TOTAIS_SALDO s where s.ATE = ?")
-        .arg(sinal);
+                          "%1s.LINHAS N, %2 from TOTAIS_SALDO s where s.ATE = ?")
+        .arg(sinal, guardado);
+}
+
+// A real difference of the sums `coluna` names: doubles summed in another order differ in
+// the last bits.
+QString diferente(const std::function<QString(const char *)> &coluna)
+{
+    return QStringLiteral("abs(%1) > 0.0005 or abs(%2) > 0.000005 or abs(%3) > 0.000005 or "
+                          "%4 <> 0")
+        .arg(coluna("V"), coluna("F"), coluna("B"), coluna("N"));
 }
 
 // The rows that differ, by key, between what the saldo rows at `ate` hold and the saldo
-// at `de` (invalid: nothing) plus the postings from `de` to `ate`; its parameters are
-// parametrosDiferencas(de, ate).
+// at `de` (invalid: nothing) plus the postings from `de` to `ate`: V-N the difference, SV-SN
+// what the rows at `ate` hold. Its parameters are parametrosDiferencas(de, ate).
 QString fonteDiferencas(const QDate &de)
 {
     QStringList partes;
     if (de.isValid())
-        partes << selecaoSaldo(QString());
+        partes << selecaoSaldo(false);
     partes << QStringLiteral("select a.CODEMPRESA E, a.CODIGO C, a.TIPO1 T1, a.TIPO2 T2, "
                              "a.TIPO3 T3, a.TIPO4 T4, coalesce(a.VALOR, 0) V, "
-                             "coalesce(a.FINO, 0) F, coalesce(a.BRUTO, 0) B, cast(1 as bigint) N "
+                             "coalesce(a.FINO, 0) F, coalesce(a.BRUTO, 0) B, cast(1 as bigint) N, "
+                             "cast(0 as double precision), cast(0 as double precision), "
+                             "cast(0 as double precision), cast(0 as bigint) "
                              "from CONTA a where a.IDCONTA <> '0' and ") +
                   (de.isValid() ? QStringLiteral("a.DATA >= ? and ") : QString()) +
                   QStringLiteral("a.DATA < ?");
-    partes << selecaoSaldo(QStringLiteral("-"));
-    // Doubles summed in another order differ in the last bits: only real differences count.
-    return QStringLiteral("select x.E E, x.C C, max(x.T1) T1, max(x.T2) T2, max(x.T3) T3, "
-                          "max(x.T4) T4, sum(x.V) V, sum(x.F) F, sum(x.B) B, sum(x.N) N from (") +
-           partes.join(QStringLiteral(" union all ")) + QStringLiteral(") x group by ") +
-           grupoChave(QStringLiteral("x")) +
-           QStringLiteral(" having abs(sum(x.V)) > 0.0005 or abs(sum(x.F)) > 0.000005 or "
-                          "abs(sum(x.B)) > 0.000005 or sum(x.N) <> 0");
+    partes << selecaoSaldo(true);
+    return QStringLiteral("select ") + chaves(QStringLiteral("x")) +
+           QStringLiteral(", sum(x.V) V, sum(x.F) F, sum(x.B) B, sum(x.N) N, sum(x.SV) SV, "
+                          "sum(x.SF) SF, sum(x.SB) SB, sum(x.SN) SN from (") +
+           partes.join(QStringLiteral(" union all ")) +
+           QStringLiteral(") x (E, C, T1, T2, T3, T4, V, F, B, N, SV, SF, SB, SN) group by ") +
+           grupoChave(QStringLiteral("x")) + QStringLiteral(" having ") +
+           diferente([](const char *c) { return QStringLiteral("sum(x.%1)").arg(QLatin1String(c)); });
 }
 
 QStringList parametrosDiferencas(const QDate &de, const QDate &ate)
@@ -70,8 +110,10 @@ QStringList parametrosDiferencas(const QDate &de, const QDate &ate)
     return p << texto(ate) << texto(ate);
 }
 
-// Adds the rows of `fonte` (columns E, C, T1-T4, V, F, B, N) to the saldo rows at `ate`.
-QString somarAoSaldo(const QString &fonte)
+// Adds the rows of `fonte` (columns E, C, T1-T4, V, F, B, N) to the saldo rows at the
+// stretch start `ate` (an SQL expression over the source `d`, or "?" given twice). A row left
+// with no postings goes; one of no postings and no amounts is not made.
+QString somarAoSaldo(const QString &fonte, const QString &ate)
 {
     QStringList chave{QStringLiteral("s.CODEMPRESA is not distinct from d.E"),
                       QStringLiteral("s.CODIGO is not distinct from d.C")};
@@ -80,12 +122,47 @@ QString somarAoSaldo(const QString &fonte)
                      QStringLiteral(" is not distinct from ") +
                      Octetos.arg(QStringLiteral("d.T%1").arg(i));
     return QStringLiteral("merge into TOTAIS_SALDO s using (") + fonte +
-           QStringLiteral(") d on s.ATE = ? and ") + chave.join(QStringLiteral(" and ")) +
-           QStringLiteral(" when matched then update set VALOR = s.VALOR + d.V, "
+           QStringLiteral(") d on s.ATE = ") + ate + QStringLiteral(" and ") +
+           chave.join(QStringLiteral(" and ")) +
+           QStringLiteral(" when matched and s.LINHAS + d.N = 0 then delete"
+                          " when matched then update set VALOR = s.VALOR + d.V, "
                           "FINO = s.FINO + d.F, BRUTO = s.BRUTO + d.B, LINHAS = s.LINHAS + d.N "
-                          "when not matched then insert (CODEMPRESA, CODIGO, TIPO1, TIPO2, "
-                          "TIPO3, TIPO4, ATE, VALOR, FINO, BRUTO, LINHAS) values (d.E, d.C, d.T1, "
-                          "d.T2, d.T3, d.T4, ?, d.V, d.F, d.B, d.N)");
+                          "when not matched and (") +
+           diferente([](const char *c) { return QStringLiteral("d.%1").arg(QLatin1String(c)); }) +
+           QStringLiteral(") then insert (CODEMPRESA, CODIGO, TIPO1, TIPO2, TIPO3, TIPO4, ATE, "
+                          "VALOR, FINO, BRUTO, LINHAS) values (d.E, d.C, d.T1, d.T2, d.T3, d.T4, ") +
+           ate + QStringLiteral(", d.V, d.F, d.B, d.N)");
+}
+
+// The deltas, summed by key for every stretch start after their own: the fold's one merge,
+// whatever the number of stretch starts a posting dated far back reaches.
+QString fonteDobra()
+{
+    return QStringLiteral("select ") + chaves(QStringLiteral("d")) +
+           QStringLiteral(", t.ATE A, sum(d.V) V, sum(d.F) F, sum(d.B) B, sum(d.N) N from "
+                          "(select ") +
+           chaves(QStringLiteral("x")) +
+           QStringLiteral(", x.MES, sum(x.V) V, sum(x.F) F, sum(x.B) B, sum(x.N) N from "
+                          "(select CODEMPRESA E, CODIGO C, TIPO1 T1, TIPO2 T2, TIPO3 T3, TIPO4 T4, "
+                          "MES, VALOR V, FINO F, BRUTO B, LINHAS N from TOTAIS_DELTA) x "
+                          "group by ") +
+           grupoChave(QStringLiteral("x")) +
+           QStringLiteral(", x.MES) d join TOTAIS_TRECHO t on t.ATE > d.MES group by ") +
+           grupoChave(QStringLiteral("d")) + QStringLiteral(", t.ATE");
+}
+
+QList<QDate> trechosDoMes(const QDate &mes, const QList<int> &dias)
+{
+    QList<QDate> t;
+    for (const int d : dias)
+        if (d <= mes.daysInMonth())
+            t << QDate(mes.year(), mes.month(), d);
+    return t;
+}
+
+QList<int> todosOsDias()
+{
+    return QList<int>(std::begin(DiasDosTrechos), std::end(DiasDosTrechos));
 }
 
 // One transaction on the totals: a snapshot, so that the deltas it reads are the ones it
@@ -93,65 +170,81 @@ QString somarAoSaldo(const QString &fonte)
 class OperacaoTotais
 {
 public:
-    OperacaoTotais() : m_tr(DM->Con, 0, TransacaoDireta::Isolamento::Instantaneo) {}
+    OperacaoTotais(isc_db_handle banco, int esperaSegundos = 0)
+        : m_tr(banco, esperaSegundos, TransacaoDireta::Isolamento::Instantaneo)
+    {
+    }
 
-    // Takes the lock row; the window, or an invalid one when the totals are missing.
+    // Takes the lock row; the months kept whole, or invalid ones when the totals are missing.
     JanelaTotais travar()
     {
         m_tr.Executar(QStringLiteral("update TOTAIS_CONTROLE set TRAVA = TRAVA + 1 where ID = 1"));
-        JanelaTotais j;
-        j.inicio = QDate::fromString(
-            m_tr.Executar(QStringLiteral("select INICIO from TOTAIS_CONTROLE where ID = 1"))
-                .toString(),
-            Qt::ISODate);
-        j.fim = QDate::fromString(
-            m_tr.Executar(QStringLiteral("select FIM from TOTAIS_CONTROLE where ID = 1")).toString(),
-            Qt::ISODate);
-        return j;
+        return {data(QStringLiteral("select INICIO from TOTAIS_CONTROLE where ID = 1")),
+                data(QStringLiteral("select FIM from TOTAIS_CONTROLE where ID = 1"))};
     }
 
-    void dobrar(const JanelaTotais &j)
+    void dobrar()
     {
         if (!m_tr.Executar(QStringLiteral("select first 1 1 from TOTAIS_DELTA")).isValid())
             return;
-        // Only the stretch starts after the oldest delta change; most deltas are of today.
-        const QDate desde = QDate::fromString(
-            m_tr.Executar(QStringLiteral("select min(MES) from TOTAIS_DELTA")).toString(),
-            Qt::ISODate);
-        const QString fonte = QStringLiteral(
-                                  "select d.E E, d.C C, max(d.T1) T1, "
-                                  "max(d.T2) T2, max(d.T3) T3, max(d.T4) T4, "
-                                  "sum(d.VALOR) V, sum(d.FINO) F, sum(d.BRUTO) B, "
-                                  "sum(d.LINHAS) N from (select CODEMPRESA E, CODIGO C, TIPO1 T1, "
-                                  "TIPO2 T2, TIPO3 T3, TIPO4 T4, MES, VALOR, FINO, BRUTO, LINHAS "
-                                  "from TOTAIS_DELTA) d where d.MES < ? group by ") +
-                              grupoChave(QStringLiteral("d"));
-        if (desde.isValid())
-            for (QDate a = std::max(j.inicio, TrechoSeguinte(InicioDoTrecho(desde))); a <= j.fim;
-                 a = TrechoSeguinte(a))
-                m_tr.Executar(somarAoSaldo(fonte), {texto(a), texto(a), texto(a)});
-        // Deltas of months past the window, or of no date, are in no saldo row: the window
-        // reads those postings from CONTA when it gets there.
+        m_tr.Executar(somarAoSaldo(fonteDobra(), QStringLiteral("d.A")));
+        etapa("dobra");
+        // Deltas past the last stretch start, or of no date, are in no saldo row: those
+        // postings are read from CONTA when a stretch start is made after them.
         m_tr.Executar(QStringLiteral("delete from TOTAIS_DELTA"));
     }
 
     // Mends the saldo rows at `ate` from those at `de` (invalid: from every earlier posting)
-    // and the postings between; answers how many rows it changed.
-    int passo(const QDate &de, const QDate &ate)
+    // and the postings between; answers how many rows it changed, listed in `corrigidas`.
+    int passo(const QDate &de, const QDate &ate, VerificacaoTotais &v)
     {
+        // Rows of no postings (kept by an older fold) are not kept.
+        const int zeradas = m_tr.Executar(QStringLiteral("select count(*) from TOTAIS_SALDO "
+                                                         "where ATE = ? and LINHAS = 0"),
+                                          {texto(ate)})
+                                .toInt();
+        if (zeradas > 0) {
+            v.zeradas += zeradas;
+            m_tr.Executar(QStringLiteral("delete from TOTAIS_SALDO where ATE = ? and LINHAS = 0"),
+                          {texto(ate)});
+        }
         const QStringList p = parametrosDiferencas(de, ate);
         const QString fonte = fonteDiferencas(de);
-        const int n = m_tr.Executar(QStringLiteral("select count(*) from (") + fonte +
-                                        QLatin1Char(')'),
-                                    p)
-                          .toInt();
-        if (n > 0)
-            m_tr.Executar(somarAoSaldo(fonte), p + QStringList{texto(ate), texto(ate)});
-        return n;
+        const QList<QVariantList> linhas = m_tr.Consultar(
+            QStringLiteral("select d.E, d.C, d.T1, d.T2, d.T3, d.T4, d.SV, d.SF, d.SB, d.SN, "
+                           "d.SV + d.V, d.SF + d.F, d.SB + d.B, d.SN + d.N from (") +
+                fonte + QStringLiteral(") d"),
+            p);
+        for (const QVariantList &l : linhas) {
+            const auto letra = [](const QVariant &c) {
+                return c.isNull() ? QString() : c.toString().trimmed();
+            };
+            LinhaCorrigida c;
+            c.empresa = letra(l.value(0));
+            c.conta = letra(l.value(1));
+            c.tipo1 = letra(l.value(2));
+            c.tipo2 = letra(l.value(3));
+            c.tipo3 = letra(l.value(4));
+            c.tipo4 = letra(l.value(5));
+            c.trecho = ate;
+            c.guardadoValor = l.value(6).toDouble();
+            c.guardadoFino = l.value(7).toDouble();
+            c.guardadoBruto = l.value(8).toDouble();
+            c.guardadoLinhas = qint64(l.value(9).toDouble());
+            c.lancamentosValor = l.value(10).toDouble();
+            c.lancamentosFino = l.value(11).toDouble();
+            c.lancamentosBruto = l.value(12).toDouble();
+            c.lancamentosLinhas = qint64(l.value(13).toDouble());
+            v.corrigidas << c;
+        }
+        if (!linhas.isEmpty())
+            m_tr.Executar(somarAoSaldo(fonte, QStringLiteral("?")),
+                          p + QStringList{texto(ate), texto(ate)});
+        return int(linhas.size());
     }
 
-    // Makes the saldo rows at `ate`, none there yet, from those at `de` (invalid: from every
-    // earlier posting) and the postings between: the fill's step, one pass.
+    // Makes the saldo rows at the new stretch start `ate` from those at `de` (invalid: from
+    // every earlier posting) and the postings between: the fill's step, one pass.
     void preencher(const QDate &de, const QDate &ate)
     {
         m_tr.Executar(QStringLiteral("insert into TOTAIS_SALDO (CODEMPRESA, CODIGO, TIPO1, TIPO2, "
@@ -160,23 +253,58 @@ public:
                                      "d.N from (") +
                           fonteDiferencas(de) + QStringLiteral(") d"),
                       QStringList{texto(ate)} + parametrosDiferencas(de, ate));
+        m_tr.Executar(QStringLiteral("insert into TOTAIS_TRECHO (ATE) values (?)"), {texto(ate)});
     }
 
-    // Brings the window to `alvo`: new stretch starts from the last one, old ones dropped.
+    // Postings of the month starting at `mes`.
+    qint64 lancamentosDoMes(const QDate &mes)
+    {
+        return m_tr
+            .Executar(QStringLiteral("select count(*) from CONTA where DATA >= ? and DATA < ? "
+                                     "and IDCONTA <> '0'"),
+                      {texto(mes), texto(mes.addMonths(1))})
+            .toLongLong();
+    }
+
+    // Brings the months kept whole to `alvo`: new stretch starts from the last one; the
+    // months that leave them keep the stretch starts their postings need.
     JanelaTotais mover(JanelaTotais j, const JanelaTotais &alvo)
     {
         while (j.fim < alvo.fim) {
-            passo(j.fim, TrechoSeguinte(j.fim));
-            j.fim = TrechoSeguinte(j.fim);
+            const QDate seguinte = TrechoSeguinte(j.fim);
+            preencher(j.fim, seguinte);
+            j.fim = seguinte;
         }
-        if (j.inicio < alvo.inicio) {
-            j.inicio = std::min(alvo.inicio, j.fim);
-            m_tr.Executar(QStringLiteral("delete from TOTAIS_SALDO where ATE < ?"),
-                          {texto(j.inicio)});
+        const QDate inicio = std::min(alvo.inicio, InicioDoMes(j.fim));
+        for (QDate mes = j.inicio; mes < inicio; mes = mes.addMonths(1)) {
+            const QList<int> dias = DiasDoMes(lancamentosDoMes(mes));
+            for (const QDate &t : trechosDoMes(mes, todosOsDias())) {
+                if (dias.contains(t.day()))
+                    continue;
+                m_tr.Executar(QStringLiteral("delete from TOTAIS_SALDO where ATE = ?"), {texto(t)});
+                m_tr.Executar(QStringLiteral("delete from TOTAIS_TRECHO where ATE = ?"),
+                              {texto(t)});
+            }
         }
+        j.inicio = std::max(j.inicio, inicio);
         m_tr.Executar(QStringLiteral("update TOTAIS_CONTROLE set INICIO = ?, FIM = ? where ID = 1"),
                       {texto(j.inicio), texto(j.fim)});
         return j;
+    }
+
+    // Every stretch start kept, the earliest first.
+    QList<QDate> trechos()
+    {
+        QList<QDate> t;
+        for (const QVariantList &l :
+             m_tr.Consultar(QStringLiteral("select ATE from TOTAIS_TRECHO order by ATE")))
+            t << QDate::fromString(l.value(0).toString(), Qt::ISODate);
+        return t;
+    }
+
+    QDate data(const QString &sql, const QStringList &parametros = {})
+    {
+        return QDate::fromString(m_tr.Executar(sql, parametros).toString(), Qt::ISODate);
     }
 
     TransacaoDireta &tr() { return m_tr; }
@@ -185,12 +313,138 @@ private:
     TransacaoDireta m_tr;
 };
 
-int passos(const JanelaTotais &j)
+ResultadoDobra dobrarEm(isc_db_handle banco, const QDate &hoje)
 {
-    int n = 1;
-    for (QDate a = j.inicio; a < j.fim; a = TrechoSeguinte(a))
-        ++n;
-    return n;
+    try {
+        OperacaoTotais op(banco);
+        const JanelaTotais j = op.travar();
+        if (!j.valida())
+            return ResultadoDobra::SemTotais;
+        op.dobrar();
+        op.mover(j, JanelaTotaisPara(hoje));
+        op.tr().Confirmar();
+        return ResultadoDobra::Feita;
+    } catch (const FalhaTransacao &f) {
+        if (f.conflito)
+            return ResultadoDobra::Ocupada;
+        throw f.erro;
+    }
+}
+
+// ---- The background fold: the one piece of the program that runs outside the thread that
+// draws the screens, on an attachment of its own made through the client library. It shows
+// nothing: a failed fold leaves its deltas to the next one.
+
+struct PedidoDobra {
+    DatabaseLocation local;
+    QDate hoje;
+};
+
+bool mesmoBanco(const DatabaseLocation &a, const DatabaseLocation &b)
+{
+    return a.connectionString() == b.connectionString() && a.user == b.user &&
+           a.password == b.password;
+}
+
+isc_db_handle anexar(const DatabaseLocation &local)
+{
+    QByteArray dpb(1, char(isc_dpb_version1));
+    const auto item = [&dpb](char nome, const QByteArray &valor) {
+        dpb += nome;
+        dpb += char(valor.size());
+        dpb += valor;
+    };
+    if (!local.user.isEmpty())
+        item(isc_dpb_user_name, local.user.toUtf8());
+    if (!local.password.isEmpty())
+        item(isc_dpb_password, local.password.toUtf8());
+    item(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8")); // as the driver's connections
+    const QByteArray nome = local.embedded() ? QFile::encodeName(local.database)
+                                             : local.connectionString().toUtf8();
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle banco = 0;
+    if (isc_attach_database(status, 0, nome.constData(), &banco, short(dpb.size()),
+                            dpb.constData()))
+        throw DatabaseError::fromStatus(status);
+    return banco;
+}
+
+// What the thread and the rest of the program share; the thread keeps its own reference, so
+// a thread left behind by PararDobraTotais never reads freed memory.
+struct EstadoDobra {
+    std::mutex m;
+    std::condition_variable cv;
+    std::optional<PedidoDobra> pedido;
+    bool ocupado = false;
+    bool parar = false;
+    bool terminou = false;
+    std::atomic<isc_db_handle> banco{0}; // for a cancel from another thread
+};
+
+void dobrarEmSegundoPlano(std::shared_ptr<EstadoDobra> e)
+{
+    isc_db_handle banco = 0;
+    DatabaseLocation local;
+    const auto soltar = [&] {
+        if (!banco)
+            return;
+        e->banco = 0;
+        ISC_STATUS_ARRAY status = {};
+        isc_detach_database(status, &banco);
+        banco = 0;
+    };
+    for (;;) {
+        PedidoDobra p;
+        {
+            std::unique_lock<std::mutex> l(e->m);
+            e->cv.wait(l, [&] { return e->pedido || e->parar; });
+            if (e->parar)
+                break;
+            p = *std::exchange(e->pedido, std::nullopt);
+            e->ocupado = true;
+        }
+        try {
+            if (banco && !mesmoBanco(local, p.local))
+                soltar();
+            if (!banco) {
+                banco = anexar(p.local);
+                local = p.local;
+                e->banco = banco;
+            }
+            dobrarEm(banco, p.hoje);
+        } catch (const DatabaseError &) {
+            // A lost or refused connection is made anew at the next fold.
+            soltar();
+        } catch (const FalhaTransacao &) {
+            soltar();
+        }
+        {
+            std::lock_guard<std::mutex> l(e->m);
+            e->ocupado = false;
+        }
+        e->cv.notify_all();
+    }
+    soltar();
+    {
+        std::lock_guard<std::mutex> l(e->m);
+        e->terminou = true;
+    }
+    e->cv.notify_all();
+}
+
+std::mutex dobraMutex;
+std::shared_ptr<EstadoDobra> dobraAtual;
+std::thread dobraThread;
+
+std::shared_ptr<EstadoDobra> estadoDobra()
+{
+    std::lock_guard<std::mutex> l(dobraMutex);
+    return dobraAtual;
+}
+
+QString letraOuNulo(const QString &l)
+{
+    return l.isNull() ? QStringLiteral("nulo") : QLatin1Char('"') + l + QLatin1Char('"');
 }
 
 } // namespace
@@ -219,6 +473,17 @@ QDate TrechoSeguinte(const QDate &inicio)
     return InicioDoMes(inicio).addMonths(1);
 }
 
+QList<int> DiasDoMes(qint64 lancamentos)
+{
+    if (lancamentos <= LancamentosPorTrecho)
+        return {1};
+    if (lancamentos <= 2 * LancamentosPorTrecho)
+        return {1, 17};
+    if (lancamentos <= 4 * LancamentosPorTrecho)
+        return {1, 9, 17, 25};
+    return todosOsDias();
+}
+
 JanelaTotais JanelaTotaisPara(const QDate &hoje)
 {
     const QDate mes = InicioDoMes(hoje);
@@ -236,11 +501,60 @@ JanelaTotais LerJanelaTotais()
     return {q.value(0).toDate(), q.value(1).toDate()};
 }
 
+TrechosTotais LerTrechosTotais(const QDate &antes)
+{
+    QSqlQuery q(DM->Con);
+    q.setForwardOnly(true);
+    const bool ok =
+        antes.isValid()
+            ? q.prepare(QStringLiteral(
+                  "select (select max(t.ATE) from TOTAIS_TRECHO t where t.ATE <= :antes1), "
+                  "(select min(t.ATE) from TOTAIS_TRECHO t where t.ATE > :antes2) "
+                  "from TOTAIS_CONTROLE where ID = 1"))
+            : q.prepare(QStringLiteral("select FIM, cast(null as date) from TOTAIS_CONTROLE "
+                                       "where ID = 1"));
+    if (!ok)
+        return {}; // a database the upgrade has not reached
+    if (antes.isValid()) {
+        q.bindValue(QStringLiteral(":antes1"), antes);
+        q.bindValue(QStringLiteral(":antes2"), antes);
+    }
+    if (!q.exec() || !q.next())
+        return {};
+    return {q.value(0).toDate(), q.value(1).toDate()};
+}
+
+PlanoTotais PlanejarTotais(const TrechosTotais &t, const QDate &antes)
+{
+    PlanoTotais p;
+    if (!t.anterior.isValid() && !t.seguinte.isValid())
+        return p;
+    p.possivel = true;
+    if (!antes.isValid()) {
+        p.saldo = p.de = t.anterior;
+        p.semData = true;
+    } else if (t.anterior.isValid() &&
+               (!t.seguinte.isValid() || t.anterior.daysTo(antes) <= antes.daysTo(t.seguinte))) {
+        p.saldo = p.de = t.anterior;
+        p.ate = antes;
+    } else {
+        p.saldo = p.ate = t.seguinte;
+        p.de = antes;
+        p.sinal = -1;
+    }
+    return p;
+}
+
+PlanoTotais PlanejarTotais(const QDate &antes)
+{
+    return PlanejarTotais(LerTrechosTotais(antes), antes);
+}
+
 bool PreencherTotais(const ProgressoTotais &progresso)
 {
     const JanelaTotais j = JanelaTotaisPara(Environment::instance().today());
     try {
-        OperacaoTotais op;
+        OperacaoTotais op(HandleDoBanco(DM->Con));
         if (op.tr().Executar(QStringLiteral("select 1 from TOTAIS_CONTROLE where ID = 1")).isValid())
             return false;
         // Taken first: a second workstation filling at the same moment stops here.
@@ -249,15 +563,30 @@ bool PreencherTotais(const ProgressoTotais &progresso)
                          {texto(j.inicio), texto(j.fim)});
         op.tr().Executar(QStringLiteral("delete from TOTAIS_SALDO"));
         op.tr().Executar(QStringLiteral("delete from TOTAIS_DELTA"));
-        const int total = passos(j);
+        op.tr().Executar(QStringLiteral("delete from TOTAIS_TRECHO"));
+        // From the month of the first dated posting; a young ledger, from the months kept
+        // whole.
+        const QDate primeiro = InicioDoMes(op.data(QStringLiteral(
+            "select min(DATA) from CONTA where DATA is not null and IDCONTA <> '0'")));
+        const QDate inicio = primeiro.isValid() ? std::min(primeiro, j.inicio) : j.inicio;
+        int total = 0;
+        for (QDate mes = inicio; mes <= j.fim; mes = mes.addMonths(1))
+            ++total;
         int feitos = 0;
         if (progresso)
             progresso(feitos, total);
-        op.preencher(QDate(), j.inicio);
-        for (QDate a = j.inicio; a < j.fim; a = TrechoSeguinte(a)) {
-            if (progresso)
-                progresso(++feitos, total);
-            op.preencher(a, TrechoSeguinte(a));
+        QDate anterior;
+        for (QDate mes = inicio; mes <= j.fim; mes = mes.addMonths(1)) {
+            const QList<int> dias = mes == j.fim       ? QList<int>{1}
+                                    : mes < j.inicio ? DiasDoMes(op.lancamentosDoMes(mes))
+                                                     : todosOsDias();
+            for (const QDate &t : trechosDoMes(mes, dias)) {
+                op.preencher(anterior, t);
+                anterior = t;
+            }
+            ++feitos;
+            if (progresso && feitos < total)
+                progresso(feitos, total);
         }
         op.tr().Confirmar();
         if (progresso)
@@ -272,18 +601,10 @@ bool PreencherTotais(const ProgressoTotais &progresso)
 
 ResultadoDobra DobrarTotais()
 {
+    AguardarDobraTotais();
     try {
-        OperacaoTotais op;
-        const JanelaTotais j = op.travar();
-        if (!j.valida())
-            return ResultadoDobra::SemTotais;
-        op.dobrar(j);
-        op.mover(j, JanelaTotaisPara(Environment::instance().today()));
-        op.tr().Confirmar();
-        return ResultadoDobra::Feita;
+        return dobrarEm(HandleDoBanco(DM->Con), Environment::instance().today());
     } catch (const FalhaTransacao &f) {
-        if (f.conflito)
-            return ResultadoDobra::Ocupada;
         throw f.erro;
     }
 }
@@ -294,75 +615,161 @@ void DobrarTotaisSeDevido()
     if (ultima.isValid() && ultima.elapsed() < 60 * 1000)
         return;
     ultima.start();
-    try {
-        DobrarTotais();
-    } catch (const DatabaseError &) {
-        // The sums still answer; the next fold takes these deltas too.
+    DobrarTotaisEmSegundoPlano();
+}
+
+void DobrarTotaisEmSegundoPlano()
+{
+    if (!DM || !DM->Con.isOpen())
+        return;
+    PedidoDobra pedido{DM->location(), Environment::instance().today()};
+    std::lock_guard<std::mutex> l(dobraMutex);
+    if (!dobraAtual) {
+        dobraAtual = std::make_shared<EstadoDobra>();
+        dobraThread = std::thread(dobrarEmSegundoPlano, dobraAtual);
     }
+    {
+        std::lock_guard<std::mutex> le(dobraAtual->m);
+        dobraAtual->pedido = std::move(pedido);
+    }
+    dobraAtual->cv.notify_all();
+}
+
+void AguardarDobraTotais()
+{
+    const std::shared_ptr<EstadoDobra> e = estadoDobra();
+    if (!e)
+        return;
+    std::unique_lock<std::mutex> l(e->m);
+    e->cv.wait(l, [&] { return (!e->pedido && !e->ocupado) || e->parar; });
+}
+
+void PararDobraTotais()
+{
+    std::shared_ptr<EstadoDobra> e;
+    std::thread t;
+    {
+        std::lock_guard<std::mutex> l(dobraMutex);
+        e = std::exchange(dobraAtual, nullptr);
+        t = std::move(dobraThread);
+    }
+    if (!e)
+        return;
+    {
+        std::lock_guard<std::mutex> l(e->m);
+        e->parar = true;
+        e->pedido.reset();
+    }
+    e->cv.notify_all();
+    // The statement under way is cancelled, again until the thread ends: a cancel that comes
+    // between two statements is lost.
+    const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    std::unique_lock<std::mutex> l(e->m);
+    while (!e->terminou && std::chrono::steady_clock::now() < prazo) {
+        if (isc_db_handle banco = e->banco) {
+            ISC_STATUS_ARRAY status = {};
+            fb_cancel_operation(status, &banco, fb_cancel_raise);
+        }
+        e->cv.wait_for(l, std::chrono::milliseconds(100), [&] { return e->terminou; });
+    }
+    const bool terminou = e->terminou;
+    l.unlock();
+    if (terminou)
+        t.join();
+    else
+        t.detach(); // stuck in the network: the program does not wait for it
+}
+
+QString DescreverLinhaCorrigida(const LinhaCorrigida &l)
+{
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const auto figuras = [&br](double valor, double fino, double bruto, qint64 linhas) {
+        return QStringLiteral("valor %1, fino %2, bruto %3, %4 lançamento(s)")
+            .arg(br.toString(valor, 'f', 2), br.toString(fino, 'f', 4),
+                 br.toString(bruto, 'f', 4))
+            .arg(linhas);
+    };
+    return QStringLiteral("Empresa %1, conta %2, TIPO1 %3, TIPO2 %4, TIPO3 %5, TIPO4 %6, "
+                          "trecho de %7: guardado %8; nos lançamentos %9.")
+        .arg(letraOuNulo(l.empresa), letraOuNulo(l.conta), letraOuNulo(l.tipo1),
+             letraOuNulo(l.tipo2), letraOuNulo(l.tipo3), letraOuNulo(l.tipo4),
+             br.toString(l.trecho, QStringLiteral("dd/MM/yyyy")),
+             figuras(l.guardadoValor, l.guardadoFino, l.guardadoBruto, l.guardadoLinhas),
+             figuras(l.lancamentosValor, l.lancamentosFino, l.lancamentosBruto,
+                     l.lancamentosLinhas));
 }
 
 int VerificarTotais(const ProgressoTotais &progresso)
 {
-    try {
-        OperacaoTotais op;
-        JanelaTotais j = op.travar();
-        if (!j.valida())
-            return -1;
-        op.dobrar(j);
-        j = op.mover(j, JanelaTotaisPara(Environment::instance().today()));
-        const int total = passos(j);
-        int feitos = 0;
-        if (progresso)
-            progresso(feitos, total);
-        int mendados = op.passo(QDate(), j.inicio);
-        for (QDate a = j.inicio; a < j.fim; a = TrechoSeguinte(a)) {
-            if (progresso)
-                progresso(++feitos, total);
-            mendados += op.passo(a, TrechoSeguinte(a));
-        }
-        op.tr().Confirmar();
-        if (progresso)
-            progresso(total, total);
-        return mendados;
-    } catch (const FalhaTransacao &f) {
-        if (f.conflito)
-            return -1;
-        throw f.erro;
-    }
+    VerificacaoTotais v;
+    v.progresso = progresso;
+    return VerificarTotais(v);
 }
 
-PlanoTotais PlanejarTotais(const JanelaTotais &j, const QDate &antes)
+int VerificarTotais(VerificacaoTotais &v)
 {
-    PlanoTotais p;
-    if (!j.valida())
-        return p;
-    p.possivel = true;
-    if (!antes.isValid() || antes > j.fim) {
-        p.saldo = p.de = j.fim;
-        p.ate = antes;
-        p.semData = !antes.isValid();
-        return p;
+    AguardarDobraTotais();
+    QElapsedTimer esperando;
+    esperando.start();
+    bool avisado = false;
+    for (;;) {
+        v.corrigidas.clear();
+        v.zeradas = 0;
+        try {
+            // Waiting on the lock row ends as soon as its holder ends; a snapshot then
+            // conflicts with what it committed and starts again.
+            const int restante = v.esperaSegundos - int(esperando.elapsed() / 1000);
+            OperacaoTotais op(HandleDoBanco(DM->Con), std::clamp(restante, 0, 10));
+            JanelaTotais j = op.travar();
+            if (!j.valida())
+                return -1;
+            op.dobrar();
+            j = op.mover(j, JanelaTotaisPara(Environment::instance().today()));
+            const QList<QDate> trechos = op.trechos();
+            const int total = int(trechos.size());
+            if (v.progresso)
+                v.progresso(0, total);
+            int mendados = 0;
+            QDate anterior;
+            for (int i = 0; i < total; ++i) {
+                mendados += op.passo(anterior, trechos.at(i), v);
+                anterior = trechos.at(i);
+                etapa("verificacao");
+                if (v.progresso && i + 1 < total)
+                    v.progresso(i + 1, total);
+            }
+            op.tr().Confirmar();
+            if (v.progresso)
+                v.progresso(total, total);
+            return mendados;
+        } catch (const FalhaTransacao &f) {
+            if (!f.conflito && !f.bloqueio)
+                throw f.erro;
+            if (esperando.elapsed() >= qint64(v.esperaSegundos) * 1000)
+                return -1;
+            if (!avisado && v.aguardando)
+                v.aguardando();
+            avisado = true;
+            if (f.conflito)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
     }
-    const QDate inicio = InicioDoTrecho(antes);
-    if (inicio < j.inicio)
-        return PlanoTotais{};
-    const QDate seguinte = TrechoSeguinte(inicio);
-    if (seguinte <= j.fim && antes.daysTo(seguinte) < inicio.daysTo(antes)) {
-        p.saldo = p.ate = seguinte;
-        p.de = antes;
-        p.sinal = -1;
-    } else {
-        p.saldo = p.de = inicio;
-        p.ate = antes;
-    }
-    return p;
 }
 
-int VerificarTotaisLinhaComando(const QStringList &argumentos, const QString &pastaPrograma)
+int VerificarTotaisLinhaComando(
+    const QStringList &argumentos, const QString &pastaPrograma,
+    const std::function<void(const QString &mensagem, const QString &detalhe)> &registrar)
 {
     const DatabaseLocation location = LocalBancoLinhaComando(argumentos, pastaPrograma);
-    const auto progresso = [](int feitos, int total) {
+    VerificacaoTotais v;
+    v.progresso = [](int feitos, int total) {
         std::printf("%d/%d\n", feitos, total);
+        std::fflush(stdout);
+    };
+    v.esperaSegundos = EsperaVerificacaoSegundos;
+    v.aguardando = [] {
+        std::printf("Os totais estão em uso por outro terminal; aguardando até %d minutos...\n",
+                    EsperaVerificacaoSegundos / 60);
         std::fflush(stdout);
     };
     try {
@@ -370,15 +777,28 @@ int VerificarTotaisLinhaComando(const QStringList &argumentos, const QString &pa
         dm.Conectar(location);
         if (!LerJanelaTotais().valida()) {
             std::printf("Preenchendo os totais dos lançamentos...\n");
-            PreencherTotais(progresso);
+            PreencherTotais(v.progresso);
         }
         std::printf("Verificando os totais dos lançamentos...\n");
-        const int corrigidas = VerificarTotais(progresso);
+        const int corrigidas = VerificarTotais(v);
         if (corrigidas < 0) {
             std::printf("Os totais estão em uso por outro terminal; tente de novo.\n");
             return 2;
         }
+        QStringList linhas;
+        for (const LinhaCorrigida &l : v.corrigidas)
+            linhas << DescreverLinhaCorrigida(l);
+        for (const QString &l : linhas)
+            std::printf("Corrigida: %s\n", qPrintable(l));
+        if (v.zeradas > 0)
+            std::printf("%d linha(s) sem lançamentos removida(s).\n", v.zeradas);
         std::printf("Totais verificados: %d linha(s) corrigida(s).\n", corrigidas);
+        if (!linhas.isEmpty() && registrar)
+            registrar(QStringLiteral("Verificação dos totais dos lançamentos: %1 linha(s) "
+                                     "corrigida(s) em %2")
+                          .arg(corrigidas)
+                          .arg(location.connectionString()),
+                      linhas.join(QLatin1Char('\n')));
         return 0;
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "Erro verificando os totais em %s:\n%s\n",

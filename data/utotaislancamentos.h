@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QDate>
-#include <QSqlDatabase>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Stored ledger totals, kept by the database itself so that every writer keeps them right.
@@ -11,36 +12,74 @@
 //   the new ones added), keyed by company, account, TIPO1-TIPO4 and the first day of the
 //   posting's stretch (MES; see DiasDosTrechos). Writers only insert: several cashiers
 //   posting to one account never change the same row.
-// - TOTAIS_SALDO: for each stretch start ATE of a window (a year back to next month), the
-//   sums of every posting dated before ATE, by the same key. Only the fold writes it.
-// - TOTAIS_CONTROLE: one row once the totals are filled: the window (INICIO, FIM) and the
-//   fold's lock (TRAVA), taken without waiting in the fold's own short transaction.
+// - TOTAIS_TRECHO: the stretch starts kept, from the ledger's first month to next month:
+//   every one of DiasDosTrechos in the months kept whole (a year back to next month), fewer
+//   in older months, as many as their postings need (DiasDoMes).
+// - TOTAIS_SALDO: for each stretch start ATE, the sums of every posting dated before ATE, by
+//   the same key. Keys with no posting before ATE have no row. Only the fold, the fill and
+//   the check write it.
+// - TOTAIS_CONTROLE: one row once the totals are filled: the months kept whole (INICIO, the
+//   first of them; FIM, the last stretch start) and the fold's lock (TRAVA), taken in the
+//   fold's own short transaction.
 //
 // A sum at a cut-off reads the saldo rows of a stretch start, the unfolded deltas before it
 // and the postings between it and the cut-off (data/usomalancamentos). Posting 0 never
 // counts. A database without the control row answers through the plain sums.
 //
-// All on the attachment of DM->Con, in transactions of their own. Throws DatabaseError.
+// Folds run on a connection and a thread of their own (DobrarTotaisSeDevido): a sum never
+// waits for one. Everything else runs on the attachment of DM->Con, in transactions of its
+// own. Throws DatabaseError.
 
-// The days of the month where the saldo rows are kept: a cut-off is never more than two
-// days of postings away from one (a month of a large ledger is too many rows to read). The
-// trigger's MES is the stretch start too (data/schema.cpp): a change of these days needs the
-// totals filled again.
+// The days of the month where the saldo rows of the months kept whole are kept: a cut-off
+// is never more than two days of postings away from one (a month of a large ledger is too
+// many rows to read). The trigger's MES is the stretch start too (data/schema.cpp): a change
+// of these days needs the totals filled again.
 inline constexpr int DiasDosTrechos[] = {1, 5, 9, 13, 17, 21, 25, 29};
 // The stretch start on or before `data`, and the one after the stretch start `inicio`.
 QDate InicioDoTrecho(const QDate &data);
 QDate TrechoSeguinte(const QDate &inicio);
+QDate InicioDoMes(const QDate &data);
 
-// The stretch starts kept for a day: from the month a year before to the next month.
+// An older month keeps the days of DiasDosTrechos its postings need, so that a stretch
+// holds about LancamentosPorTrecho postings at most: the 1st alone, the 1st and 17th, four
+// or all eight. A sum then reads about as many postings in any month, and a ledger of few
+// postings a month keeps few saldo rows.
+// (Tests lower it, so that a small ledger's older months keep several.)
+inline qint64 LancamentosPorTrecho = 40000;
+QList<int> DiasDoMes(qint64 lancamentos);
+
+// The months kept whole for a day: from the month a year before to the next month.
 struct JanelaTotais {
     QDate inicio, fim;
     bool valida() const { return inicio.isValid() && fim.isValid() && inicio <= fim; }
 };
 JanelaTotais JanelaTotaisPara(const QDate &hoje);
-QDate InicioDoMes(const QDate &data);
 
-// The window of the filled totals; invalid when they are missing or being filled.
+// The months kept whole in the filled totals; invalid when they are missing or being filled.
 JanelaTotais LerJanelaTotais();
+
+// The stretch starts kept around a cut-off: the last one on or before it and the first one
+// after it (invalid where there is none). Cut-off invalid (every date): the last one. Both
+// invalid: the totals are missing.
+struct TrechosTotais {
+    QDate anterior, seguinte;
+};
+TrechosTotais LerTrechosTotais(const QDate &antes);
+
+// How a sum at the cut-off `antes` (invalid: every date) reads the totals: the saldo rows at
+// `saldo` and the deltas before it, with the postings dated from `de` to `ate` (exclusive;
+// `ate` invalid: no end) added (`sinal` 1) or taken away (-1), and the undated postings when
+// `semData`. Of the two stretch starts around the cut-off, the one with fewer days to read.
+// Not `possivel` without totals.
+struct PlanoTotais {
+    bool possivel = false;
+    QDate saldo, de, ate;
+    int sinal = 1;
+    bool semData = false;
+};
+PlanoTotais PlanejarTotais(const TrechosTotais &t, const QDate &antes);
+// The same with the stretch starts the database keeps now.
+PlanoTotais PlanejarTotais(const QDate &antes);
 
 // Each step of a long fill or check: `feitos` of `total`.
 using ProgressoTotais = std::function<void(int feitos, int total)>;
@@ -50,33 +89,61 @@ using ProgressoTotais = std::function<void(int feitos, int total)>;
 bool PreencherTotais(const ProgressoTotais &progresso = {});
 
 enum class ResultadoDobra { Feita, Ocupada, SemTotais };
-// Merges the deltas into the saldo rows and moves the window to today's (another
-// workstation folding at the same moment: Ocupada, nothing done).
+// Merges the deltas into the saldo rows and moves the months kept whole to today's (another
+// workstation folding at the same moment: Ocupada, nothing done), here and now on DM->Con.
+// A fold of this process under way in the background is waited for first.
 ResultadoDobra DobrarTotais();
-// The same at most once a minute in this process, errors left to the next try; for the
-// readers of the totals.
+// For the readers of the totals: at most once a minute in this process, asks for a fold on
+// the background connection and returns at once. Its errors are left to the next fold and
+// never shown: the sums add the waiting deltas, so they stay right meanwhile.
 void DobrarTotaisSeDevido();
+// Asks for a background fold now.
+void DobrarTotaisEmSegundoPlano();
+// Waits until no background fold is under way or asked for.
+void AguardarDobraTotais();
+// Ends the background fold and its connection: a fold under way is cancelled and undone.
+// Waits a few seconds at most (TDM::Desconectar calls it).
+void PararDobraTotais();
+
+// A saldo row the check mended: its key, its stretch start, what it held and what the
+// postings say.
+struct LinhaCorrigida {
+    QString empresa, conta, tipo1, tipo2, tipo3, tipo4; // null where the column is
+    QDate trecho;
+    double guardadoValor = 0, guardadoFino = 0, guardadoBruto = 0;
+    qint64 guardadoLinhas = 0;
+    double lancamentosValor = 0, lancamentosFino = 0, lancamentosBruto = 0;
+    qint64 lancamentosLinhas = 0;
+};
+// One line, for the switch's output and LogErro.txt.
+QString DescreverLinhaCorrigida(const LinhaCorrigida &l);
+
+struct VerificacaoTotais {
+    ProgressoTotais progresso;
+    // How long to wait for the fold's lock held by another workstation; 0: not at all.
+    int esperaSegundos = 0;
+    std::function<void()> aguardando; // once, when it starts waiting
+    // Filled by the check.
+    QList<LinhaCorrigida> corrigidas;
+    int zeradas = 0; // saldo rows of no postings left, removed
+};
+
+// Folds, then compares every saldo row with the sums of CONTA, key by key and stretch by
+// stretch, and mends what differs. Answers how many rows it mended; -1 when the totals are
+// missing or another workstation holds them.
+int VerificarTotais(const ProgressoTotais &progresso = {});
+int VerificarTotais(VerificacaoTotais &verificacao);
 
 // The command-line switch "-VERIFICARTOTAIS [path]": on the database the switch names (see
-// LocalBancoLinhaComando), fills the totals when they are missing, then checks them, printing
-// each step and what was mended; answers the exit code (0 done, 2 held by another
-// workstation, 1 failed).
-int VerificarTotaisLinhaComando(const QStringList &argumentos, const QString &pastaPrograma);
+// LocalBancoLinhaComando), fills the totals when they are missing, then checks them, waiting
+// a while for the fold's lock, printing each step and each row mended, which also goes to
+// `registrar` (LogErro.txt); answers the exit code (0 done, 2 held by another workstation,
+// 1 failed).
+int VerificarTotaisLinhaComando(
+    const QStringList &argumentos, const QString &pastaPrograma,
+    const std::function<void(const QString &mensagem, const QString &detalhe)> &registrar = {});
+inline constexpr int EsperaVerificacaoSegundos = 300;
 
-// Folds, then compares every saldo row with the sums of CONTA, key by key and month by month,
-// and mends what differs. Answers how many rows it mended; -1 when the totals are missing
-// or another workstation holds them.
-int VerificarTotais(const ProgressoTotais &progresso = {});
-
-// How a sum at the cut-off `antes` (invalid: every date) reads the totals of the window `j`:
-// the saldo rows at `saldo` and the deltas before it, with the postings dated from `de` to
-// `ate` (exclusive; `ate` invalid: no end) added (`sinal` 1) or taken away (-1), and the
-// undated postings when `semData`. Not `possivel` when the cut-off's month is older than the
-// window. Of the two stretch starts around the cut-off, the one with fewer days to read.
-struct PlanoTotais {
-    bool possivel = false;
-    QDate saldo, de, ate;
-    int sinal = 1;
-    bool semData = false;
-};
-PlanoTotais PlanejarTotais(const JanelaTotais &j, const QDate &antes);
+// Tests only: called at named points inside a fold ("dobra": merged, not yet committed) and
+// a check ("verificacao": after each stretch start), on the thread running them.
+inline std::function<void(const char *etapa)> EtapaTotaisParaTestes;

@@ -35,7 +35,7 @@ CondicaoLancamentos todasAsDatas(const QString &tipo3, const QString &codEmpresa
 // plain fallback reads the whole ledger.
 bool totaisRespondem(const CondicaoLancamentos &c)
 {
-    return c.totais.usar && PlanejarTotais(LerJanelaTotais(), c.totais.antes).possivel;
+    return c.totais.usar && PlanejarTotais(c.totais.antes).possivel;
 }
 
 QList<PessoaResumo> lerPessoas(const CondicaoSql &c)

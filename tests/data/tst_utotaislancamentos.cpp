@@ -13,9 +13,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QtTest>
 #include <map>
 #include <algorithm>
+#include <atomic>
 #include <tuple>
 
 // The stored ledger totals against the plain sums: on a random ledger, for every filter the
@@ -100,6 +102,8 @@ class TestUtotaislancamentos : public QObject
     // Random postings of two companies; a posting 0 in each; some undated.
     void lancar(int quantos)
     {
+        // A fold asked for by an earlier read would take these deltas away under the checks.
+        AguardarDobraTotais();
         SaveTransaction save;
         if (proximoId == 1)
             for (const char *empresa : {"1", "2"})
@@ -146,10 +150,26 @@ class TestUtotaislancamentos : public QObject
                        hoje.addDays(20),
                        InicioDoTrecho(hoje.addMonths(-4)).addDays(3), // inside a stretch
                        TrechoSeguinte(InicioDoTrecho(hoje.addMonths(-7))).addDays(-1),
-                       hoje.addMonths(3), // past the window
-                       hoje.addYears(-2)}; // before it: the plain sum
+                       hoje.addMonths(3), // past the last stretch start
+                       hoje.addYears(-2),
+                       hoje.addYears(-5)}; // before the ledger
         for (int i = 0; i < 6; ++i)
-            c << hoje.addDays(-int(aleatorio.bounded(365)));
+            c << hoje.addDays(-int(aleatorio.bounded(3 * 365)));
+        return c;
+    }
+
+    // Every month of the ledger and the next ones: its first and last day, a day inside it,
+    // and the days around a stretch start of it.
+    QList<QDate> cortesMensais()
+    {
+        QList<QDate> c;
+        for (QDate mes = InicioDoMes(hoje.addDays(-3 * 365)); mes <= hoje.addMonths(2);
+             mes = mes.addMonths(1)) {
+            const int dia = DiasDosTrechos[aleatorio.bounded(int(std::size(DiasDosTrechos)))];
+            const QDate trecho = QDate(mes.year(), mes.month(), std::min(dia, mes.daysInMonth()));
+            c << mes << mes.addMonths(1).addDays(-1) << mes.addDays(int(aleatorio.bounded(28)))
+              << trecho.addDays(-1) << trecho.addDays(1);
+        }
         return c;
     }
 
@@ -211,6 +231,22 @@ class TestUtotaislancamentos : public QObject
                                 fornecedores.parametros},
                                QDate()};
         r << Caso{QStringLiteral("fornecedores"), fornecedores, true};
+        // A few shapes at cut-offs in every month.
+        for (const QDate &corte : cortesMensais()) {
+            const QString d = corte.toString(Qt::ISODate);
+            FiltroExtrato f;
+            f.codEmpresa = QStringLiteral("1");
+            f.inicio = corte;
+            f.tipoConta = QStringLiteral("C");
+            r << Caso{QStringLiteral("mes: extrato todas ") + d, CondicaoExtrato(f, Periodo::Anterior)};
+            FiltroCaixa caixa{QStringLiteral("1"), false, {3, 5}};
+            r << Caso{QStringLiteral("mes: caixa ouro remessa ") + d, CondicaoCaixaAntes(caixa, corte)};
+            FiltroSaldosClientes s;
+            s.codEmpresa = QStringLiteral("1");
+            s.corte = corte;
+            r << Caso{QStringLiteral("mes: saldos clientes ") + d, CondicaoSaldosClientes(s), true,
+                      PorTipo2::Nao};
+        }
         return r;
     }
 
@@ -241,11 +277,8 @@ class TestUtotaislancamentos : public QObject
                          qPrintable(descrever(guardada)), qPrintable(descrever(simples)));
             if (guardada != simples)
                 return -1;
-            // After the sum: a fold on the way may have moved it.
-            const JanelaTotais janela = LerJanelaTotais();
-            const QDate antes = c.condicao.totais.antes;
-            const bool naJanela = !antes.isValid() || InicioDoMes(antes) >= janela.inicio;
-            if (naJanela && janela.valida() && caminho != CaminhoSoma::Totais) {
+            // Once filled, every cut-off reads the totals.
+            if (LerJanelaTotais().valida() && caminho != CaminhoSoma::Totais) {
                 qWarning("%s, %s: plain path", fase, qPrintable(c.nome));
                 return -1;
             }
@@ -261,47 +294,51 @@ private slots:
     {
         env.clock = QDateTime(hoje, QTime(10, 0));
         proximoId = 1;
+        LancamentosPorTrecho = 40000;
+        EtapaTotaisParaTestes = {};
     }
 
     void plano_data()
     {
         QTest::addColumn<QDate>("antes");
+        QTest::addColumn<QDate>("anterior");
+        QTest::addColumn<QDate>("seguinte");
         QTest::addColumn<bool>("possivel");
         QTest::addColumn<QDate>("saldo");
         QTest::addColumn<QDate>("de");
         QTest::addColumn<QDate>("ate");
         QTest::addColumn<int>("sinal");
-        // The window of 2026-06-15: 2025-06-01 to 2026-07-01; stretches start on the 1st,
-        // 5th, 9th, ... 29th.
-        QTest::newRow("a stretch start") << QDate(2026, 3, 9) << true << QDate(2026, 3, 9)
-                                         << QDate(2026, 3, 9) << QDate(2026, 3, 9) << 1;
+        const QDate d9(2026, 3, 9), d13(2026, 3, 13), d17(2026, 3, 17);
+        QTest::newRow("a stretch start")
+            << d9 << d9 << d13 << true << d9 << d9 << d9 << 1;
         QTest::newRow("early in a stretch")
-            << QDate(2026, 3, 10) << true << QDate(2026, 3, 9) << QDate(2026, 3, 9)
-            << QDate(2026, 3, 10) << 1;
+            << QDate(2026, 3, 10) << d9 << d13 << true << d9 << d9 << QDate(2026, 3, 10) << 1;
         QTest::newRow("late in a stretch: the next start less")
-            << QDate(2026, 3, 16) << true << QDate(2026, 3, 17) << QDate(2026, 3, 16)
-            << QDate(2026, 3, 17) << -1;
-        QTest::newRow("the month's last stretch: the next month less")
-            << QDate(2026, 3, 31) << true << QDate(2026, 4, 1) << QDate(2026, 3, 31)
-            << QDate(2026, 4, 1) << -1;
-        QTest::newRow("february has no 29th: its last stretch runs to march")
-            << QDate(2026, 2, 28) << true << QDate(2026, 3, 1) << QDate(2026, 2, 28)
-            << QDate(2026, 3, 1) << -1;
+            << QDate(2026, 3, 16) << d13 << d17 << true << d17 << QDate(2026, 3, 16) << d17 << -1;
         QTest::newRow("as far from both: the earlier")
-            << QDate(2026, 6, 27) << true << QDate(2026, 6, 25) << QDate(2026, 6, 25)
-            << QDate(2026, 6, 27) << 1;
-        QTest::newRow("past the window") << QDate(2026, 9, 10) << true << QDate(2026, 7, 1)
-                                         << QDate(2026, 7, 1) << QDate(2026, 9, 10) << 1;
-        QTest::newRow("the first month") << QDate(2025, 6, 4) << true << QDate(2025, 6, 5)
-                                         << QDate(2025, 6, 4) << QDate(2025, 6, 5) << -1;
-        QTest::newRow("before the window") << QDate(2025, 5, 31) << false << QDate() << QDate()
-                                           << QDate() << 1;
+            << QDate(2026, 3, 15) << d13 << d17 << true << d13 << d13 << QDate(2026, 3, 15) << 1;
+        QTest::newRow("an old month of one stretch: the next month less")
+            << QDate(2024, 5, 20) << QDate(2024, 5, 1) << QDate(2024, 6, 1) << true
+            << QDate(2024, 6, 1) << QDate(2024, 5, 20) << QDate(2024, 6, 1) << -1;
+        QTest::newRow("an old month of one stretch: its start")
+            << QDate(2024, 5, 14) << QDate(2024, 5, 1) << QDate(2024, 6, 1) << true
+            << QDate(2024, 5, 1) << QDate(2024, 5, 1) << QDate(2024, 5, 14) << 1;
+        QTest::newRow("past the last stretch start")
+            << QDate(2026, 9, 10) << QDate(2026, 7, 1) << QDate() << true << QDate(2026, 7, 1)
+            << QDate(2026, 7, 1) << QDate(2026, 9, 10) << 1;
+        QTest::newRow("before the first one")
+            << QDate(2020, 1, 10) << QDate() << QDate(2022, 1, 1) << true << QDate(2022, 1, 1)
+            << QDate(2020, 1, 10) << QDate(2022, 1, 1) << -1;
+        QTest::newRow("no totals") << QDate(2026, 3, 10) << QDate() << QDate() << false << QDate()
+                                   << QDate() << QDate() << 1;
     }
     void plano()
     {
         QFETCH(QDate, antes);
+        QFETCH(QDate, anterior);
+        QFETCH(QDate, seguinte);
         QFETCH(bool, possivel);
-        const PlanoTotais p = PlanejarTotais(JanelaTotaisPara(QDate(2026, 6, 15)), antes);
+        const PlanoTotais p = PlanejarTotais(TrechosTotais{anterior, seguinte}, antes);
         QCOMPARE(p.possivel, possivel);
         if (!possivel)
             return;
@@ -310,9 +347,96 @@ private slots:
         QTEST(p.ate, "ate");
         QTEST(p.sinal, "sinal");
         QVERIFY(!p.semData);
-        const PlanoTotais tudo = PlanejarTotais(JanelaTotaisPara(QDate(2026, 6, 15)), QDate());
+        // Every date: the last stretch start and the undated postings.
+        const PlanoTotais tudo = PlanejarTotais(TrechosTotais{QDate(2026, 7, 1), QDate()}, QDate());
         QVERIFY(tudo.possivel && tudo.semData);
         QCOMPARE(tudo.saldo, QDate(2026, 7, 1));
+        QCOMPARE(tudo.de, QDate(2026, 7, 1));
+        QVERIFY(!tudo.ate.isValid());
+    }
+
+    // How many stretch starts an older month keeps, by its postings.
+    void diasDoMes_data()
+    {
+        QTest::addColumn<qint64>("lancamentos");
+        QTest::addColumn<QList<int>>("dias");
+        const qint64 n = 40000;
+        QTest::newRow("none") << qint64(0) << QList<int>{1};
+        QTest::newRow("one stretch's worth") << n << QList<int>{1};
+        QTest::newRow("more") << n + 1 << QList<int>{1, 17};
+        QTest::newRow("two stretches' worth") << 2 * n << QList<int>{1, 17};
+        QTest::newRow("four") << 2 * n + 1 << QList<int>{1, 9, 17, 25};
+        QTest::newRow("all eight") << 4 * n + 1 << QList<int>{1, 5, 9, 13, 17, 21, 25, 29};
+    }
+    void diasDoMes()
+    {
+        QFETCH(qint64, lancamentos);
+        QCOMPARE(LancamentosPorTrecho, qint64(40000));
+        QTEST(DiasDoMes(lancamentos), "dias");
+    }
+
+    // The stretch starts a filled ledger keeps: every day of DiasDosTrechos in the months kept
+    // whole, as many as their postings need in older ones, from the first posting's month;
+    // and the ones around a cut-off as the database answers them.
+    void trechosMantidos()
+    {
+        TestDatabase db;
+        LancamentosPorTrecho = 10;
+        {
+            SaveTransaction save;
+            int id = 0;
+            // Older months of 0 (2024-03), 5, 15, 30 and 50 postings.
+            const QList<std::pair<QDate, int>> meses = {{QDate(2024, 2, 1), 5},
+                                                        {QDate(2024, 4, 1), 15},
+                                                        {QDate(2024, 5, 1), 30},
+                                                        {QDate(2024, 6, 1), 50}};
+            for (const auto &[mes, n] : meses)
+                for (int i = 0; i < n; ++i)
+                    ExecutarSql(DM->Con,
+                                "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, "
+                                "VALOR) values ('1', ?, ?, '1', 'C', 1)",
+                                {QString::number(++id), mes.addDays(i % 28)});
+            save.commit();
+        }
+        QVERIFY(PreencherTotais());
+        LancamentosPorTrecho = 40000;
+        QList<QDate> trechos;
+        QSqlQuery q = ExecutarSql(DM->Con, "select ATE from TOTAIS_TRECHO order by ATE");
+        while (q.next())
+            trechos << q.value(0).toDate();
+        const auto doMes = [&](int ano, int mes) {
+            QList<int> dias;
+            for (const QDate &t : trechos)
+                if (t.year() == ano && t.month() == mes)
+                    dias << t.day();
+            return dias;
+        };
+        QCOMPARE(trechos.first(), QDate(2024, 2, 1));
+        QCOMPARE(doMes(2024, 2), QList<int>{1});
+        QCOMPARE(doMes(2024, 3), QList<int>{1});
+        QCOMPARE(doMes(2024, 4), (QList<int>{1, 17}));
+        QCOMPARE(doMes(2024, 5), (QList<int>{1, 9, 17, 25}));
+        QCOMPARE(doMes(2024, 6), (QList<int>{1, 5, 9, 13, 17, 21, 25, 29}));
+        QCOMPARE(doMes(2025, 5), QList<int>{1});
+        // The months kept whole: a year back to next month's first day.
+        QCOMPARE(doMes(2025, 6), (QList<int>{1, 5, 9, 13, 17, 21, 25, 29}));
+        QCOMPARE(doMes(2026, 2), (QList<int>{1, 5, 9, 13, 17, 21, 25}));
+        QCOMPARE(doMes(2026, 7), QList<int>{1});
+        QCOMPARE(trechos.last(), QDate(2026, 7, 1));
+        QCOMPARE(LerJanelaTotais().inicio, QDate(2025, 6, 1));
+        QCOMPARE(LerJanelaTotais().fim, QDate(2026, 7, 1));
+
+        const auto ler = [](const QDate &antes) {
+            const TrechosTotais t = LerTrechosTotais(antes);
+            return std::pair{t.anterior, t.seguinte};
+        };
+        QCOMPARE(ler(QDate(2024, 4, 20)), std::pair(QDate(2024, 4, 17), QDate(2024, 5, 1)));
+        QCOMPARE(ler(QDate(2024, 5, 1)), std::pair(QDate(2024, 5, 1), QDate(2024, 5, 9)));
+        QCOMPARE(ler(QDate(2023, 1, 1)), std::pair(QDate(), QDate(2024, 2, 1)));
+        QCOMPARE(ler(QDate(2027, 1, 1)), std::pair(QDate(2026, 7, 1), QDate()));
+        QCOMPARE(ler(QDate()), std::pair(QDate(2026, 7, 1), QDate()));
+        ExecutarSql(DM->Con, "delete from TOTAIS_CONTROLE");
+        QCOMPARE(ler(QDate(2024, 4, 20)), std::pair(QDate(), QDate()));
     }
 
     // The triggers: posting 0 and changes that sum nothing leave no delta.
@@ -375,6 +499,8 @@ private slots:
     void iguaisAosSimples()
     {
         TestDatabase db;
+        // About 40 postings a month: older months keep four or eight stretch starts.
+        LancamentosPorTrecho = 11;
         lancar(1500);
         // Before the totals are filled every sum goes the plain way.
         QCOMPARE(conferir("sem totais"), 0);
@@ -398,6 +524,13 @@ private slots:
                                  "integer), 17) = 0");
             ExecutarSql(DM->Con, "update CONTA set DATA = dateadd(day, -40, DATA) where "
                                  "mod(cast(IDCONTA as integer), 13) = 0");
+            // Across years, both ways, and to no date.
+            ExecutarSql(DM->Con, "update CONTA set DATA = dateadd(year, -2, DATA) where "
+                                 "mod(cast(IDCONTA as integer), 19) = 0");
+            ExecutarSql(DM->Con, "update CONTA set DATA = dateadd(month, 14, DATA) where "
+                                 "mod(cast(IDCONTA as integer), 23) = 0");
+            ExecutarSql(DM->Con, "update CONTA set DATA = null where "
+                                 "mod(cast(IDCONTA as integer), 29) = 0");
             ExecutarSql(DM->Con, "update CONTA set TIPO1 = iif(TIPO1 = 'C', 'D', 'C'), "
                                  "TIPO4 = 'c' where mod(cast(IDCONTA as integer), 11) = 0");
             ExecutarSql(DM->Con, "update CONTA set VALOR = VALOR * 2, FINO = null where "
@@ -416,6 +549,11 @@ private slots:
         QCOMPARE(conferir("apagados"), naJanela);
         QCOMPARE(DobrarTotais(), ResultadoDobra::Feita);
         QCOMPARE(conferir("apagados e dobrados"), naJanela);
+        // A key whose postings all went away keeps no rows.
+        ExecutarSql(DM->Con, "delete from CONTA where CODIGO = '3'");
+        QCOMPARE(DobrarTotais(), ResultadoDobra::Feita);
+        QCOMPARE(ValorSql(DM->Con, "select count(*) from TOTAIS_SALDO where CODIGO = '3'").toInt(), 0);
+        QCOMPARE(ValorSql(DM->Con, "select count(*) from TOTAIS_SALDO where LINHAS = 0").toInt(), 0);
         QCOMPARE(VerificarTotais(), 0);
 
         // Two months on: the window follows today at the next fold; until then the sums
@@ -432,7 +570,19 @@ private slots:
         QCOMPARE(DobrarTotais(), ResultadoDobra::Feita);
         QCOMPARE(LerJanelaTotais().fim, InicioDoMes(hoje).addMonths(3));
         QCOMPARE(LerJanelaTotais().inicio, InicioDoMes(hoje).addMonths(-10));
-        QVERIFY(conferir("janela movida") > 0);
+        // The two months that left the months kept whole keep what their postings need.
+        for (const QDate &mes : {InicioDoMes(hoje).addMonths(-12), InicioDoMes(hoje).addMonths(-11)}) {
+            const int n = ValorSql(DM->Con, "select count(*) from CONTA where DATA >= ? and "
+                                            "DATA < ? and IDCONTA <> '0'",
+                                   {mes, mes.addMonths(1)})
+                              .toInt();
+            QCOMPARE(ValorSql(DM->Con, "select count(*) from TOTAIS_TRECHO where ATE >= ? and "
+                                       "ATE < ?",
+                              {mes, mes.addMonths(1)})
+                         .toInt(),
+                     int(DiasDoMes(n).size()));
+        }
+        QCOMPARE(conferir("janela movida"), naJanela);
         QCOMPARE(VerificarTotais(), 0);
     }
 
@@ -458,7 +608,8 @@ private slots:
         QCOMPARE(deltas(), 0);
     }
 
-    // A saldo row altered or lost by hand is found and mended; then nothing is left to mend.
+    // Saldo rows altered or lost by hand, recent and old, are found, listed and mended; then
+    // nothing is left to mend.
     void verificarRepara()
     {
         TestDatabase db;
@@ -466,17 +617,54 @@ private slots:
         lancar(600);
         QVERIFY(PreencherTotais());
         QCOMPARE(VerificarTotais(), 0);
+        const QString ordem = QStringLiteral(
+            " order by CODIGO desc, CODEMPRESA, TIPO1, TIPO2, TIPO3, TIPO4");
         const QString umaLinha = QStringLiteral(
             " where rdb$db_key = (select first 1 rdb$db_key from TOTAIS_SALDO where ATE = ? "
-            "and LINHAS > 0 order by CODIGO desc)");
-        ExecutarSql(DM->Con, "update TOTAIS_SALDO set VALOR = VALOR + 10" + umaLinha,
-                    {InicioDoMes(hoje).addMonths(-3)});
-        ExecutarSql(DM->Con, "delete from TOTAIS_SALDO" + umaLinha,
-                    {InicioDoMes(hoje).addMonths(-12)});
+            "and LINHAS > 0") + ordem + QLatin1Char(')');
+        const QDate recente = InicioDoMes(hoje).addMonths(-3), antigo = InicioDoMes(hoje).addYears(-2);
+        QSqlQuery q = ExecutarSql(DM->Con,
+                                  "select first 1 CODEMPRESA, CODIGO, TIPO1, TIPO2, TIPO3, TIPO4, "
+                                  "VALOR, FINO, BRUTO, LINHAS from TOTAIS_SALDO where ATE = ? and "
+                                  "LINHAS > 0" + ordem,
+                                  {recente});
+        QVERIFY(q.next());
+        const QString empresa = q.value(0).toString(), conta = q.value(1).toString();
+        const double valor = q.value(6).toDouble();
+        const qint64 linhas = q.value(9).toLongLong();
+        ExecutarSql(DM->Con, "update TOTAIS_SALDO set VALOR = VALOR + 10" + umaLinha, {recente});
+        ExecutarSql(DM->Con, "delete from TOTAIS_SALDO" + umaLinha, {InicioDoMes(hoje).addMonths(-12)});
         ExecutarSql(DM->Con, "update TOTAIS_SALDO set LINHAS = LINHAS + 1, FINO = FINO - 0.001" +
                                  umaLinha,
                     {InicioDoMes(hoje).addMonths(1)});
-        QCOMPARE(VerificarTotais(), 3);
+        ExecutarSql(DM->Con, "update TOTAIS_SALDO set BRUTO = BRUTO * 2 + 1" + umaLinha, {antigo});
+        // A row of no postings, as an older fold left them.
+        ExecutarSql(DM->Con, "insert into TOTAIS_SALDO (CODEMPRESA, CODIGO, TIPO1, ATE, VALOR, "
+                             "FINO, BRUTO, LINHAS) values ('1', '99', 'C', ?, 0, 0, 0, 0)",
+                    {antigo});
+        VerificacaoTotais v;
+        QCOMPARE(VerificarTotais(v), 4);
+        QCOMPARE(v.zeradas, 1);
+        QCOMPARE(v.corrigidas.size(), 4);
+        QList<QDate> trechos;
+        for (const LinhaCorrigida &l : v.corrigidas)
+            trechos << l.trecho;
+        QCOMPARE(trechos, (QList<QDate>{antigo, InicioDoMes(hoje).addMonths(-12), recente,
+                                        InicioDoMes(hoje).addMonths(1)}));
+        const LinhaCorrigida &l = v.corrigidas.at(2);
+        QCOMPARE(l.empresa, empresa);
+        QCOMPARE(l.conta, conta);
+        QVERIFY(qAbs(l.guardadoValor - (valor + 10)) < 0.005);
+        QVERIFY(qAbs(l.lancamentosValor - valor) < 0.005);
+        QCOMPARE(l.guardadoLinhas, linhas);
+        QCOMPARE(l.lancamentosLinhas, linhas);
+        const LinhaCorrigida &perdida = v.corrigidas.at(1);
+        QCOMPARE(perdida.guardadoLinhas, qint64(0));
+        QVERIFY(perdida.lancamentosLinhas > 0);
+        QVERIFY2(DescreverLinhaCorrigida(l).contains(
+                     QStringLiteral("conta \"%1\"").arg(conta)) &&
+                     DescreverLinhaCorrigida(l).contains(recente.toString("dd/MM/yyyy")),
+                 qPrintable(DescreverLinhaCorrigida(l)));
         QCOMPARE(VerificarTotais(), 0);
         QVERIFY(conferir("reparados") > 0);
     }
@@ -546,19 +734,97 @@ private slots:
                              "(select first 1 rdb$db_key from TOTAIS_SALDO where LINHAS > 0 "
                              "and ATE = ?)",
                     {LerJanelaTotais().inicio.addMonths(3)});
+        const QDate trecho = LerJanelaTotais().inicio.addMonths(3);
         const DatabaseLocation local = DM->location();
         DM->Desconectar();
+        // From a program folder of its own, which gets its LogErro.txt.
+        const QString programa = db.folder().file(QStringLiteral("veltranosis"));
+        QVERIFY(QFile::copy(QStringLiteral(VELTRANOSIS_BINARY), programa));
         QProcess p;
-        p.start(QStringLiteral(VELTRANOSIS_BINARY), {QStringLiteral("-VERIFICARTOTAIS"), db.path()});
+        p.start(programa, {QStringLiteral("-VERIFICARTOTAIS"), db.path()});
         QVERIFY(p.waitForFinished(120000));
         const QString saida = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(p.exitCode() == 0, qPrintable(saida + p.readAllStandardError()));
         QVERIFY2(saida.contains(QStringLiteral("Totais verificados: 1 linha(s) corrigida(s).")),
                  qPrintable(saida));
+        // The row it mended, said on its output and in the error log.
+        const QRegularExpression linha(
+            QStringLiteral("Corrigida: Empresa \"[12]\", conta (\"\\d+\"|nulo), TIPO1 .*, trecho de %1: "
+                           "guardado valor .*, bruto .*; nos lançamentos valor .*\\.")
+                .arg(QRegularExpression::escape(trecho.toString(QStringLiteral("dd/MM/yyyy")))));
+        QVERIFY2(linha.match(saida).hasMatch(), qPrintable(saida));
+        const QString log = QString::fromUtf8(db.folder().read(QStringLiteral("LogErro.txt")));
+        QVERIFY2(log.contains(QStringLiteral("1 linha(s) corrigida(s)")) &&
+                     log.contains(linha.match(saida).captured(0).mid(11)),
+                 qPrintable(log));
         DM->Conectar(local);
         QCOMPARE(deltas(), 0); // folded first
         QCOMPARE(VerificarTotais(), 0);
         QVERIFY(conferir("reparado pela linha de comando") > 0);
+    }
+
+    // Totals of the last year only, as kept before the stretch starts of the whole ledger
+    // were listed: the upgrade fills them again over the whole ledger, once, and the check
+    // mends nothing.
+    void atualizacaoPreencheMesesAntigos()
+    {
+        TestDatabase db;
+        lancar(800);
+        QVERIFY(PreencherTotais());
+        const JanelaTotais janela = LerJanelaTotais();
+        ExecutarSql(DM->Con, "DROP TABLE TOTAIS_TRECHO");
+        ExecutarSql(DM->Con, "delete from TOTAIS_SALDO where ATE < ?", {janela.inicio});
+        lancar(100); // deltas waiting
+        QCOMPARE(AtualizarBanco(), QStringList());
+        const QDate primeiro = InicioDoMes(
+            ValorSql(DM->Con, "select min(DATA) from CONTA where IDCONTA <> '0'").toDate());
+        QCOMPARE(ValorSql(DM->Con, "select min(ATE) from TOTAIS_TRECHO").toDate(), primeiro);
+        QVERIFY(ValorSql(DM->Con, "select count(*) from TOTAIS_SALDO where ATE < ?", {janela.inicio})
+                    .toInt() > 0);
+        QCOMPARE(deltas(), 0);
+        QVERIFY(conferir("meses antigos preenchidos") > 0);
+        VerificacaoTotais v;
+        QCOMPARE(VerificarTotais(v), 0);
+        QVERIFY(v.corrigidas.isEmpty());
+        QCOMPARE(v.zeradas, 0);
+        lancar(20);
+        QCOMPARE(AtualizarBanco(), QStringList());
+        QVERIFY(deltas() > 0); // not filled again
+    }
+
+    // A sum read while the background connection folds: the fold's merge, not committed, is
+    // not seen and the waiting deltas are, so the figures are the same; the read does not wait
+    // for the fold, which holds the lock meanwhile.
+    void somaDuranteDobra()
+    {
+        TestDatabase db;
+        lancar(800);
+        QVERIFY(PreencherTotais());
+        lancar(400);
+        QSemaphore dentro, continuar;
+        std::atomic<bool> parada{false};
+        EtapaTotaisParaTestes = [&](const char *etapa) {
+            if (QByteArray(etapa) == "dobra" && !parada.exchange(true)) {
+                dentro.release();
+                continuar.acquire();
+            }
+        };
+        DobrarTotaisEmSegundoPlano();
+        QVERIFY(dentro.tryAcquire(1, 120000));
+        {
+            TransacaoDireta outra(DM->ConSequencia, 0);
+            QVERIFY_THROWS_EXCEPTION(FalhaTransacao, outra.Executar("update TOTAIS_CONTROLE set "
+                                                                    "TRAVA = TRAVA + 1 where ID = 1"));
+        }
+        const int n = conferir("durante a dobra");
+        QVERIFY(n > 0);
+        QCOMPARE(deltas(), 400);
+        continuar.release();
+        AguardarDobraTotais();
+        EtapaTotaisParaTestes = {};
+        QCOMPARE(deltas(), 0);
+        QCOMPARE(conferir("depois da dobra"), n);
+        QCOMPARE(VerificarTotais(), 0);
     }
 };
 
