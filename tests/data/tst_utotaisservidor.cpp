@@ -1,18 +1,27 @@
 // Two workstations (two processes on a Firebird server of this test's own on 127.0.0.1)
 // posting to the same cash account at the same moment, each folding the totals now and then:
 // no update conflict, no lost delta, and the stored totals equal the plain sums afterwards.
+#include "data/criarbanco.h"
 #include "data/udm.h"
 #include "data/usomalancamentos.h"
+#include "data/transacaodireta.h"
 #include "data/utotaislancamentos.h"
 #include "postings/ufrentecaixaregras.h"
+#include "statements/uresumoconsulta.h"
 #include "support/firebirdserver.h"
 #include "support/testenvironment.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QtTest>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -20,8 +29,7 @@ namespace
 const int Lancamentos = 150;
 const QString Conta = QStringLiteral("100");
 
-// A workstation: `quantos` postings to the cash account, one save each, folding every tenth.
-int lancar(const QStringList &args)
+DatabaseLocation localDe(const QStringList &args)
 {
     DatabaseLocation local;
     local.host = args.value(0);
@@ -29,10 +37,16 @@ int lancar(const QStringList &args)
     local.database = args.value(2);
     local.user = qEnvironmentVariable("ISC_USER");
     local.password = qEnvironmentVariable("ISC_PASSWORD");
+    return local;
+}
+
+// A workstation: `quantos` postings to the cash account, one save each, folding every tenth.
+int lancar(const QStringList &args)
+{
     const int primeiro = args.value(3).toInt();
     try {
         TDM dm;
-        dm.Conectar(local);
+        dm.Conectar(localDe(args));
         for (int i = 0; i < Lancamentos; ++i) {
             SaveTransaction save;
             ExecutarSql(DM->Con,
@@ -45,6 +59,57 @@ int lancar(const QStringList &args)
             if (i % 10 == 9)
                 DobrarTotais();
         }
+    } catch (const DatabaseError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}
+
+// A workstation posting to every account, at dates all through the ledger, until the server
+// goes away.
+int escrever(const QStringList &args)
+{
+    const int primeiro = args.value(3).toInt();
+    try {
+        TDM dm;
+        dm.Conectar(localDe(args));
+        std::printf("escrevendo\n");
+        std::fflush(stdout);
+        for (int i = 0; i < 200000; ++i) {
+            SaveTransaction save;
+            ExecutarSql(DM->Con,
+                        "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
+                        "TIPO3, TIPO4, VALOR, FINO, BRUTO) values ('1', ?, dateadd(day, ?, "
+                        "current_date), ?, ?, 'R', 'C', 'C', ?, ?, 0)",
+                        {QString::number(primeiro + i), -(i * 37) % 1000, QString::number(i % 20 + 1),
+                         i % 3 ? "C" : "D", 1 + i % 100, 0.01 * (i % 7)});
+            save.commit();
+        }
+    } catch (const DatabaseError &) {
+        return 0; // the server was killed
+    }
+    return 0;
+}
+
+// A fold or a check, held at its first step inside until it is killed with the server.
+int dentro(const QString &modo, const QStringList &args)
+{
+    const QByteArray etapa = modo == QLatin1String("--dobrar") ? "dobra" : "verificacao";
+    EtapaTotaisParaTestes = [&](const char *e) {
+        if (etapa != e)
+            return;
+        std::printf("dentro\n");
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+    };
+    try {
+        TDM dm;
+        dm.Conectar(localDe(args));
+        if (modo == QLatin1String("--dobrar"))
+            DobrarTotais();
+        else
+            VerificarTotais();
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
@@ -80,6 +145,199 @@ private slots:
         if (const QString falta = ServerDatabase::unavailable(); !falta.isEmpty())
             QSKIP(qPrintable(falta));
         QVERIFY2(m_banco.start(), qPrintable(m_banco.error()));
+    }
+
+    // A database of its own on the server, DM opened on it, holding postings all through
+    // three years and its totals filled, and then more postings whose deltas wait.
+    DatabaseLocation livroComTotais(const QString &nome)
+    {
+        DatabaseLocation local = m_banco.location();
+        local.database = QFileInfo(local.database).path() + QLatin1Char('/') + nome;
+        CriarBanco(local);
+        DM->Conectar(local);
+        const auto lancarLivro = [](int primeiro, int quantos) {
+            ExecutarSql(DM->Con,
+                        QStringLiteral(
+                            "execute block as declare i integer = 0; begin while (i < %2) do "
+                            "begin insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, "
+                            "TIPO2, TIPO3, TIPO4, VALOR, FINO, BRUTO) values ('1', %1 + :i, "
+                            "dateadd(day, -mod(:i * 7919, 1100), current_date), mod(:i, 30) + 1, "
+                            "iif(mod(:i, 3) = 0, 'D', 'C'), iif(mod(:i, 4) = 0, 'O', 'R'), 'C', "
+                            "iif(mod(:i, 10) = 0, 'N', 'C'), mod(:i * 37, 100000) / 100.0, "
+                            "mod(:i, 50) / 7.0, mod(:i, 13) / 3.0); i = i + 1; end end")
+                            .arg(primeiro)
+                            .arg(quantos));
+        };
+        lancarLivro(1, 3000);
+        if (!PreencherTotais())
+            throw DatabaseError(QStringLiteral("totals not filled"));
+        lancarLivro(100000, 500);
+        return local;
+    }
+
+    // Whether every screen's stored sum at several cut-offs equals the plain one; the first
+    // difference said.
+    static QString diferencaDosSimples()
+    {
+        const auto porConta = [](const QList<GrupoConta> &grupos) {
+            QStringList l;
+            for (const auto &g : grupos)
+                l << QStringLiteral("%1/%2/%3 %4 %5 %6 %7")
+                         .arg(g.codigo, g.tipo1, g.tipo2)
+                         .arg(qRound64(g.valor * 100))
+                         .arg(qRound64(g.fino * 10000))
+                         .arg(qRound64(g.bruto * 10000))
+                         .arg(g.linhas);
+            l.sort();
+            return l.join(QLatin1Char(';'));
+        };
+        const QDate hoje = QDate::currentDate();
+        for (const QDate &corte : {hoje.addDays(1), hoje.addDays(-17), hoje.addMonths(-7),
+                                   hoje.addYears(-2).addDays(9), QDate()}) {
+            FiltroSaldosClientes todos;
+            todos.codEmpresa = QStringLiteral("1");
+            todos.corte = corte;
+            const CondicaoLancamentos saldos = CondicaoSaldosClientes(todos);
+            CaminhoSoma caminho = CaminhoSoma::Simples;
+            const QString guardada = porConta(SomaLancamentosPorConta(saldos, &caminho, PorTipo2::Nao));
+            if (caminho != CaminhoSoma::Totais)
+                return QStringLiteral("plain path at ") + corte.toString(Qt::ISODate);
+            if (guardada != porConta(SomaLancamentosPorConta(
+                                static_cast<const CondicaoSql &>(saldos), QString(), PorTipo2::Nao)))
+                return QStringLiteral("all clients at ") + corte.toString(Qt::ISODate);
+            if (!corte.isValid())
+                continue;
+            const CondicaoLancamentos caixa =
+                CondicaoCaixaAntes(FiltroCaixa{QStringLiteral("1"), false, {}}, corte);
+            if (arredondado(SomaLancamentos(caixa)) !=
+                arredondado(SomaLancamentos(static_cast<const CondicaoSql &>(caixa))))
+                return QStringLiteral("cash at ") + corte.toString(Qt::ISODate);
+        }
+        return {};
+    }
+
+    // The server killed inside a fold, and inside a check, while another workstation posts:
+    // once it is back, the stored sums equal the plain ones, the check mends nothing, and the
+    // waiting deltas fold.
+    void servidorMortoNaDobraENaVerificacao_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::newRow("inside a fold") << QStringLiteral("--dobrar");
+        QTest::newRow("inside a check") << QStringLiteral("--verificar");
+    }
+    void servidorMortoNaDobraENaVerificacao()
+    {
+        QFETCH(QString, modo);
+        TestEnvironment env;
+        TDM dm;
+        TDM *anterior = DM;
+        DM = &dm;
+        const auto restaurar = qScopeGuard([&] {
+            dm.Desconectar();
+            DM = anterior;
+        });
+        DatabaseLocation local;
+        try {
+            local = livroComTotais(QStringLiteral("Morto-%1.FDB").arg(modo.mid(2)));
+        } catch (const DatabaseError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY(ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt() > 0);
+        const QStringList onde{local.host, QString::number(local.port), local.database};
+
+        QProcess escritor, alvo;
+        escritor.start(QCoreApplication::applicationFilePath(),
+                       QStringList{QStringLiteral("--escrever")} + onde + QStringList{"500000"});
+        QVERIFY(escritor.waitForReadyRead(60000));
+        const auto escritas = [] {
+            return ValorSql(DM->Con, "select count(*) from CONTA where IDCONTA >= 500000").toInt();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(escritas() > 20, 60000);
+        alvo.start(QCoreApplication::applicationFilePath(), QStringList{modo} + onde);
+        QByteArray saida;
+        QElapsedTimer t;
+        t.start();
+        while (!saida.contains("dentro") && alvo.state() != QProcess::NotRunning &&
+               t.elapsed() < 120000) {
+            alvo.waitForReadyRead(1000);
+            saida += alvo.readAllStandardOutput();
+        }
+        QVERIFY2(saida.contains("dentro"), alvo.readAllStandardError().constData());
+        m_banco.server().kill();
+        QVERIFY(escritor.waitForFinished(60000));
+        alvo.kill();
+        alvo.waitForFinished(10000);
+        dm.Desconectar();
+        QVERIFY2(m_banco.server().start(), m_banco.server().output().constData());
+        dm.Conectar(local);
+
+        QVERIFY(escritas() > 20);
+        const QString antes = diferencaDosSimples();
+        QVERIFY2(antes.isEmpty(), qPrintable(antes));
+        VerificacaoTotais v;
+        QCOMPARE(VerificarTotais(v), 0);
+        QStringList corrigidas;
+        for (const LinhaCorrigida &l : v.corrigidas)
+            corrigidas << DescreverLinhaCorrigida(l);
+        QVERIFY2(corrigidas.isEmpty(), qPrintable(corrigidas.join(QLatin1Char('\n'))));
+        QCOMPARE(ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt(), 0); // folded
+        const QString depois = diferencaDosSimples();
+        QVERIFY2(depois.isEmpty(), qPrintable(depois));
+    }
+
+    // The program's check waits for the fold's lock another workstation holds, saying so,
+    // and goes on once it is free.
+    void verificacaoAguardaATrava()
+    {
+        TestEnvironment env;
+        TDM dm;
+        TDM *anterior = DM;
+        DM = &dm;
+        const auto restaurar = qScopeGuard([&] {
+            dm.Desconectar();
+            DM = anterior;
+        });
+        DatabaseLocation local;
+        try {
+            local = livroComTotais(QStringLiteral("Trava.FDB"));
+        } catch (const DatabaseError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        // The program in a folder of its own, whose settings name the server.
+        QTemporaryDir pasta;
+        const QString programa = pasta.filePath(QStringLiteral("veltranosis"));
+        QVERIFY(QFile::copy(QStringLiteral(VELTRANOSIS_BINARY), programa));
+        QFile conf(pasta.filePath(QStringLiteral("ConfLocais.ini")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(QStringLiteral("[BASEDADOS]\nIP=%1\nPORTA=%2\nBASE=%3\n")
+                       .arg(local.host)
+                       .arg(local.port)
+                       .arg(local.database)
+                       .toUtf8());
+        conf.close();
+
+        auto trava = std::make_unique<TransacaoDireta>(DM->ConSequencia, 0);
+        trava->Executar("update TOTAIS_CONTROLE set TRAVA = TRAVA + 1 where ID = 1");
+        QProcess p;
+        p.start(programa, {QStringLiteral("-VERIFICARTOTAIS")});
+        QByteArray saida;
+        QElapsedTimer t;
+        t.start();
+        while (!saida.contains("aguardando") && p.state() != QProcess::NotRunning &&
+               t.elapsed() < 120000) {
+            p.waitForReadyRead(1000);
+            saida += p.readAllStandardOutput();
+        }
+        QVERIFY2(saida.contains("Os totais estão em uso por outro terminal; aguardando"),
+                 saida.constData());
+        QTest::qWait(1500);
+        QCOMPARE(p.state(), QProcess::Running); // still waiting
+        trava.reset(); // the other workstation's fold ends
+        QVERIFY(p.waitForFinished(120000));
+        saida += p.readAllStandardOutput();
+        QVERIFY2(p.exitCode() == 0, saida.constData());
+        QVERIFY2(saida.contains("Totais verificados: 0 linha(s) corrigida(s)."), saida.constData());
+        QCOMPARE(ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt(), 0);
     }
 
     void duasEstacoesNoMesmoCaixa()
@@ -134,6 +392,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--lancar")
         return lancar(app.arguments().mid(2));
+    if (argc > 1 && QByteArray(argv[1]) == "--escrever")
+        return escrever(app.arguments().mid(2));
+    if (argc > 1 && (QByteArray(argv[1]) == "--dobrar" || QByteArray(argv[1]) == "--verificar"))
+        return dentro(app.arguments().at(1), app.arguments().mid(2));
     TestUtotaisservidor t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -147,6 +147,14 @@ void FirebirdServer::stop()
     }
 }
 
+void FirebirdServer::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(10000);
+}
+
 QString ServerDatabase::unavailable()
 {
     if (!QFile::exists(ServerBinary))

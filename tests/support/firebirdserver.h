@@ -29,6 +29,8 @@ public:
 
     bool start();
     void stop();
+    // As a crash ends it: nothing written after this moment, nothing closed in order.
+    void kill();
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     QByteArray output() { return m_process.readAll(); }
 
