@@ -37,6 +37,7 @@
 // plain sums run n times after all the stored ones (see storedTotals). The clock stands at
 // the ledger's last day all through, so no sum moves the stored totals' window.
 #include "data/criarbanco.h"
+#include "data/uatualizabanco.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/ulancamentoconta.h"
@@ -83,6 +84,7 @@
 #include <memory>
 #include <tuple>
 #include <type_traits>
+#include <string_view>
 #include <vector>
 
 void copyDatabase(const QString &from, const QString &to);
@@ -1015,14 +1017,13 @@ template <typename Group> const char *agreement(const QList<Group> &a, const QLi
 // screen's sum through the totals and the plain way at three cut-offs (min and median of
 // alternating runs, and whether both ways agree), and the cost the trigger adds to one
 // posting's save.
-// The cut-off within the last year whose stored sum reads the most days of postings.
-QDate farthestCutOff(const QDate &today)
+// The cut-off from `from` to `to` whose stored sum reads the most days of postings.
+QDate farthestCutOff(const QDate &from, const QDate &to)
 {
-    const JanelaTotais window = JanelaTotaisPara(today);
-    QDate farthest = today;
+    QDate farthest = to;
     qint64 most = -1;
-    for (QDate d = today.addYears(-1).addDays(1); d <= today; d = d.addDays(1)) {
-        const PlanoTotais p = PlanejarTotais(window, d);
+    for (QDate d = from; d <= to; d = d.addDays(1)) {
+        const PlanoTotais p = PlanejarTotais(d);
         const qint64 days = p.ate.isValid() ? p.de.daysTo(p.ate) : 0;
         if (p.possivel && days > most) {
             most = days;
@@ -1046,6 +1047,9 @@ void openOrFillTotals(const QString &path)
                     ValorSql(DM->Con, "select count(*) from TOTAIS_SALDO").toInt());
         return;
     }
+    // A ledger kept by an older bench has the layout of its day.
+    TAtualizaBanco(DM->Con).ConciliarEsquema();
+    ExecutarSql(DM->Con, "delete from TOTAIS_CONTROLE");
     QElapsedTimer t;
     t.start();
     PreencherTotais([](int done, int total) {
@@ -1054,8 +1058,10 @@ void openOrFillTotals(const QString &path)
     const double fill = t.elapsed() / 1000.0;
     t.restart();
     const int mended = VerificarTotais();
-    std::printf("totals: filled in %.1f s (%d saldo rows), checked in %.1f s (%d mended)\n\n",
+    std::printf("totals: filled in %.1f s (%d saldo rows, %d stretch starts), checked in "
+                "%.1f s (%d mended)\n\n",
                 fill, ValorSql(DM->Con, "select count(*) from TOTAIS_SALDO").toInt(),
+                ValorSql(DM->Con, "select count(*) from TOTAIS_TRECHO").toInt(),
                 t.elapsed() / 1000.0, mended);
     DM->AtualizarEstatisticasIndices();
     if (!keep.isEmpty())
@@ -1112,12 +1118,19 @@ void storedTotals(const QString &path, const QDate &today, const QDate &past,
     QList<Line> lines;
     const FiltroCaixa front = FiltroCaixaParametros();
     const ParametrosCaixa books = LerParametrosCaixa();
-    const QDate farthest = farthestCutOff(today);
-    std::printf("farthest cut-off: %s\n", qPrintable(farthest.toString(Qt::ISODate)));
+    const QDate farthest = farthestCutOff(today.addYears(-1).addDays(1), today);
+    // Before the months kept whole: older months keep the stretch starts their postings need.
+    const QDate farthestOld = farthestCutOff(InicioDoMes(today).addYears(-2),
+                                             InicioDoMes(today).addYears(-1).addDays(-1));
+    std::printf("farthest cut-off: %s, before the last year: %s; %d stretch starts\n",
+                qPrintable(farthest.toString(Qt::ISODate)),
+                qPrintable(farthestOld.toString(Qt::ISODate)),
+                ValorSql(DM->Con, "select count(*) from TOTAIS_TRECHO").toInt());
     for (const auto &[cut, day] : {std::pair{"today", today}, std::pair{"month", today.addMonths(-1)},
                                    std::pair{"year", today.addYears(-1).addDays(1)},
                                    std::pair{"farthest", farthest},
-                                   std::pair{"18 months", past}}) {
+                                   std::pair{"18 months", past},
+                                   std::pair{"far old", farthestOld}}) {
         // Each as its screen asks it: the cash front's balance brought forward, the cash
         // books' previous balance of a search from the cut-off, the client statistics' of
         // every client for a month from it.
@@ -1212,6 +1225,41 @@ void storedTotals(const QString &path, const QDate &today, const QDate &past,
     const ResultadoDobra folded = DobrarTotais();
     std::printf("fold of %d postings' deltas: %.1f ms (%s)\n", perRun * runs, t.nsecsElapsed() / 1e6,
                 folded == ResultadoDobra::Feita ? "done" : "not done");
+
+    // A fold of 100,000 deltas of the last 30 days due: the screens' sums while it runs on its
+    // own connection, beside the same sums with nothing to fold.
+    const int due = 100000;
+    const auto timedSums = [&](const char *when) {
+        for (Line &l : lines) {
+            if (std::string_view(l.cut) != "today")
+                continue;
+            const Times times = timedInTurns([&l] { return l.storedSum(); }, none).first;
+            std::printf("  %-36s %-28s %9.1f/%9.1f ms (%s)\n", l.name, when, times.min(),
+                        times.median(), l.path == CaminhoSoma::Totais ? "totals" : "plain");
+        }
+    };
+    std::printf("\nsums at today's cut-off, ms min/median:\n");
+    timedSums("nothing to fold");
+    ExecutarSql(DM->Con,
+                QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do "
+                               "begin insert into conta (codempresa, idconta, tipo1, data, tipo2, "
+                               "tipo3, tipo4, valor, fino, historico, codigo) values ('1', "
+                               "960000000 + :i, iif(mod(:i, 3) = 0, 'D', 'C'), dateadd(day, "
+                               "-mod(:i, 30), date '%2'), iif(mod(:i, 4) = 0, 'O', 'R'), 'C', "
+                               "'C', 10.5, 0.01, 'DEVIDA', mod(:i * 7919, 10000) + 1); "
+                               "i = i + 1; end end")
+                    .arg(due)
+                    .arg(today.toString(Qt::ISODate)));
+    timedSums("100,000 deltas, no fold");
+    t.restart();
+    DobrarTotaisEmSegundoPlano();
+    timedSums("100,000 deltas, fold running");
+    AguardarDobraTotais();
+    std::printf("the background fold of %d postings' deltas ended %.1f s after it was asked for "
+                "(%d deltas left)\n",
+                due, t.elapsed() / 1000.0,
+                ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt());
+    timedSums("after the fold");
 }
 
 // The fold of many waiting deltas, as a busy shop leaves them between folds: postings added
