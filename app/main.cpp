@@ -26,13 +26,8 @@ int main(int argc, char *argv[])
     if (argc > 1 && QString::fromLocal8Bit(argv[1]).compare(QStringLiteral("-VERIFICARTOTAIS"),
                                                             Qt::CaseInsensitive) == 0) {
         QCoreApplication app(argc, argv);
-        // What it mends also goes to the program folder's LogErro.txt.
-        PastaSistema = PastaExecutavel();
-        return VerificarTotaisLinhaComando(
-            QCoreApplication::arguments().mid(2), QCoreApplication::applicationDirPath(),
-            [](const QString &mensagem, const QString &detalhe) {
-                GravarLogErro(mensagem, detalhe, {});
-            });
+        return VerificarTotaisLinhaComando(QCoreApplication::arguments().mid(2),
+                                           QCoreApplication::applicationDirPath());
     }
 
     // "-SENHADODIA": print today's code of the built-in user and end (no screen).

@@ -3,8 +3,11 @@
 #include "data/criarbanco.h"
 #include "data/transacaodireta.h"
 #include "data/udm.h"
+#include "data/ufuncoes.h"
+#include "data/ulogerro.h"
 #include "platform/env/environment.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
@@ -756,9 +759,7 @@ int VerificarTotais(VerificacaoTotais &v)
     }
 }
 
-int VerificarTotaisLinhaComando(
-    const QStringList &argumentos, const QString &pastaPrograma,
-    const std::function<void(const QString &mensagem, const QString &detalhe)> &registrar)
+int VerificarTotaisLinhaComando(const QStringList &argumentos, const QString &pastaPrograma)
 {
     const DatabaseLocation location = LocalBancoLinhaComando(argumentos, pastaPrograma);
     VerificacaoTotais v;
@@ -793,12 +794,14 @@ int VerificarTotaisLinhaComando(
         if (v.zeradas > 0)
             std::printf("%d linha(s) sem lançamentos removida(s).\n", v.zeradas);
         std::printf("Totais verificados: %d linha(s) corrigida(s).\n", corrigidas);
-        if (!linhas.isEmpty() && registrar)
-            registrar(QStringLiteral("Verificação dos totais dos lançamentos: %1 linha(s) "
-                                     "corrigida(s) em %2")
-                          .arg(corrigidas)
-                          .arg(location.connectionString()),
-                      linhas.join(QLatin1Char('\n')));
+        if (!linhas.isEmpty()) {
+            PastaSistema = QDir(pastaPrograma).absolutePath() + QLatin1Char('/');
+            GravarLogErro(QStringLiteral("Verificação dos totais dos lançamentos: %1 linha(s) "
+                                         "corrigida(s) em %2")
+                              .arg(corrigidas)
+                              .arg(location.connectionString()),
+                          linhas.join(QLatin1Char('\n')), {});
+        }
         return 0;
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "Erro verificando os totais em %s:\n%s\n",

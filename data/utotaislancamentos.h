@@ -137,11 +137,9 @@ int VerificarTotais(VerificacaoTotais &verificacao);
 // The command-line switch "-VERIFICARTOTAIS [path]": on the database the switch names (see
 // LocalBancoLinhaComando), fills the totals when they are missing, then checks them, waiting
 // a while for the fold's lock, printing each step and each row mended, which also goes to
-// `registrar` (LogErro.txt); answers the exit code (0 done, 2 held by another workstation,
-// 1 failed).
-int VerificarTotaisLinhaComando(
-    const QStringList &argumentos, const QString &pastaPrograma,
-    const std::function<void(const QString &mensagem, const QString &detalhe)> &registrar = {});
+// the program folder's LogErro.txt; answers the exit code (0 done, 2 held by another
+// workstation, 1 failed).
+int VerificarTotaisLinhaComando(const QStringList &argumentos, const QString &pastaPrograma);
 inline constexpr int EsperaVerificacaoSegundos = 300;
 
 // Tests only: called at named points inside a fold ("dobra": merged, not yet committed) and
