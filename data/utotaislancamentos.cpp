@@ -437,7 +437,6 @@ void dobrarEmSegundoPlano(std::shared_ptr<EstadoDobra> e)
 
 std::mutex dobraMutex;
 std::shared_ptr<EstadoDobra> dobraAtual;
-std::thread dobraThread;
 
 std::shared_ptr<EstadoDobra> estadoDobra()
 {
@@ -629,7 +628,9 @@ void DobrarTotaisEmSegundoPlano()
     std::lock_guard<std::mutex> l(dobraMutex);
     if (!dobraAtual) {
         dobraAtual = std::make_shared<EstadoDobra>();
-        dobraThread = std::thread(dobrarEmSegundoPlano, dobraAtual);
+        // Never joined: PararDobraTotais waits for it to say it ended, and a thread left
+        // behind at the program's end must not stop it.
+        std::thread(dobrarEmSegundoPlano, dobraAtual).detach();
     }
     {
         std::lock_guard<std::mutex> le(dobraAtual->m);
@@ -650,11 +651,9 @@ void AguardarDobraTotais()
 void PararDobraTotais()
 {
     std::shared_ptr<EstadoDobra> e;
-    std::thread t;
     {
         std::lock_guard<std::mutex> l(dobraMutex);
         e = std::exchange(dobraAtual, nullptr);
-        t = std::move(dobraThread);
     }
     if (!e)
         return;
@@ -665,7 +664,7 @@ void PararDobraTotais()
     }
     e->cv.notify_all();
     // The statement under way is cancelled, again until the thread ends: a cancel that comes
-    // between two statements is lost.
+    // between two statements is lost. A thread stuck in the network is left behind.
     const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     std::unique_lock<std::mutex> l(e->m);
     while (!e->terminou && std::chrono::steady_clock::now() < prazo) {
@@ -675,12 +674,6 @@ void PararDobraTotais()
         }
         e->cv.wait_for(l, std::chrono::milliseconds(100), [&] { return e->terminou; });
     }
-    const bool terminou = e->terminou;
-    l.unlock();
-    if (terminou)
-        t.join();
-    else
-        t.detach(); // stuck in the network: the program does not wait for it
 }
 
 QString DescreverLinhaCorrigida(const LinhaCorrigida &l)
