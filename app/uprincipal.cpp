@@ -9,6 +9,7 @@
 #include "platform/env/environment.h"
 #include "platform/widgets/actionproxy.h"
 #include "platform/widgets/ribbonbar.h"
+#include "platform/widgets/screenfit.h"
 #include "platform/widgets/tabbedworkarea.h"
 
 #include <QAction>
@@ -401,7 +402,7 @@ void TFprincipal::abrirPaginaEmJanela(const QString &nome, const FabricaPagina &
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form); // the window owns and frees it
     new FechaJanelaDaPagina(form, &janela);
-    janela.resize(form->sizeHint().expandedTo(QSize(900, 600)));
+    janela.resize(ScreenFit::boundedSize(&janela, form->sizeHint().expandedTo(QSize(900, 600))));
     Environment::instance().execDialog(&janela);
 }
 

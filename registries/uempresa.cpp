@@ -9,6 +9,7 @@
 #include "platform/env/environment.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/fieldbinder.h"
+#include "platform/widgets/screenfit.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -97,28 +98,32 @@ void TFempresa::buildFields()
     codigo->setReadOnly(true);
     codigo->setFocusPolicy(Qt::NoFocus);
     DBEditCnpj = novo(QStringLiteral("CNPJ"));
-    const QList<QList<QPair<QString, QWidget *>>> linhas = {
-        {{QStringLiteral("Código"), codigo}},
-        {{QStringLiteral("Fantasia"), novo(QStringLiteral("FANTASIA"))},
-         {QStringLiteral("Razão Social"), novo(QStringLiteral("RAZAO"))}},
-        {{QStringLiteral("CNPJ"), DBEditCnpj}, {QStringLiteral("I.E"), novo(QStringLiteral("IE"))}},
-        {{QStringLiteral("Endereço"), novo(QStringLiteral("ENDERECO"))},
-         {QStringLiteral("Numero"), novo(QStringLiteral("NUMERO"))}},
-        {{QStringLiteral("Bairro"), novo(QStringLiteral("BAIRRO"))},
-         {QStringLiteral("Cidade"), novo(QStringLiteral("CIDADE"))}},
-        {{QStringLiteral("UF"), novo(QStringLiteral("UF"))},
-         {QStringLiteral("CEP"), novo(QStringLiteral("CEP"))}},
-        {{QStringLiteral("Telefone1"), novo(QStringLiteral("FONE1"))},
-         {QStringLiteral("Telefone2"), novo(QStringLiteral("FONE2"))}},
-        {{QStringLiteral("Telefone3"), novo(QStringLiteral("FONE3"))},
-         {QStringLiteral("Telefone4"), novo(QStringLiteral("FONE4"))}},
-        {{QStringLiteral("E-mail"), novo(QStringLiteral("EMAIL"))},
-         {QStringLiteral("Responsavel"), novo(QStringLiteral("RESPONSAVEL"))}},
-        {{QStringLiteral("Frequencia"), novo(QStringLiteral("USB"))}},
+    // Three fields a row, in the order Enter walks them, and the logo beside them: the page
+    // keeps to the height of a small screen.
+    const QList<QPair<QString, QWidget *>> campos = {
+        {QStringLiteral("Código"), codigo},
+        {QStringLiteral("Fantasia"), novo(QStringLiteral("FANTASIA"))},
+        {QStringLiteral("Razão Social"), novo(QStringLiteral("RAZAO"))},
+        {QStringLiteral("CNPJ"), DBEditCnpj},
+        {QStringLiteral("I.E"), novo(QStringLiteral("IE"))},
+        {QStringLiteral("Endereço"), novo(QStringLiteral("ENDERECO"))},
+        {QStringLiteral("Numero"), novo(QStringLiteral("NUMERO"))},
+        {QStringLiteral("Bairro"), novo(QStringLiteral("BAIRRO"))},
+        {QStringLiteral("Cidade"), novo(QStringLiteral("CIDADE"))},
+        {QStringLiteral("UF"), novo(QStringLiteral("UF"))},
+        {QStringLiteral("CEP"), novo(QStringLiteral("CEP"))},
+        {QStringLiteral("Telefone1"), novo(QStringLiteral("FONE1"))},
+        {QStringLiteral("Telefone2"), novo(QStringLiteral("FONE2"))},
+        {QStringLiteral("Telefone3"), novo(QStringLiteral("FONE3"))},
+        {QStringLiteral("Telefone4"), novo(QStringLiteral("FONE4"))},
+        {QStringLiteral("E-mail"), novo(QStringLiteral("EMAIL"))},
+        {QStringLiteral("Responsavel"), novo(QStringLiteral("RESPONSAVEL"))},
+        {QStringLiteral("Frequencia"), novo(QStringLiteral("USB"))},
     };
-    for (int r = 0; r < linhas.size(); ++r)
-        for (int c = 0; c < linhas[r].size(); ++c)
-            g->addWidget(rotulado(linhas[r][c].first, linhas[r][c].second), r, c);
+    const int porLinha = 3;
+    for (int i = 0; i < campos.size(); ++i)
+        g->addWidget(rotulado(campos[i].first, campos[i].second), i / porLinha, i % porLinha);
+    const int linhas = int(campos.size() + porLinha - 1) / porLinha;
 
     foto = new QLabel(areaCampos());
     foto->setObjectName(QStringLiteral("foto"));
@@ -129,15 +134,18 @@ void TFempresa::buildFields()
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn3 = new QPushButton(QStringLiteral("Limpar"), areaCampos());
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    g->addWidget(new QLabel(QStringLiteral("Logo Marca"), areaCampos()), 0, 2);
-    g->addWidget(foto, 1, 2, 4, 1, Qt::AlignTop);
+    auto *logo = new QVBoxLayout;
+    logo->addWidget(new QLabel(QStringLiteral("Logo Marca"), areaCampos()));
+    logo->addWidget(foto);
     auto *botoes = new QHBoxLayout;
     botoes->addWidget(BitBtn2);
     botoes->addWidget(BitBtn3);
-    g->addLayout(botoes, 5, 2);
-    g->setRowStretch(linhas.size(), 1);
-    g->setColumnStretch(0, 1);
-    g->setColumnStretch(1, 1);
+    logo->addLayout(botoes);
+    logo->addStretch(1);
+    g->addLayout(logo, 0, porLinha, linhas, 1);
+    g->setRowStretch(linhas, 1);
+    for (int c = 0; c < porLinha; ++c)
+        g->setColumnStretch(c, 1);
     connect(BitBtn2, &QPushButton::clicked, this, &TFempresa::CarregarLogo);
     connect(BitBtn3, &QPushButton::clicked, this, &TFempresa::LimparLogo);
 }
@@ -208,7 +216,7 @@ QString CompletarEmpresa(const QString &codEmpresa, QWidget *parent)
     auto *form = new TFempresa(&janela);
     form->CodEmpresaCompletar = codEmpresa;
     layout->addWidget(form);
-    janela.resize(900, 600);
+    ScreenFit::fixToContents(&janela, QSize(900, 0));
     // The form closes itself after Gravar or Cancelar; the window goes with it.
     QObject::connect(form, &TFCadastroPadrao::fechado, &janela, &QDialog::accept);
     Environment::instance().execDialog(&janela);

@@ -10,6 +10,7 @@
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/enternavigation.h"
 #include "platform/widgets/fieldbinder.h"
+#include "platform/widgets/screenfit.h"
 #include "registries/uparametrosregras.h"
 #include "registries/upesqpcontas.h"
 
@@ -49,6 +50,7 @@ TFparametros::TFparametros(QWidget *parent) : QDialog(parent)
         connect(i.value(), &QPushButton::clicked, this,
                 [this, coluna = i.key()] { EscolherConta(coluna); });
     Carregar();
+    ScreenFit::fixToContents(this);
 }
 
 QLineEdit *TFparametros::edit(const QString &coluna)

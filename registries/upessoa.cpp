@@ -200,27 +200,30 @@ void TFPessoa::buildFields()
     pgcad->setObjectName(QStringLiteral("pgcad"));
     auto *g = new QGridLayout(pgcad);
     auto e = [this](const char *c, QWidget *p) { return novoEdit(QString::fromLatin1(c), p); };
-    linha(g, 0, {{QStringLiteral("Nome"), e("RAZAO", pgcad)}}, {6});
+    // Six rows, in the order Enter walks the fields: the page keeps to a small screen.
+    linha(g, 0,
+          {{QStringLiteral("Nome"), e("RAZAO", pgcad)},
+           {QStringLiteral("CPF / CNPJ"), e("CPF_CNPJ", pgcad)},
+           {QStringLiteral("RG / IE"), e("RG_IE", pgcad)}},
+          {4, 1, 1});
     linha(g, 1,
-          {{QStringLiteral("CPF / CNPJ"), e("CPF_CNPJ", pgcad)},
-           {QStringLiteral("RG / IE"), e("RG_IE", pgcad)},
-           {QStringLiteral("Orgão Expe.:"), e("ORGAOEXP", pgcad)},
-           {QStringLiteral("UF"), e("UFORGAOEXP", pgcad)}});
-    linha(g, 2,
-          {{QStringLiteral("Fone 1"), e("FONE", pgcad)},
+          {{QStringLiteral("Orgão Expe.:"), e("ORGAOEXP", pgcad)},
+           {QStringLiteral("UF"), e("UFORGAOEXP", pgcad)},
+           {QStringLiteral("Fone 1"), e("FONE", pgcad)},
            {QStringLiteral("Fone 2"), e("FONE2", pgcad)},
            {QStringLiteral("Fax"), e("FAX", pgcad)},
-           {QStringLiteral("Celular"), e("CELULAR", pgcad)},
-           {QStringLiteral("Contato"), e("CONTATO", pgcad)}},
-          {1, 1, 1, 1, 2});
-    linha(g, 3, {{QStringLiteral("Endereço"), e("ENDERECO", pgcad)}}, {6});
-    linha(g, 4,
+           {QStringLiteral("Celular"), e("CELULAR", pgcad)}});
+    linha(g, 2,
+          {{QStringLiteral("Contato"), e("CONTATO", pgcad)},
+           {QStringLiteral("Endereço"), e("ENDERECO", pgcad)}},
+          {2, 4});
+    linha(g, 3,
           {{QStringLiteral("Bairro"), e("BAIRRO", pgcad)},
            {QStringLiteral("Cidade"), e("CIDADE", pgcad)},
            {QStringLiteral("UF"), e("ESTADO", pgcad)},
            {QStringLiteral("Cep"), e("CEP", pgcad)}},
           {2, 2, 1, 1});
-    linha(g, 5,
+    linha(g, 4,
           {{QStringLiteral("E-mail"), e("EMAIL", pgcad)},
            {QStringLiteral("Home Page"), e("SITE", pgcad)},
            {QStringLiteral("MSN"), e("MSN", pgcad)}},
@@ -236,18 +239,23 @@ void TFPessoa::buildFields()
         ro->setReadOnly(true);
         ro->setFocusPolicy(Qt::NoFocus);
     }
-    linha(g, 6,
-          {{QString(), fisjur},
-           {QStringLiteral("Data cadastro:"), dtCad},
-           {QStringLiteral("Usuário cadastro:"), usuario}},
-          {2, 1, 1});
     lkFornecedor = new QComboBox(pgcad);
     lkFornecedor->setObjectName(QStringLiteral("lkFornecedor"));
     lblFornecedor = new QLabel(QStringLiteral("Conta Fornecedor"), pgcad);
     lblFornecedor->setObjectName(QStringLiteral("lblFornecedor"));
-    g->addWidget(lblFornecedor, 7, 0);
-    g->addWidget(lkFornecedor, 7, 1, 1, 3);
-    g->setRowStretch(8, 1);
+    auto *fornecedor = new QWidget(pgcad);
+    auto *colunaFornecedor = new QVBoxLayout(fornecedor);
+    colunaFornecedor->setContentsMargins(0, 0, 0, 0);
+    colunaFornecedor->setSpacing(1);
+    colunaFornecedor->addWidget(lblFornecedor);
+    colunaFornecedor->addWidget(lkFornecedor);
+    linha(g, 5,
+          {{QString(), fisjur},
+           {QStringLiteral("Data cadastro:"), dtCad},
+           {QStringLiteral("Usuário cadastro:"), usuario},
+           {QString(), fornecedor}},
+          {2, 1, 1, 2});
+    g->setRowStretch(6, 1);
     pgclientes->addTab(pgcad, QStringLiteral("Principal"));
     connect(rgfisjur, &QButtonGroup::idClicked, this, &TFPessoa::FisJurClick);
     connect(lkFornecedor, &QComboBox::activated, this, [this](int i) {

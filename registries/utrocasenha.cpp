@@ -2,6 +2,7 @@
 
 #include "data/ufuncoes.h"
 #include "data/usenhas.h"
+#include "platform/widgets/screenfit.h"
 #include "registries/usenha.h"
 
 #include <QFormLayout>
@@ -53,7 +54,7 @@ void Tftrocasenha::buildLayout()
     layout->addWidget(titulo);
     layout->addWidget(Label4);
     layout->addLayout(campos);
-    setMinimumWidth(320);
+    ScreenFit::fixToContents(this, QSize(320, 0));
 }
 
 void Tftrocasenha::showEvent(QShowEvent *event)

@@ -1,5 +1,7 @@
 #include "platform/env/environment.h"
 
+#include "platform/widgets/screenfit.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialog>
@@ -29,17 +31,12 @@ void Environment::showMessage(Box box, const QString &title, const QString &text
 {
     if (programEnding)
         return;
-    switch (box) {
-    case Box::Warning:
-        QMessageBox::warning(nullptr, title, text);
-        break;
-    case Box::Information:
-        QMessageBox::information(nullptr, title, text);
-        break;
-    case Box::Critical:
-        QMessageBox::critical(nullptr, title, text);
-        break;
-    }
+    const QMessageBox::Icon icon = box == Box::Warning       ? QMessageBox::Warning
+                                   : box == Box::Information ? QMessageBox::Information
+                                                             : QMessageBox::Critical;
+    QMessageBox message(icon, title, text, QMessageBox::Ok);
+    ScreenFit::makeRoomForTitle(&message);
+    message.exec();
 }
 
 bool Environment::askYesNo(const QString &title, const QString &text, bool defaultNo)
@@ -52,6 +49,7 @@ bool Environment::askYesNo(const QString &title, const QString &text, bool defau
     box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
     box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
+    ScreenFit::makeRoomForTitle(&box);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -76,6 +74,7 @@ Environment::Answer Environment::askYesNoCancel(const QString &title, const QStr
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
+    ScreenFit::makeRoomForTitle(&box);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;

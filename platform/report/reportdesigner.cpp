@@ -4,6 +4,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "platform/report/reportrenderer.h"
+#include "platform/widgets/screenfit.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -224,7 +225,7 @@ ReportDesigner::ReportDesigner(Report *report, const QString &fileName, QWidget 
     rebuildTree();
     fillFields();
     select(Selection{});
-    resize(1240, 780);
+    resize(ScreenFit::boundedSize(this, QSize(1240, 780)));
 }
 
 void ReportDesigner::buildLayout()

@@ -2,6 +2,7 @@
 
 #include "platform/env/environment.h"
 #include "platform/report/reportrenderer.h"
+#include "platform/widgets/screenfit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -119,7 +120,7 @@ ReportPreview::ReportPreview(const PreparedReport &report, const QString &title,
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setModal(true);
     buildLayout();
-    resize(980, 760);
+    resize(ScreenFit::boundedSize(this, QSize(980, 760)));
 }
 
 void ReportPreview::buildLayout()

@@ -1,5 +1,6 @@
 #include "platform/report/report.h"
 #include "platform/report/reportdesigner.h"
+#include "platform/widgets/screenfit.h"
 #include "support/testenvironment.h"
 
 #include <QPushButton>
@@ -69,6 +70,18 @@ class TestReportDesigner : public QObject
     Q_OBJECT
 
 private slots:
+    // The designer opens within the screen's room (or at its least size, when the screen is
+    // smaller), and that least size fits 1366 × 768 less a panel and a frame.
+    void opensWithinTheScreen()
+    {
+        TestEnvironment env;
+        Open o;
+        const QSize minimo = o.designer->minimumSizeHint();
+        const QSize sala = ScreenFit::windowRoom(o.designer.get()).expandedTo(minimo);
+        QVERIFY(o.designer->width() <= sala.width() && o.designer->height() <= sala.height());
+        QVERIFY(minimo.width() <= 1354 && minimo.height() <= 688);
+    }
+
     void keepsTheBandsInTheFilesOrder()
     {
         TestEnvironment env;

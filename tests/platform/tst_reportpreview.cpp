@@ -1,5 +1,6 @@
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
+#include "platform/widgets/screenfit.h"
 #include "support/testenvironment.h"
 
 #include <QComboBox>
@@ -34,6 +35,19 @@ class TestReportPreview : public QObject
     Q_OBJECT
 
 private slots:
+    // The preview opens within the screen's room (or at its least size, when the screen is
+    // smaller), and that least size fits 1366 × 768 less a panel and a frame.
+    void opensWithinTheScreen()
+    {
+        TestEnvironment env;
+        LongReport r;
+        ReportPreview preview(r.report.prepare(), QStringLiteral("Longo"));
+        const QSize minimo = preview.minimumSizeHint();
+        const QSize sala = ScreenFit::windowRoom(&preview).expandedTo(minimo);
+        QVERIFY(preview.width() <= sala.width() && preview.height() <= sala.height());
+        QVERIFY(minimo.width() <= 1354 && minimo.height() <= 688);
+    }
+
     void keepsOnlyThePagesNearTheView()
     {
         TestEnvironment env;
