@@ -6,6 +6,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/enternavigation.h"
 #include "platform/widgets/gridtools.h"
+#include "platform/widgets/screenfit.h"
 #include "registries/ufrmpadraolookup.h"
 
 #include <QHBoxLayout>
@@ -33,12 +34,12 @@ TFContasrestritas::TFContasrestritas(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Contas Restritas"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    resize(730, 573);
     qrUsuario = new MemoryDataset(this);
     qrUsuario->setObjectName(QStringLiteral("qrUsuario"));
     qrContas = new MemoryDataset(this);
     qrContas->setObjectName(QStringLiteral("qrContas"));
     buildLayout();
+    ScreenFit::fixToContents(this, QSize(730, 573));
 
     frmpadraolookup1->setConexao(DM->Con);
     frmpadraolookup1->Tabela = QStringLiteral("pessoas");
@@ -57,9 +58,6 @@ TFContasrestritas::TFContasrestritas(QWidget *parent) : QDialog(parent)
     connect(qrUsuario, &MemoryDataset::currentRowChanged, this, [this] { CarregarContas(); });
     connect(edtFiltro, &QLineEdit::textChanged, this, &TFContasrestritas::edtFiltroChange);
     connect(MenuItem1, &QAction::triggered, this, &TFContasrestritas::MenuItem1Click);
-    connect(RxDBGrid2, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        PopupMenu1->popup(RxDBGrid2->viewport()->mapToGlobal(pos));
-    });
 }
 
 void TFContasrestritas::buildLayout()
@@ -85,11 +83,11 @@ void TFContasrestritas::buildLayout()
     RxDBGrid2 = grade(QStringLiteral("RxDBGrid2"), qrContas, this);
     RxDBGrid2->addColumn(QStringLiteral("CODPESSOA"), QStringLiteral("Código"), 60);
     RxDBGrid2->addColumn(QStringLiteral("CONTA"), QStringLiteral("Conta"), 250);
-    RxDBGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     MenuItem1 = PopupMenu1->addAction(QStringLiteral("Excluir"));
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+    RxDBGrid2->setContextMenu(PopupMenu1);
 
     auto *esquerda = new QVBoxLayout;
     esquerda->addWidget(rotuloFiltro);

@@ -189,6 +189,9 @@ void TFExtratoPadrao::buildLayout()
     principal->addWidget(painelTotais);
 
     QMenu *menu = DBGrid1->popupMenu();
+    // The grid's own "Configurar Colunas" does not save the layout: MenuItem4 takes its place.
+    if (QAction *proprio = menu->findChild<QAction *>(QStringLiteral("ConfigurarColunas")))
+        menu->removeAction(proprio);
     const auto item = [&](const QString &nome, const QString &texto, void (TFExtratoPadrao::*f)()) {
         QAction *a = new QAction(texto, this);
         a->setObjectName(nome);

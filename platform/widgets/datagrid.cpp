@@ -54,8 +54,10 @@ DataGrid::DataGrid(QWidget *parent)
             emit columnsConfigured();
     });
     setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_popup->popup(viewport()->mapToGlobal(pos)); });
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu *menu = m_contextMenu ? m_contextMenu.data() : m_popup;
+        menu->popup(viewport()->mapToGlobal(pos));
+    });
 
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (MemoryDataset *ds = dataset())
@@ -305,6 +307,11 @@ bool DataGrid::configureColumns()
         return false;
     setColumns(dialog.columns());
     return true;
+}
+
+void DataGrid::setContextMenu(QMenu *menu)
+{
+    m_contextMenu = menu;
 }
 
 int DataGrid::rowHeight() const

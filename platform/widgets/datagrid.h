@@ -58,7 +58,11 @@ public:
 
     // The column dialog; true when the user confirmed it.
     bool configureColumns();
+    // The grid's own menu ("Configurar Colunas" and the entries of GridTools).
     QMenu *popupMenu() const { return m_popup; }
+    // A form's menu that a right click opens in place of the grid's own (not owned; nullptr
+    // gives the grid's own back). The grid's entries keep working through their keys.
+    void setContextMenu(QMenu *menu);
 
     int rowHeight() const;
 
@@ -81,6 +85,7 @@ private:
 
     GridModel *m_model;
     QMenu *m_popup;
+    QPointer<QMenu> m_contextMenu;
     TitleSort m_titleSort = TitleSort::None;
     QString m_sortField;
     QString m_sortDirection;

@@ -171,6 +171,32 @@ private slots:
         QVERIFY(grid.rowHeight() > 0);
     }
 
+    // A right click opens one menu: the form's when it gave one, else the grid's own.
+    void rightClickOpensOneMenu()
+    {
+        QWidget window;
+        DataGrid grid(&window);
+        grid.setDataset(makeDataset(&grid));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto clicar = [&] { emit grid.customContextMenuRequested(QPoint(5, 5)); };
+        clicar();
+        QTRY_VERIFY(grid.popupMenu()->isVisible());
+        grid.popupMenu()->hide();
+
+        QMenu proprio;
+        proprio.addAction(QStringLiteral("Excluir"));
+        grid.setContextMenu(&proprio);
+        clicar();
+        QTRY_VERIFY(proprio.isVisible());
+        QVERIFY(!grid.popupMenu()->isVisible());
+        proprio.hide();
+        grid.setContextMenu(nullptr);
+        clicar();
+        QTRY_VERIFY(grid.popupMenu()->isVisible());
+        grid.popupMenu()->hide();
+    }
+
     void columnDialogHidesMovesAndRetitles()
     {
         TestEnvironment env;

@@ -10,6 +10,7 @@
 #include "support/testenvironment.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QtTest>
 
 // Accounts hidden from users: chosen through the lookup, written at once.
@@ -168,9 +169,15 @@ private slots:
         escolherConta(f, "ZZZ"); // finds nothing, does nothing
         QCOMPARE(db.count("PESSOABLOQUSUARIO"), 1);
 
+        // A right click on the list opens its one menu, "Excluir", and nothing over it.
         f.RxDBGrid2->setFocus();
         f.qrContas->setCurrentRow(0);
-        f.MenuItem1Click();
+        emit f.RxDBGrid2->customContextMenuRequested(QPoint(5, 5));
+        QTRY_VERIFY(f.PopupMenu1->isVisible());
+        QVERIFY(!f.RxDBGrid2->popupMenu()->isVisible());
+        QCOMPARE(f.PopupMenu1->actions(), QList<QAction *>{f.MenuItem1});
+        f.PopupMenu1->hide();
+        f.MenuItem1->trigger();
         QCOMPARE(db.count("PESSOABLOQUSUARIO"), 0);
         QCOMPARE(ocultas(f), QStringList());
         QVERIFY(env.messages.isEmpty());

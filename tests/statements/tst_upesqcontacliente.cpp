@@ -21,9 +21,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QtTest>
 
 using namespace extrato;
@@ -262,6 +264,38 @@ private slots:
         // A running-balance title does nothing.
         f.DBGrid1TitleClick(f.DBGrid1->positionOfField("SUBTOTALR"));
         QCOMPARE(f.OrdemGrid, "");
+        QVERIFY(env.messages.isEmpty());
+    }
+
+    // "Configurar Colunas" is listed once, last; the layout is saved when its dialog is
+    // confirmed, and only then.
+    void columnsEntryListedOnceSavesOnConfirm()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        TFpesqcontacliente f;
+        ativar(&f);
+        QStringList itens;
+        for (QAction *a : f.DBGrid1->popupMenu()->actions()) {
+            if (!a->isSeparator())
+                itens << a->text();
+        }
+        QCOMPARE(itens.count("Configurar Colunas"), 1);
+        QCOMPARE(itens.last(), "Configurar Colunas");
+
+        const QString arquivo = PastaExecutavel() + "GridPesqContaCliente.ini";
+        QFile::remove(arquivo);
+        env.dialogHandler = [](QDialog *) { return int(QDialog::Rejected); };
+        f.MenuItem4->trigger();
+        QVERIFY(!QFile::exists(arquivo));
+        env.dialogHandler = [](QDialog *d) {
+            d->findChild<QSpinBox *>("spnLargura")->setValue(333);
+            return int(QDialog::Accepted);
+        };
+        f.MenuItem4->trigger();
+        QFile gravado(arquivo);
+        QVERIFY(gravado.open(QIODevice::ReadOnly));
+        QVERIFY(gravado.readAll().contains("Width=333"));
         QVERIFY(env.messages.isEmpty());
     }
 
