@@ -5,6 +5,7 @@
 #include "data/ufuncoes.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/screenfit.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -100,7 +101,7 @@ void Tfsequencias::buildLayout()
     auto *coluna = new QVBoxLayout(this);
     coluna->addWidget(DBNavigator1);
     coluna->addWidget(DBGrid1, 1);
-    resize(300, 420);
+    ScreenFit::fixToContents(this, QSize(300, 420));
 }
 
 void Tfsequencias::Atualizar()
@@ -178,9 +179,8 @@ bool Tfsequencias::salvarLinha(int linha)
         Aviso(QStringLiteral("Informe a tabela."), QStringLiteral("Atenção"));
         return false;
     }
-    if (!ProximoSequenciaValido(agora.proximo)) {
-        Aviso(QStringLiteral("Código inválido \"%1\": informe somente números.").arg(agora.proximo),
-              QStringLiteral("Atenção"));
+    if (const QString erro = ErroProximoSequencia(agora.proximo); !erro.isEmpty()) {
+        Aviso(erro, QStringLiteral("Atenção"));
         return false;
     }
     try {

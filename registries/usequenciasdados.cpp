@@ -6,10 +6,16 @@
 
 #include <QRegularExpression>
 
-bool ProximoSequenciaValido(const QString &proximo)
+QString ErroProximoSequencia(const QString &proximo)
 {
-    static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,12}$"));
-    return digitos.match(proximo).hasMatch();
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]+$"));
+    if (!digitos.match(proximo).hasMatch())
+        return QStringLiteral("Código inválido \"%1\": informe somente números.").arg(proximo);
+    if (proximo.size() > TamanhoProximoSequencia)
+        return QStringLiteral("Código muito longo (%1 dígitos): informe no máximo %2 dígitos.")
+            .arg(proximo.size())
+            .arg(TamanhoProximoSequencia);
+    return {};
 }
 
 void AlterarSequencia(const QString &codEmpresa, const LinhaSequencia &antes,

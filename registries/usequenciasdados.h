@@ -10,8 +10,11 @@ struct LinhaSequencia {
     QString proximo; // the last code handed out
 };
 
-// PROXIMO holds the digits of a code: any other text would make the next code "1".
-bool ProximoSequenciaValido(const QString &proximo);
+// PROXIMO holds the digits of a code (any other text would make the next code "1"), as many
+// as its column takes.
+constexpr int TamanhoProximoSequencia = 12;
+// Why `proximo` cannot be stored, in the words the editor shows; empty when it can.
+QString ErroProximoSequencia(const QString &proximo);
 
 // Writes the columns of `agora` that differ from `antes` (the row as it was shown). Fails
 // with DatabaseError when the row no longer holds `antes` (another workstation took a code

@@ -105,15 +105,23 @@ private slots:
     void counterTakesDigitsOnly_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::newRow("letter") << "5a";
-        QTest::newRow("blank") << "";
-        QTest::newRow("negative") << "-3";
-        QTest::newRow("decimal") << "12,5";
-        QTest::newRow("too long") << "1234567890123";
+        QTest::addColumn<QString>("message");
+        const QString digitos = QStringLiteral("Código inválido \"%1\": informe somente números.");
+        QTest::newRow("letter") << "5a" << digitos.arg("5a");
+        QTest::newRow("blank") << "" << digitos.arg("");
+        QTest::newRow("negative") << "-3" << digitos.arg("-3");
+        QTest::newRow("decimal") << "12,5" << digitos.arg("12,5");
+        QTest::newRow("13 digits")
+            << "1234567890123"
+            << "Código muito longo (13 dígitos): informe no máximo 12 dígitos.";
+        QTest::newRow("twenty digits")
+            << "12345678901234567890"
+            << "Código muito longo (20 dígitos): informe no máximo 12 dígitos.";
     }
     void counterTakesDigitsOnly()
     {
         QFETCH(QString, typed);
+        QFETCH(QString, message);
         TestDatabase db;
         TestEnvironment env;
         semente("PESSOAS", "7");
@@ -122,6 +130,7 @@ private slots:
         QVERIFY(!form.Salvar());
         QCOMPARE(env.messages.size(), 1);
         QCOMPARE(env.messages[0].title, QStringLiteral("Atenção"));
+        QCOMPARE(env.messages[0].text, message);
         QCOMPARE(proximo("PESSOAS"), QStringLiteral("7"));
         QCOMPARE(ProximoCodigo(QStringLiteral("PESSOAS")), QStringLiteral("8"));
         // Cancelar brings the stored value back, and the form then closes.
