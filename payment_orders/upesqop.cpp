@@ -742,9 +742,10 @@ void TFrmPesqOP::executarComando(ComandoOP comando)
                   : progresso->mensagem(QStringLiteral("Aplicando alterações"));
         });
     } catch (const DatabaseError &) {
-        // Nothing changed; the list shows what the database holds now.
+        // Nothing changed here; the list and its totals show what the database holds now.
         abrir(m_ultimaConsulta);
         TbOp_temp->setFiltered(false);
+        AtualizaTotaisOP();
         throw;
     }
     for (const OrdemOP &o : std::as_const(feitas)) {
@@ -800,6 +801,7 @@ void TFrmPesqOP::Apagar()
         ExcluirOP(codops);
     } catch (const DatabaseError &) {
         AbrirNovamente();
+        AtualizaTotaisOP();
         throw;
     }
     const int r = TbOp_temp->locate(QStringLiteral("CODOPS"), {codops});

@@ -658,6 +658,8 @@ private slots:
         InserirOP({"8", 0, "1", "50", 500, 0, 250, 2});
         TFrmPesqOP f;
         f.show();
+        QCOMPARE(f.Edit4->text(), QString("1.500,00"));
+        QCOMPARE(f.Edit6->text(), QString("0,00"));
         // The other station closes order 7 with its posting and a liquidation takes 8.
         ExecutarSql(DM->ConAuditoria, "update ops set situacao = 2 where codops = '7'");
         ExecutarSql(DM->ConAuditoria,
@@ -672,9 +674,11 @@ private slots:
         }
         QCOMPARE(db.count("CONTA", "codops = '7'"), 1);
         QCOMPARE(Situacao("8"), QString("0"));
-        // The list was read again.
+        // The list was read again, and its totals with it.
         f.TbOp_temp->locate("CODOPS", {"7"});
         QCOMPARE(f.TbOp_temp->fieldValue("SITUACAO").toInt(), 2);
+        QCOMPARE(f.Edit4->text(), QString("500,00"));
+        QCOMPARE(f.Edit6->text(), QString("1.000,00"));
 
         // Confirming 8 writes its state alone: the liquidation flag stays.
         f.Confirmar();
