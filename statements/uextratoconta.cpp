@@ -38,10 +38,10 @@ QComboBox *escolha(const QString &nome, const QStringList &itens)
 } // namespace
 
 TFExtratoConta::TFExtratoConta(const QString &rotuloCodigo, const QString &textoLancamento,
-                               QWidget *parent)
+                               OrdemTotais ordem, QWidget *parent)
     : TFExtratoPessoa(parent)
 {
-    buildLayout(rotuloCodigo, textoLancamento);
+    buildLayout(rotuloCodigo, textoLancamento, ordem);
     ligarTeclas();
 }
 
@@ -50,7 +50,8 @@ TFExtratoConta::~TFExtratoConta()
     frReport1->clearDataSources();
 }
 
-void TFExtratoConta::buildLayout(const QString &rotuloCodigo, const QString &textoLancamento)
+void TFExtratoConta::buildLayout(const QString &rotuloCodigo, const QString &textoLancamento,
+                                 OrdemTotais ordem)
 {
     rdtipo = escolha(QStringLiteral("rdtipo"), {"Todos", "Credito", "Debito"});
     rdmoeda = escolha(QStringLiteral("rdmoeda"), {"Todos", "Real", "Ouro"});
@@ -81,9 +82,15 @@ void TFExtratoConta::buildLayout(const QString &rotuloCodigo, const QString &tex
                       saldoreal);
     CamposTotaisLinha(QStringLiteral("ouro"), FormatoFino, saldoaouro, debitoouro, creditoouro,
                       saldoouro);
-    GradeTotais(painelTotais, {"Saldo anterior:", "Creditos:", "Debitos:", "Saldo:"},
-                QStringLiteral("Real:"), {saldoareal, creditoreal, debitoreal, saldoreal},
-                QStringLiteral("Fino:"), {saldoaouro, creditoouro, debitoouro, saldoouro})
+    QStringList titulos = {"Saldo anterior:", "Creditos:", "Debitos:", "Saldo:"};
+    QList<AmountEdit *> real = {saldoareal, creditoreal, debitoreal, saldoreal};
+    QList<AmountEdit *> fino = {saldoaouro, creditoouro, debitoouro, saldoouro};
+    if (ordem == OrdemTotais::DebitosPrimeiro) {
+        titulos.swapItemsAt(1, 2);
+        real.swapItemsAt(1, 2);
+        fino.swapItemsAt(1, 2);
+    }
+    GradeTotais(painelTotais, titulos, QStringLiteral("Real:"), real, QStringLiteral("Fino:"), fino)
         ->setColumnStretch(5, 1);
 
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -40,8 +40,11 @@ public:
     void imprimirExtrato(bool editar);
 
 protected:
+    // Which of the period's totals the panel lists first.
+    enum class OrdemTotais { CreditosPrimeiro, DebitosPrimeiro };
+
     // `rotuloCodigo`: the code's caption; `textoLancamento`: the posting button's.
-    TFExtratoConta(const QString &rotuloCodigo, const QString &textoLancamento,
+    TFExtratoConta(const QString &rotuloCodigo, const QString &textoLancamento, OrdemTotais ordem,
                    QWidget *parent = nullptr);
 
     // ---- What the two statements answer.
@@ -67,7 +70,8 @@ protected:
     void semRecibos();
 
 private:
-    void buildLayout(const QString &rotuloCodigo, const QString &textoLancamento);
+    void buildLayout(const QString &rotuloCodigo, const QString &textoLancamento,
+                     OrdemTotais ordem);
     void ligarTeclas();
 
     std::unique_ptr<TableDataSource> m_empresa;

@@ -17,7 +17,8 @@
 #include <QLineEdit>
 
 TFpesqcontaDespesas::TFpesqcontaDespesas(QWidget *parent)
-    : TFExtratoConta(QStringLiteral("Conta:"), QStringLiteral("Lançamento"), parent)
+    : TFExtratoConta(QStringLiteral("Conta:"), QStringLiteral("Lançamento"),
+                     OrdemTotais::CreditosPrimeiro, parent)
 {
     setObjectName(QStringLiteral("FpesqcontaDespesas"));
     setWindowTitle(QStringLiteral("Pesquisa Lancamentos de Plano de Contas"));

@@ -16,7 +16,8 @@
 #include <QLineEdit>
 
 TFpesqcontafuncionarios::TFpesqcontafuncionarios(QWidget *parent)
-    : TFExtratoConta(QStringLiteral("Funcionário"), QStringLiteral("Laçamento"), parent)
+    : TFExtratoConta(QStringLiteral("Funcionário"), QStringLiteral("Laçamento"),
+                     OrdemTotais::DebitosPrimeiro, parent)
 {
     setObjectName(QStringLiteral("Fpesqcontafuncionarios"));
     setWindowTitle(QStringLiteral("Conta Corrente Funcionário"));

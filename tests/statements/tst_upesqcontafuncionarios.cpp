@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -85,6 +86,36 @@ private slots:
         QCOMPARE(f.saldoreal->value(), 1069.0);
         QCOMPARE(f.saldoouro->value(), 16.0);
         QCOMPARE(f.sqlconta->value(0, "USUARIO").toString(), "CAIXA1");
+    }
+
+    // The totals panel lists the debits before the credits, each under its title.
+    void totalsListDebitsFirst()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        TFpesqcontafuncionarios f;
+        ativar(&f);
+        const auto x = [&](QWidget *w) { return w->mapTo(&f, QPoint(w->width() / 2, 0)).x(); };
+        const auto titulo = [&](const QString &texto) -> QWidget * {
+            for (QLabel *l : f.findChildren<QLabel *>()) {
+                if (l->text() == texto)
+                    return l;
+            }
+            return nullptr;
+        };
+        QWidget *debitos = titulo("Debitos:");
+        QWidget *creditos = titulo("Creditos:");
+        QVERIFY(debitos && creditos);
+        QVERIFY(x(titulo("Saldo anterior:")) < x(debitos));
+        QVERIFY(x(debitos) < x(creditos));
+        QVERIFY(x(creditos) < x(titulo("Saldo:")));
+        // Each amount stands under its title.
+        const auto sob = [&](QWidget *campo, QWidget *rotulo) {
+            const int esquerda = campo->mapTo(&f, QPoint(0, 0)).x();
+            return esquerda <= x(rotulo) && x(rotulo) <= esquerda + campo->width();
+        };
+        QVERIFY(sob(f.debitoreal, debitos) && sob(f.debitoouro, debitos));
+        QVERIFY(sob(f.creditoreal, creditos) && sob(f.creditoouro, creditos));
     }
 
     // The type and currency narrow the rows; the previous balance stays the account's.
