@@ -141,16 +141,17 @@ CondicaoSql MontaSqlFavorecidos(const QString &campo, const QString &texto,
     const QString alvo = nome == QLatin1String("TIPOPAGAMENTO") || nome == QLatin1String("PIXTIPO")
                              ? QStringLiteral("cast(%1 as varchar(11))").arg(nome)
                              : nome;
+    // The kind's text trimmed: a CASE of texts pads each to the longest.
     CondicaoSql c;
     c.texto = QStringLiteral("select favorecido,cpfcnpjfavorecido,conta,agencia,\n"
                              "banco,endereco,cidade,bairro,remetente, documento, tipopagamento,\n"
                              "pixtipo, pixchave,\n"
-                             "case\n"
+                             "trim(case\n"
                              "  when tipopagamento = 0 then 'Depósito'\n"
                              "  when tipopagamento = 1 then 'Boleto'\n"
                              "  when tipopagamento = 2 then 'Em Mãos'\n"
                              "  when tipopagamento = 3 then 'Pix'\n"
-                             "  else 'Depósito' end as desctipopagamento,\n"
+                             "  else 'Depósito' end) as desctipopagamento,\n"
                              "case\n"
                              "  when tipopagamento = 0 then conta\n"
                              "  when tipopagamento = 1 then documento\n"

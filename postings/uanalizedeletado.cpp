@@ -8,6 +8,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/gridtools.h"
+#include "platform/widgets/screenfit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +38,7 @@ TFanalizedeletado::TFanalizedeletado(QWidget *parent)
             &TFanalizedeletado::buscatickets);
     connect(new QShortcut(QKeySequence(Qt::Key_F4), this), &QShortcut::activated, this,
             &QDialog::reject);
-    resize(1100, 600);
+    resize(ScreenFit::boundedSize(this, QSize(1250, 600)));
 }
 
 void TFanalizedeletado::buildLayout()
@@ -54,8 +55,8 @@ void TFanalizedeletado::buildLayout()
     } colunas[] = {{"DATA", "Data", 80},          {"PESOREAL", "P. Real", 80},
                    {"PRECOGRAMA", "Preço Grama", 90}, {"TOTALPAGO", "Total Pago", 100},
                    {"PRECOMIL", "Preço Mil", 80},   {"TEOR", "Teor", 60},
-                   {"PESOFINO", "Peso Fino", 80},   {"CLIENTE", "Cliente", 150},
-                   {"GARIMPO", "Garimpo", 120},     {"USUARIO", "Usuário", 100}};
+                   {"PESOFINO", "Peso Fino", 80},   {"CLIENTE", "Cliente", 240},
+                   {"GARIMPO", "Garimpo", 240},     {"USUARIO", "Usuário", 100}};
     for (const auto &c : colunas)
         DBGrid1->addColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.largura);
 

@@ -8,6 +8,7 @@
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
+#include "platform/widgets/screenfit.h"
 #include "postings/uanlizecotacao.h"
 #include "postings/uticketimp.h"
 
@@ -55,7 +56,7 @@ TFanalize_movimento::TFanalize_movimento(QWidget *parent)
     connect(breimpresssao, &QPushButton::clicked, this,
             &TFanalize_movimento::breimpresssaoClick);
     connect(bCotacao, &QPushButton::clicked, this, &TFanalize_movimento::bCotacaoClick);
-    resize(1100, 600);
+    resize(ScreenFit::boundedSize(this, QSize(1250, 600)));
 }
 
 void TFanalize_movimento::buildLayout()
@@ -98,8 +99,8 @@ void TFanalize_movimento::buildLayout()
     } colunas[] = {{"DATA", "DATA", 80},          {"PESOREAL", "Peso Real", 80},
                    {"PRECOGRAMA", "Preço Grama", 90}, {"TOTALPAGO", "Total Pago", 100},
                    {"PRECOMIL", "Preço Mil", 80},   {"TEOR", "Teor", 60},
-                   {"PESOFINO", "Peso Fino", 80},   {"CLIENTE", "Cliente", 150},
-                   {"GARIMPO", "Garimpo", 120},     {"USUARIO", "Usuário", 100}};
+                   {"PESOFINO", "Peso Fino", 80},   {"CLIENTE", "Cliente", 240},
+                   {"GARIMPO", "Garimpo", 240},     {"USUARIO", "Usuário", 100}};
     for (const auto &c : colunas)
         DBGrid1->addColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.largura);
 

@@ -128,7 +128,8 @@ void TFauditoria::buildLayout()
     DBGrid1->addColumn(QStringLiteral("DATA"), QStringLiteral("Data"), 110);
     DBGrid1->addColumn(QStringLiteral("HORARIO"), QStringLiteral("Horário"), 110);
     DBGrid1->addColumn(QStringLiteral("TABELA"), QStringLiteral("Tabela"), 180);
-    DBGrid1->addColumn(QStringLiteral("OPERACAO"), QStringLiteral("Operação"), 100);
+    // Wide enough for its longest value, "DATA_LANCAMENTO".
+    DBGrid1->addColumn(QStringLiteral("OPERACAO"), QStringLiteral("Operação"), 140);
     DBGrid1->addColumn(QStringLiteral("TERMINAL"), QStringLiteral("Terminal"), 130);
     DBGrid1->setDataset(tauditoria);
 

@@ -6,15 +6,17 @@ CondicaoSql ConsultaPesquisaPessoas(const QString &tipo, const QList<int> &remes
                                     const QString &codEmpresa)
 {
     CondicaoSql c;
+    // The texts of a CASE come padded with blanks to the longest one: trimmed here.
     c.texto = QStringLiteral(
         "select a.*, "
-        "case when a.tipo = 'F' then 'FUNCIONARIO' when a.tipo = 'C' then 'CLIENTE' "
-        "when a.tipo = 'D' then 'DESPESA' when a.tipo = 'O' then 'FORNECEDOR' end as tipo_cad, "
-        "case when a.status = '2' then 'ATIVO' when a.status = '1' then 'INATIVO' end "
+        "trim(case when a.tipo = 'F' then 'FUNCIONARIO' when a.tipo = 'C' then 'CLIENTE' "
+        "when a.tipo = 'D' then 'DESPESA' when a.tipo = 'O' then 'FORNECEDOR' end) as tipo_cad, "
+        "trim(case when a.status = '2' then 'ATIVO' when a.status = '1' then 'INATIVO' end) "
         "as ativo_inativo, "
-        "case when a.fisjur = '1' then 'JURIDICA' when a.fisjur = '2' then 'FISICA' end "
+        "trim(case when a.fisjur = '1' then 'JURIDICA' when a.fisjur = '2' then 'FISICA' end) "
         "as fisica_juridica, "
-        "case when a.tipo2 = '2' then 'REAL' when a.tipo2 = '1' then 'OURO' end as tipo_cliente "
+        "trim(case when a.tipo2 = '2' then 'REAL' when a.tipo2 = '1' then 'OURO' end) "
+        "as tipo_cliente "
         "from pessoas a ");
     if (tipo == QLatin1String("O")) {
         c.texto += QStringLiteral("where ((a.tipo = :tipo)");

@@ -482,9 +482,11 @@ private slots:
             clicar();
             QCOMPARE(p.OrdemGrid, QString("DESC"));
             QCOMPARE(p.QrFavorecidos->value(0, "FAVORECIDO").toString(), QString("ANA"));
-            // The search field is now the kind: "1" finds the boleto.
+            // The search field is now the kind: "1" finds the boleto, its kind shown without
+            // the blanks that would cut it short in its column.
             QVERIFY(p.PesquisaFavorecidos("1"));
             QCOMPARE(p.QrFavorecidos->recordCount(), 1);
+            QCOMPARE(p.DBGrid1->model()->index(0, tipo).data().toString(), QString("Boleto"));
             QTest::keyClick(p.EditPesquisa, Qt::Key_Escape);
             QCOMPARE(p.result(), int(QDialog::Rejected));
             QVERIFY(!p.Escolhido);

@@ -123,6 +123,30 @@ private slots:
         QCOMPARE(listados().size(), 4);
     }
 
+    // Three columns, the kind of person shown whole: the texts the statement computes come
+    // without the blanks that would cut them short and trail into a column of their own.
+    void threeColumnsAndWholeTexts()
+    {
+        TestDatabase db;
+        cadastro();
+        pessoa("16", "C", "EMPRESA JURIDICA");
+        ExecutarSql(DM->Con, "update pessoas set fisjur = '1' where codpessoa = '16'");
+        parametros("");
+        FPesqCli->SetTipoPessoa("C");
+        FPesqCli->buscacliente();
+        QStringList titulos;
+        for (const GridColumn &c : FPesqCli->GRID_PESSOAS->columns())
+            titulos << c.title;
+        QCOMPARE(titulos, QStringList({"Código", "Nome", "Pessoa"}));
+        QCOMPARE(FPesqCli->GRID_PESSOAS->model()->columnCount(), 3);
+        QStringList pessoas;
+        for (int r = 0; r < FPesqCli->Tpessoas->recordCount(); ++r)
+            pessoas << FPesqCli->GRID_PESSOAS->model()->index(r, 2).data().toString();
+        QCOMPARE(pessoas, QStringList({"FISICA", "JURIDICA", "FISICA", "FISICA", "FISICA"}));
+        QCOMPARE(FPesqCli->Tpessoas->value(0, "TIPO_CAD").toString(), "CLIENTE");
+        QCOMPARE(FPesqCli->Tpessoas->value(0, "ATIVO_INATIVO").toString(), "ATIVO");
+    }
+
     void codeOrderTakesCodesAsNumbers()
     {
         TestDatabase db;
