@@ -235,7 +235,8 @@ private:
     const ReportPage *page = nullptr;
     PreparedPage current;
     double y = 0;
-    const ReportBand *repeatHeader = nullptr;
+    // The master headers of the group being printed that print again on a new page.
+    QList<const ReportBand *> repeatHeaders;
     ReportDataSource *bandSource = nullptr;
     QList<PreparedObject> objects;
     QHash<const ReportObject *, Compiled> compiled;
@@ -294,8 +295,8 @@ void Report::Preparation::openPage(bool firstOfLayoutPage)
         if (b.type == ReportBand::Type::PageHeader)
             printBand(b, false);
     }
-    if (repeatHeader)
-        printBand(*repeatHeader, false);
+    for (const ReportBand *header : std::as_const(repeatHeaders))
+        printBand(*header, false);
 }
 
 void Report::Preparation::closePage()
@@ -625,14 +626,21 @@ void Report::Preparation::run()
         // The events may change the layout; this page prints as it was when it began.
         const ReportPage layoutPage = p;
         page = &layoutPage;
-        repeatHeader = nullptr;
+        repeatHeaders.clear();
         bandSource = nullptr;
         openPage(true);
+        bool afterHeader = false; // the band printed last was a master header
         for (const ReportBand &b : layoutPage.bands) {
             switch (b.type) {
             case ReportBand::Type::MasterHeader:
+                // Headers one after the other head one group; each says for itself whether
+                // a new page repeats it.
+                if (!afterHeader)
+                    repeatHeaders.clear();
                 printBand(b);
-                repeatHeader = b.visible && b.repeatOnNewPage ? &b : nullptr;
+                if (b.visible && b.repeatOnNewPage)
+                    repeatHeaders << &b;
+                afterHeader = true;
                 break;
             case ReportBand::Type::MasterData:
                 if (b.dataSource.trimmed().isEmpty()) {
@@ -650,11 +658,13 @@ void Report::Preparation::run()
                         printBand(b);
                     s->setCurrentRow(std::max(0, rows - 1));
                 }
+                afterHeader = false;
                 break;
             case ReportBand::Type::MasterFooter:
             case ReportBand::Type::Summary:
-                repeatHeader = nullptr;
+                repeatHeaders.clear();
                 printBand(b);
+                afterHeader = false;
                 break;
             default: // title, page header and footer have their own places
                 break;

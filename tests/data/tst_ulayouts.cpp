@@ -2,6 +2,8 @@
 #include "data/uconflocais.h"
 #include "data/ufuncoes.h"
 #include "data/ulayouts.h"
+#include "platform/report/reportlayout.h"
+#include "platform/report/textfit.h"
 #include "support/programfolder.h"
 #include "support/testenvironment.h"
 
@@ -285,6 +287,37 @@ private slots:
         }
         QCOMPARE(folder.read(QStringLiteral("b.lrf")), QByteArray("b"));
         QCOMPARE(folder.read(QStringLiteral("LayOuts/a.lrf")), QByteArray("a"));
+    }
+
+    // Every caption of the shipped report layouts shows whole in its box, as the engine
+    // fits it: no ellipsis, nothing cut.
+    void shippedCaptionsFit()
+    {
+        const QDir pasta(QStringLiteral(TEST_SOURCE_DIR "/layouts"));
+        const QStringList arquivos = pasta.entryList({QStringLiteral("*.lrf")}, QDir::Files);
+        QVERIFY(!arquivos.isEmpty());
+        TextFitter fitter;
+        QStringList cortados;
+        for (const QString &arquivo : arquivos) {
+            ReportLayout layout;
+            QString erro;
+            QVERIFY2(layout.load(pasta.filePath(arquivo), &erro), qPrintable(arquivo + erro));
+            for (const ReportPage &pagina : std::as_const(layout.pages)) {
+                for (const ReportBand &faixa : pagina.bands) {
+                    for (const ReportObject &o : faixa.objects) {
+                        if (o.kind != ReportObject::Kind::Memo || o.text.contains('[') ||
+                            o.text.trimmed().isEmpty())
+                            continue;
+                        const auto *m = fitter.metrics(o.fontFamily, o.fontSize, o.bold, o.italic);
+                        const auto r = fitter.fit(*m, o.text, o.geometry.size(), o.wordWrap,
+                                                  o.stretch, o.geometry.height());
+                        if (r.clip || r.text.contains(QChar(0x2026)))
+                            cortados << arquivo + ": " + o.name + " \"" + o.text + "\"";
+                    }
+                }
+            }
+        }
+        QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join('\n')));
     }
 };
 

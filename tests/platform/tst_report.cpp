@@ -526,6 +526,43 @@ private slots:
         QCOMPARE(names, QStringList({"PH", "H1", "D1", "F1", "PF", "H2", "D2", "F2"}));
     }
 
+    // Headers one after the other head one list; a new page repeats those that say so, and
+    // a line printed once above the first row (an opening balance) stays on the first page.
+    void followingHeadersRepeatEachAsItSays()
+    {
+        TableDataSource a(QStringLiteral("a"), {QStringLiteral("NOME")});
+        for (int i = 1; i <= 12; ++i)
+            a.addRow({QStringLiteral("A%1").arg(i)});
+        Report report;
+        report.setLayout(layoutFrom(R"(<report version="2">
+ <page name="P" width="100" height="60" left="5" top="5" right="5" bottom="5">
+  <band type="masterHeader" name="H" height="5">
+   <memo name="MTitulos" x="0" y="0" width="60" height="5">Titulos</memo>
+  </band>
+  <band type="masterHeader" name="HS" height="5" repeatOnNewPage="0">
+   <memo name="MSaldo" x="0" y="0" width="60" height="5">Saldo anterior</memo>
+  </band>
+  <band type="masterData" name="D" height="5" dataSource="a">
+   <memo name="MNome" x="0" y="0" width="60" height="5">[a."NOME"]</memo>
+  </band>
+  <band type="masterFooter" name="F" height="5">
+   <memo name="MFim" x="0" y="0" width="60" height="5">Fim</memo>
+  </band>
+ </page>
+</report>)"));
+        report.addDataSource(&a);
+        const PreparedReport &prepared = report.prepare();
+        QVERIFY(prepared.pages.size() >= 2);
+        QStringList primeira = prepared.pages[0].texts();
+        QCOMPARE(primeira.mid(0, 3), QStringList({"Titulos", "Saldo anterior", "A1"}));
+        for (int i = 1; i < prepared.pages.size(); ++i) {
+            const QStringList textos = prepared.pages[i].texts();
+            QCOMPARE(textos.first(), QStringLiteral("Titulos"));
+            QVERIFY(!textos.contains(QStringLiteral("Saldo anterior")));
+        }
+        QCOMPARE(prepared.pages.last().texts().last(), QStringLiteral("Fim"));
+    }
+
     void stretchingMemoWrapsAndGrowsItsBand()
     {
         TableDataSource source(QStringLiteral("qr"),

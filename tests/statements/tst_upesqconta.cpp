@@ -360,6 +360,56 @@ private slots:
         QVERIFY(!texto.contains("REMESSA"));
     }
 
+    // A statement of several pages: the opening balance is printed once, above the first
+    // row; the pages after it repeat the column titles only, so that no figure there passes
+    // for the balance carried forward.
+    void openingBalanceOnTheFirstPageOnly_data()
+    {
+        QTest::addColumn<int>("estilo");
+        QTest::newRow("normal") << 0;
+        QTest::newRow("extended") << 1;
+    }
+    void openingBalanceOnTheFirstPageOnly()
+    {
+        QFETCH(int, estilo);
+        TestDatabase db;
+        TestEnvironment env;
+        caixa("N");
+        for (int i = 0; i < 120; ++i)
+            lanc(QString::number(200 + i), "10/03/2025", "7", "C", "R", "C", 1, 0,
+                 QStringLiteral("LINHA %1").arg(i));
+        instalarLayouts();
+        env.dialogHandler = [&](QDialog *d) {
+            if (auto *e = qobject_cast<TFextratocaixa *>(d)) {
+                e->rdprecomil->setItemIndex(1);
+                e->rdestilo->setItemIndex(estilo);
+                e->chkWhatsApp->setChecked(true);
+                e->BREIMPRIMIR->click();
+            }
+            return 0;
+        };
+        TFpesqConta f;
+        ativar(&f);
+        periodo(f);
+        f.bextrato->click();
+        const QStringList arquivos = pdfs();
+        QCOMPARE(arquivos.size(), 1);
+        QProcess p;
+        p.start("pdftotext", {"-layout", PastaPDF + "/" + arquivos.first(), "-"});
+        QVERIFY(p.waitForFinished(30000));
+        const QStringList paginas = QString::fromUtf8(p.readAllStandardOutput()).split('\f');
+        QVERIFY2(paginas.size() >= 3, qPrintable(QString::number(paginas.size())));
+        QCOMPARE(paginas.first().count("Saldo anterior"), 1);
+        QVERIFY2(linha(paginas.first(), "Saldo anterior").endsWith("100,00"),
+                 qPrintable(linha(paginas.first(), "Saldo anterior")));
+        for (int i = 1; i < paginas.size(); ++i) {
+            if (paginas.at(i).trimmed().isEmpty())
+                continue;
+            QVERIFY2(!paginas.at(i).contains("Saldo anterior"), qPrintable(paginas.at(i)));
+            QVERIFY2(paginas.at(i).contains("Sub-Total"), qPrintable(paginas.at(i)));
+        }
+    }
+
     void nothingToPrint()
     {
         TestDatabase db;

@@ -257,9 +257,9 @@ private slots:
         QVERIFY(linhas);
         ReportObject outra = linhas->objects.last();
         outra.name = "MemoOutra";
-        outra.geometry = QRectF(67, 0, 21, 4.5);
+        outra.geometry = QRectF(63, 0, 21, 4.5);
         outra.text = "[SubTotalR]";
-        linhas->objects[1].geometry.setWidth(50); // the history makes room
+        linhas->objects[1].geometry.setWidth(46); // the history makes room
         linhas->objects << outra;
         QVERIFY(l.save(PastaLayouts + "extratolanccontas.lrf"));
         int contatos = 0, previas = 0;
