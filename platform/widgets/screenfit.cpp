@@ -1,6 +1,5 @@
 #include "platform/widgets/screenfit.h"
 
-#include <QDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -58,21 +57,16 @@ int titleWidth(const QWidget *window)
     return QFontMetrics(font).horizontalAdvance(title) + titleBarExtras;
 }
 
-void makeRoomForTitle(QDialog *dialog)
+void makeRoomForTitle(QMessageBox *box)
 {
-    if (!dialog)
+    if (!box)
         return;
-    const int width = std::min(titleWidth(dialog), windowRoom(dialog).width());
-    if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
-        // A message box sizes itself from its layout when shown: the room goes in there,
-        // in its first row, so that no row (and no spacing) is added below the buttons.
-        if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
-            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), 0, 0,
-                          1, grid->columnCount());
-        return;
-    }
-    if (dialog->minimumWidth() < width)
-        dialog->setMinimumWidth(width);
+    // A message box sizes itself from its layout when shown: the room goes in there, in its
+    // first row, so that no row (and no spacing) is added below the buttons.
+    const int width = std::min(titleWidth(box), windowRoom(box).width());
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), 0, 0, 1,
+                      grid->columnCount());
 }
 
 void fixToContents(QWidget *window, const QSize &atLeast)

@@ -2,7 +2,7 @@
 
 #include <QSize>
 
-class QDialog;
+class QMessageBox;
 class QWidget;
 
 // Keeps top-level windows whole on a small screen (1366x768 with a panel) and their titles
@@ -22,8 +22,8 @@ QSize boundedSize(const QWidget *window, const QSize &preferred);
 // The width a window needs for its title bar to show the whole title, with the program's
 // name that window managers add after it and the bar's buttons.
 int titleWidth(const QWidget *window);
-// Widens a dialog (a message box too) to titleWidth(), within windowRoom().
-void makeRoomForTitle(QDialog *dialog);
+// Widens a message box to titleWidth(), within windowRoom(); call it before showing the box.
+void makeRoomForTitle(QMessageBox *box);
 // Gives a form that has nothing to gain from resizing its one size: what its contents ask,
 // at least `atLeast` and titleWidth() wide, within windowRoom(). Window managers then draw
 // no resize handle below it.
