@@ -6,15 +6,93 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
+#include <QListView>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSplitter>
 #include <QSysInfo>
 #include <QTranslator>
+#include <QTreeView>
+#include <algorithm>
 
 namespace {
 Environment *replacement = nullptr;
 bool programEnding = false;
+
+// Words Qt's own Portuguese leaves in English (the kind column of the file dialogs).
+class MissingQtWords : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char *context, const char *sourceText, const char *,
+                      int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        if (qstrcmp(sourceText, "Folder") == 0)
+            return QStringLiteral("Pasta");
+        if (qstrcmp(sourceText, "Drive") == 0)
+            return QStringLiteral("Unidade");
+        return {};
+    }
+};
+
+// The file model writes dates and sizes in the machine's locale ("14 Dec 2026 08:56",
+// "58.05 KiB"): the program's own locale instead.
+class FilesInProgramLocale : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 1 && !files->isDir(source))
+            return QLocale().formattedDataSize(files->size(source), 1,
+                                               QLocale::DataSizeTraditionalFormat);
+        if (index.column() == 3)
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+int runFileDialog(QFileDialog &dialog)
+{
+    setUpFileDialog(&dialog);
+    return dialog.exec();
+}
+} // namespace
+
+void setUpFileDialog(QFileDialog *dialog)
+{
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setProxyModel(new FilesInProgramLocale(dialog));
+    if (auto *detail = dialog->findChild<QTreeView *>()) {
+        // The name takes what the other columns leave; theirs fit their titles and values.
+        QHeaderView *header = detail->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    // The places on the left ("Computador", the home folder) whole, not cut to "Com…".
+    auto *places = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *splitter = dialog->findChild<QSplitter *>(QStringLiteral("splitter"));
+    if (places && splitter && splitter->count() == 2) {
+        const int wanted = places->sizeHintForColumn(0) + 2 * places->frameWidth() + 8;
+        const int total = std::max(splitter->width(), 600);
+        splitter->setSizes({wanted, std::max(total - wanted, 300)});
+    }
 }
 
 void Environment::setEnding(bool ending)
@@ -62,6 +140,8 @@ bool loadQtTranslations(const QLocale &locale)
         return false;
     }
     QCoreApplication::installTranslator(translator);
+    if (locale.language() == QLocale::Portuguese)
+        QCoreApplication::installTranslator(new MissingQtWords(QCoreApplication::instance()));
     return true;
 }
 
@@ -95,7 +175,10 @@ QString Environment::saveFileName(QWidget *parent, const QString &caption, const
 {
     if (programEnding)
         return {};
-    return QFileDialog::getSaveFileName(parent, caption, path, filter);
+    QFileDialog dialog(parent, caption, path, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    return runFileDialog(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0)
+                                                      : QString();
 }
 
 QString Environment::openFileName(QWidget *parent, const QString &caption, const QString &path,
@@ -103,14 +186,21 @@ QString Environment::openFileName(QWidget *parent, const QString &caption, const
 {
     if (programEnding)
         return {};
-    return QFileDialog::getOpenFileName(parent, caption, path, filter);
+    QFileDialog dialog(parent, caption, path, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0)
+                                                      : QString();
 }
 
 QString Environment::directoryName(QWidget *parent, const QString &caption, const QString &path)
 {
     if (programEnding)
         return {};
-    return QFileDialog::getExistingDirectory(parent, caption, path);
+    QFileDialog dialog(parent, caption, path);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return runFileDialog(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0)
+                                                      : QString();
 }
 
 QDateTime Environment::now() const

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 // What the program asks of the desktop and the operating system, behind one
@@ -50,5 +51,11 @@ public:
 };
 
 // Installs Qt's own translations for `locale` (the file and print dialogs, the standard
-// buttons) from Qt's translations folder; false when that folder has none for it.
+// buttons) from Qt's translations folder, and for Portuguese the few words they lack;
+// false when that folder has none for it.
 bool loadQtTranslations(const QLocale &locale);
+
+// Makes a file dialog Qt's own (the desktop's follows the machine's locale, not the
+// program's), with dates and sizes in the program's locale (QLocale()) and columns wide
+// enough to read. The Environment's file prompts use it.
+void setUpFileDialog(QFileDialog *dialog);

@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 namespace
@@ -93,6 +96,60 @@ private slots:
         QCOMPARE(files.labelText(QFileDialog::Accept), QStringLiteral("&Salvar"));
 
         ask(Qt::Key_Escape, false, false, {QStringLiteral("Não"), QStringLiteral("Sim")});
+    }
+
+    // Whatever the machine's locale (the tests run under C.UTF-8), the file prompts speak
+    // the program's: its dates, sizes and kinds, with columns wide enough for their titles.
+    void fileDialogsInTheProgramsLocale()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        QVERIFY(loadQtTranslations(QLocale(QLocale::Portuguese, QLocale::Brazil)));
+        QTemporaryDir pasta;
+        QVERIFY(QDir(pasta.path()).mkdir(QStringLiteral("LayOuts")));
+        QFile arquivo(pasta.filePath(QStringLiteral("recibo.pdf")));
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(QByteArray(1536, 'x'));
+        arquivo.close();
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        const QDateTime quando(QDate(2026, 12, 14), QTime(8, 56));
+        QVERIFY(arquivo.setFileTime(quando, QFileDevice::FileModificationTime));
+        arquivo.close();
+
+        QFileDialog dialog(nullptr, QStringLiteral("Salvar PDF"), pasta.path());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        setUpFileDialog(&dialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.resize(900, 500);
+        dialog.show();
+        auto *lista = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(lista);
+        const QAbstractItemModel *modelo = lista->model();
+        QTRY_COMPARE(modelo->rowCount(lista->rootIndex()), 2);
+        QMap<QString, QStringList> linhas;
+        for (int r = 0; r < 2; ++r) {
+            QStringList linha;
+            for (int c = 0; c < 4; ++c)
+                linha << modelo->index(r, c, lista->rootIndex()).data().toString();
+            linhas.insert(linha.first(), linha);
+        }
+        QCOMPARE(linhas.value(QStringLiteral("LayOuts")).value(2), QStringLiteral("Pasta"));
+        const QStringList pdf = linhas.value(QStringLiteral("recibo.pdf"));
+        QCOMPARE(pdf.value(1), QStringLiteral("1,5 kB"));
+        QCOMPARE(pdf.value(3), QStringLiteral("14/12/2026 08:56"));
+        QVERIFY2(pdf.value(2).contains(QStringLiteral("PDF")), qPrintable(pdf.value(2)));
+        QCOMPARE(modelo->headerData(3, Qt::Horizontal).toString(),
+                 QStringLiteral("Data de modificação"));
+
+        QTRY_VERIFY(lista->header()->sectionSize(3) > 0);
+        const QFontMetrics fm(lista->header()->font());
+        for (int c = 1; c < 4; ++c) {
+            const QString titulo = modelo->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(lista->header()->sectionSize(c) >= fm.horizontalAdvance(titulo),
+                     qPrintable(titulo));
+        }
+        QVERIFY(lista->header()->sectionSize(3) >=
+                fm.horizontalAdvance(QStringLiteral("14/12/2026 08:56")));
+        QLocale::setDefault(QLocale::c());
     }
 };
 
