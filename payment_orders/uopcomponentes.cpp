@@ -3,6 +3,7 @@
 #include "data/ufuncoes.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/widgets/dateedit.h"
+#include "platform/widgets/figurebox.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -22,11 +23,8 @@ QPushButton *Botao(const QString &nome, const QString &texto, QWidget *dono)
 
 QLineEdit *Total(const QString &nome, QWidget *dono)
 {
-    auto *e = new QLineEdit(dono);
+    auto *e = new FigureBox(dono); // as wide as its figure, or elided with a mark
     e->setObjectName(nome);
-    e->setReadOnly(true);
-    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setFocusPolicy(Qt::NoFocus);
     e->setMinimumWidth(120);
     return e;
 }

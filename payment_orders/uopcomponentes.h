@@ -18,7 +18,7 @@ class QWidget;
 
 // A named button that Enter in a field never presses by accident.
 QPushButton *Botao(const QString &nome, const QString &texto, QWidget *dono);
-// A read-only, right-aligned total the focus skips.
+// A read-only, right-aligned total the focus skips, as wide as its figure (FigureBox).
 QLineEdit *Total(const QString &nome, QWidget *dono);
 // `campo` with its caption above it; the caption's mnemonic focuses the field.
 QWidget *Rotulado(const QString &rotulo, QWidget *campo, QWidget *dono);

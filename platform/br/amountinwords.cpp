@@ -1,6 +1,7 @@
 #include "platform/br/amountinwords.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -90,13 +91,18 @@ QString integerInWords(long long n)
 }
 
 // |amount| in whole centavos, half up, from its 15 significant digits as the figures beside
-// it are printed (so 1.005, stored as 1.00499..., is 1,01 as it was typed). Below 1e15.
+// it are printed (so 1.005, stored as 1.00499..., is 1,01 as it was typed); an amount of 13
+// or more whole digits from as many as reach its centavos. Below 1e15.
 long long roundedCents(double amount)
 {
-    const QString text = QString::number(std::fabs(amount), 'e', 14); // d.dddddddddddddde+XX
+    const double magnitude = std::fabs(amount);
+    const int wholeDigits = magnitude >= 1 ? int(std::floor(std::log10(magnitude))) + 1 : 0;
+    const int significant = std::clamp(wholeDigits + 2, 15, 17);
+    const QString text = QString::number(magnitude, 'e', significant - 1); // d.ddd...e+XX
     const qsizetype e = text.indexOf(QLatin1Char('e'));
     const long long mantissa = QString(text.left(e)).remove(QLatin1Char('.')).toLongLong();
-    const int shift = text.mid(e + 1).toInt() - 12; // centavos = mantissa * 10^shift
+    // centavos = mantissa * 10^shift
+    const int shift = text.mid(e + 1).toInt() - significant + 3;
     if (shift >= 0) {
         long long cents = mantissa;
         for (int i = 0; i < shift; ++i)

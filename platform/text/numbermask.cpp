@@ -1,5 +1,7 @@
 #include "platform/text/numbermask.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -73,14 +75,19 @@ QString plainNumber(QString t)
 }
 
 // The decimal digits of |value| rounded to `decimals` places ("1234.57", "0", "12"), taken
-// from its 15 significant digits as the old program printed it.
+// from its 15 significant digits as the old program printed it; a value of 13 or more whole
+// digits takes as many more as reach its cents (up to the 17 a double holds), so
+// 12345678901234.56 keeps its 56 cents.
 QString roundedDigits(double value, int decimals, Tie tie)
 {
-    const QString scientific = QString::number(std::fabs(value), 'e', 14);
+    const double magnitude = std::fabs(value);
+    const int wholeDigits = magnitude >= 1 ? int(std::floor(std::log10(magnitude))) + 1 : 0;
+    const int significant = std::clamp(wholeDigits + 2, 15, 17);
+    const QString scientific = QString::number(magnitude, 'e', significant - 1);
     const int e = int(scientific.indexOf(QLatin1Char('e')));
     QString digits = scientific.left(e).remove(QLatin1Char('.'));
     const int exponent = scientific.mid(e + 1).toInt();
-    // digits = d0 d1 ... d14, value = d0.d1d2... * 10^exponent
+    // digits = d0 d1 d2 ..., value = d0.d1d2... * 10^exponent
     int whole = exponent + 1;
     if (whole < 0) {
         digits.prepend(QString(-whole, QLatin1Char('0')));
@@ -122,6 +129,33 @@ QString roundedDigits(double value, int decimals, Tie tie)
     if (decimals > 0)
         digits.insert(whole, QLatin1Char('.'));
     return digits;
+}
+
+// The significant digits of a plain number ("-0012.3400" gives "1234" and 2: 0.1234 x 10^2).
+std::pair<QString, int> significantDigits(QString plain)
+{
+    plain.remove(QLatin1Char('-'));
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    int exponent = int(point < 0 ? plain.size() : point);
+    plain.remove(QLatin1Char('.'));
+    qsizetype first = 0;
+    while (first < plain.size() && plain.at(first) == QLatin1Char('0'))
+        ++first;
+    qsizetype end = plain.size();
+    while (end > first && plain.at(end - 1) == QLatin1Char('0'))
+        --end;
+    exponent -= int(first);
+    if (end == first)
+        return {QString(), 0};
+    return {plain.mid(first, end - first), exponent};
+}
+
+// Blanks and "R$" dropped, as parse() reads a text.
+QString typedText(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(QStringLiteral("R$")).remove(QLatin1Char(' '));
+    return t;
 }
 
 struct Section {
@@ -219,15 +253,58 @@ QString format(const QString &mask, double value)
 
 double parse(const QString &text, bool *ok)
 {
-    QString t = text.trimmed();
-    t.remove(QStringLiteral("R$")).remove(QLatin1Char(' '));
-    const QString plain = plainNumber(t);
+    const QString plain = plainNumber(typedText(text));
     bool read = false;
     const double v = plain.isEmpty() ? 0.0 : plain.toDouble(&read);
     read = read && std::isfinite(v);
     if (ok)
         *ok = read;
     return read ? v : 0.0;
+}
+
+bool fitsExactly(const QString &text)
+{
+    const QString plain = plainNumber(typedText(text));
+    bool read = false;
+    const double v = plain.isEmpty() ? 0.0 : plain.toDouble(&read);
+    if (!read || !std::isfinite(v))
+        return false;
+    const auto typed = significantDigits(plain);
+    if (typed.first.size() <= 15)
+        return true; // every such number comes back from a double as it was typed
+    return significantDigits(QString::number(v, 'f', QLocale::FloatingPointShortest)) == typed;
+}
+
+Pasted readPasted(const QString &text, QString *number)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return Pasted::Blank;
+    QString sign;
+    if (t.startsWith(QLatin1Char('-'))) {
+        sign = QStringLiteral("-");
+        t = t.mid(1).trimmed();
+    }
+    for (const QLatin1String unit : {QLatin1String("R$"), QLatin1String("KG"), QLatin1String("%")}) {
+        if (t.startsWith(unit, Qt::CaseInsensitive)) {
+            t = t.mid(unit.size()).trimmed();
+            break;
+        }
+    }
+    if (std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isSpace(); }))
+        return Pasted::InnerBlanks;
+    // What the field lets a user type: digits, thousands points, one decimal comma.
+    static const QRegularExpression shape(QStringLiteral("^-?[0-9.]*(,[0-9]*)?$"));
+    const QString candidate = sign + t;
+    bool ok = false;
+    parse(candidate, &ok);
+    if (!ok || !shape.match(candidate).hasMatch())
+        return Pasted::NotANumber;
+    if (!fitsExactly(candidate))
+        return Pasted::TooManyDigits;
+    if (number)
+        *number = candidate;
+    return Pasted::Number;
 }
 
 } // namespace NumberMask

@@ -6,6 +6,7 @@
 #include "platform/dataset/memorydataset.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
+#include "platform/widgets/figurebox.h"
 #include "platform/widgets/tabbedworkarea.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
@@ -200,6 +201,32 @@ private slots:
         QCOMPARE(f.Edit6->text(), QString("400,00"));
         QCOMPARE(f.Edit7->text(), QString("10,00"));
         QVERIFY(env.messages.isEmpty());
+    }
+
+    // Totals of fourteen whole digits show every digit and their exact cents: the boxes
+    // grow for them, and squeezed they show "…" with the whole figure in the tooltip.
+    void bigTotalsShowEveryDigit()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        InserirOP({"1", 0, "1", {}, 12345678901234.56, 0, 0, 0, QDate(2026, 12, 10), 0, "ANA"});
+        InserirOP({"2", 0, "1", {}, 1234667890691.33, 0, 0, 0, QDate(2026, 12, 10), 0, "BIA"});
+        TFrmPesqOP f;
+        f.resize(1366, 700);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const QString total = QStringLiteral("13.580.346.791.925,89");
+        QCOMPARE(f.Edit3->text(), total);
+        QCOMPARE(f.Edit1->text(), QStringLiteral("13.580.346.791.925,89"));
+        auto *caixa = qobject_cast<FigureBox *>(f.Edit3);
+        QVERIFY(caixa);
+        QCOMPARE(caixa->shownText(), total);
+        QVERIFY(caixa->width() >= caixa->fontMetrics().horizontalAdvance(total));
+        caixa->setFixedWidth(90);
+        caixa->repaint();
+        QVERIFY2(caixa->shownText().startsWith(QChar(0x2026)), qPrintable(caixa->shownText()));
+        QVERIFY(caixa->shownText().endsWith(QStringLiteral(",89")));
+        QCOMPARE(caixa->toolTip(), total);
     }
 
     void quickSearchAndSortCycle()

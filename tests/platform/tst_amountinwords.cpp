@@ -55,6 +55,12 @@ private slots:
         QTest::newRow("sum of doubles") << 0.1 + 0.2 << "trinta centavos";
         QTest::newRow("rounds into reais") << 0.999 << "um real";
         QTest::newRow("negative") << -1.5 << "menos um real e cinquenta centavos";
+        // Fourteen whole digits keep their centavos, as the figure beside them shows.
+        QTest::newRow("fourteen whole digits")
+            << 12345678901234.56
+            << "doze trilhões trezentos e quarenta e cinco bilhões seiscentos e setenta e oito "
+               "milhões novecentos e um mil duzentos e trinta e quatro reais e cinquenta e seis "
+               "centavos";
     }
     void roundsToWholeCentavos()
     {

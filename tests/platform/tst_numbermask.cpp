@@ -1,6 +1,7 @@
 #include "platform/text/numbermask.h"
 
 #include <QtTest>
+#include <cmath>
 
 // Typed numbers, as a hurried cashier types them: read whole or refused, never half read.
 class TestNumberMask : public QObject
@@ -42,6 +43,98 @@ private slots:
         const double n = NumberMask::parse(typed, &ok);
         QCOMPARE(ok, accepted);
         QCOMPARE(n, accepted ? value : 0.0);
+    }
+
+    // Amounts keep their exact cents however many whole digits they have; smaller values
+    // still round on their 15 significant digits (1.005 is the 1.005 typed).
+    void shownWithTheirCents_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("fourteen whole digits") << "#,##0.00" << 12345678901234.56
+                                               << "12.345.678.901.234,56";
+        QTest::newRow("a sum of fourteen") << "#,##0.00" << 13580346791925.89
+                                           << "13.580.346.791.925,89";
+        QTest::newRow("fifteen whole digits") << "#,##0.00" << 123456789012345.67
+                                              << "123.456.789.012.345,67";
+        QTest::newRow("negative") << "R$ ,0.00;-R$ ,0.00" << -12345678901234.56
+                                  << "-R$ 12.345.678.901.234,56";
+        QTest::newRow("half typed") << "#,##0.00" << 1.005 << "1,01";
+        QTest::newRow("half of a big one") << "#,##0.00" << 1234567890123.455
+                                           << "1.234.567.890.123,46";
+        QTest::newRow("noise of a sum") << "0.###############" << 0.1 + 0.2 << "0,3";
+        QTest::newRow("noise of a product") << "0.###############" << 242.59128000000101
+                                            << "242,591280000001";
+        QTest::newRow("plain big") << "0.###############" << 12345678901234.56
+                                   << "12345678901234,56";
+    }
+    void shownWithTheirCents()
+    {
+        QFETCH(QString, mask);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        QCOMPARE(NumberMask::format(mask, value), shown);
+        if (mask.endsWith(QLatin1String("0.00")) && std::fabs(value) > 1e12)
+            QCOMPARE(NumberMask::round(value, 2), NumberMask::parse(shown));
+    }
+
+    void numbersHeldAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("small") << "300" << true;
+        QTest::newRow("fifteen digits") << "123.456.789.012,345" << true;
+        QTest::newRow("fourteen whole digits and cents") << "12.345.678.901.234,56" << true;
+        QTest::newRow("sixteen digits below 2^53") << "1234567890123456" << true;
+        QTest::newRow("seventeen digits") << "12345678901234567" << false;
+        QTest::newRow("twenty digits") << "12345678901234567890" << false;
+        QTest::newRow("a long decimal") << "1,00000000000000001" << false;
+        QTest::newRow("zeros after the last digit") << "1,500000000000000000000" << true;
+        QTest::newRow("zeros of a round figure") << "100000000000000000000" << true;
+        QTest::newRow("no number") << "1.2.3" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void numbersHeldAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, fits);
+        QCOMPARE(NumberMask::fitsExactly(typed), fits);
+    }
+
+    void pastedTexts_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("number");
+        const auto n = [](NumberMask::Pasted p) { return int(p); };
+        using P = NumberMask::Pasted;
+        QTest::newRow("blanks around") << " 300 " << n(P::Number) << "300";
+        QTest::newRow("tab and line end") << "\t3.500,50\r\n" << n(P::Number) << "3.500,50";
+        QTest::newRow("point as decimal mark") << "3500.50" << n(P::Number) << "3500.50";
+        QTest::newRow("money as shown") << "R$ 3.500,50" << n(P::Number) << "3.500,50";
+        QTest::newRow("negative money") << "-R$ 3,00" << n(P::Number) << "-3,00";
+        QTest::newRow("weight as shown") << "kg 2,35" << n(P::Number) << "2,35";
+        QTest::newRow("purity as shown") << "% 80,13" << n(P::Number) << "80,13";
+        QTest::newRow("blanks inside") << " 3 00,5 " << n(P::InnerBlanks) << "";
+        QTest::newRow("a blank between thousands") << "3 500,50" << n(P::InnerBlanks) << "";
+        QTest::newRow("two numbers") << "300\n400" << n(P::InnerBlanks) << "";
+        QTest::newRow("only blanks") << " \n " << n(P::Blank) << "";
+        QTest::newRow("words") << "trezentos" << n(P::NotANumber) << "";
+        QTest::newRow("English grouping") << "3,500.50" << n(P::NotANumber) << "";
+        QTest::newRow("exponent") << "3e2" << n(P::NotANumber) << "";
+        QTest::newRow("two signs") << "--3" << n(P::NotANumber) << "";
+        QTest::newRow("currency inside") << "3R$00" << n(P::NotANumber) << "";
+        QTest::newRow("twenty digits") << "12345678901234567890" << n(P::TooManyDigits) << "";
+    }
+    void pastedTexts()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(int, outcome);
+        QFETCH(QString, number);
+        QString read;
+        QCOMPARE(int(NumberMask::readPasted(pasted, &read)), outcome);
+        QCOMPARE(read, number);
     }
 };
 
