@@ -89,14 +89,7 @@ void EscolherLocalizador(const Localizador &caixas, const MemoryDataset *dados,
 
 bool DatasValidas(std::initializer_list<DateEdit *> datas)
 {
-    for (DateEdit *d : datas) {
-        if (d->isInvalid()) {
-            Aviso(QStringLiteral("Data inválida: ") + d->text(), QStringLiteral("Atenção"));
-            d->setFocus();
-            return false;
-        }
-    }
-    return true;
+    return DateEdit::checkInputs(datas);
 }
 
 void Maiusculas(QLineEdit *campo)

@@ -564,10 +564,8 @@ void TFrmPesqOP::PesquisaRapida()
     FiltroOP filtro;
     filtro.campo = CampoOrdemGrid;
     if (elocData->isVisible()) {
-        if (elocData->isInvalid()) {
-            Aviso(QStringLiteral("Data inválida: ") + elocData->text(), kAtencao);
+        if (!elocData->checkInput())
             return;
-        }
         filtro.data = elocData->date();
     } else {
         filtro.texto = eLocLista->isVisible() ? eLocLista->currentText() : elocTexto->text();

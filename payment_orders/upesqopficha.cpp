@@ -396,7 +396,7 @@ void TFrmPesqOPFicha::CalculaFinoOP()
 
 void TFrmPesqOPFicha::Gravar()
 {
-    if (!BGRAVAR->isEnabled())
+    if (!BGRAVAR->isEnabled() || !editemissao->checkInput())
         return;
     const FichaOP f = ficha();
     if (const auto falha = ChecaFichaOP(f, m_usaContaDebito)) {

@@ -136,6 +136,8 @@ FiltroAnaliseApagada TFanalizedeletado::filtro() const
 
 void TFanalizedeletado::buscatickets()
 {
+    if (!DateEdit::checkInputs({edtInicial, edtFinal}))
+        return;
     const CondicaoSql sql = SqlAnalisesApagadas(filtro());
     if (abreLista(qrtickets, sql.texto, sql.parametros))
         mostraLinha(qrtickets->currentRow());

@@ -57,7 +57,9 @@ void Tfanlizecotacao::eouromilKeyPress()
     if (m_ocupado)
         return;
     // A date that is no date would update nothing and still report a save.
-    if (edtCotacao->isBlank() || edtCotacao->isInvalid()) {
+    if (!edtCotacao->checkInput())
+        return;
+    if (edtCotacao->isBlank()) {
         Aviso(QStringLiteral("Data não informada."), QStringLiteral("Atenção"));
         edtCotacao->setFocus();
         return;

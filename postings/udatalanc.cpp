@@ -1,8 +1,8 @@
 #include "postings/udatalanc.h"
 
 #include "data/ufuncoes.h"
+#include "platform/widgets/dateedit.h"
 
-#include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -36,10 +36,8 @@ void TFdatalanc::buildLayout()
     titulo->setFont(negrito);
 
     auto *rotulo = new QLabel(QStringLiteral("Data Lancamentos"), this);
-    datalancamento = new QDateEdit(this);
+    datalancamento = new DateEdit(this);
     datalancamento->setObjectName(QStringLiteral("datalancamento"));
-    datalancamento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    datalancamento->setCalendarPopup(true);
     BGravar = new QPushButton(QStringLiteral("Confirma"), this);
     BGravar->setObjectName(QStringLiteral("BGravar"));
     BGravar->setAutoDefault(false);
@@ -77,6 +75,14 @@ void TFdatalanc::FormShow()
 
 void TFdatalanc::BGravarClick()
 {
+    // "31/02/2024" is told and kept for the user to mend, never taken for another day.
+    if (!datalancamento->checkInput())
+        return;
+    if (datalancamento->isBlank()) {
+        Aviso(QStringLiteral("Data não informada."), QStringLiteral("Atenção"));
+        datalancamento->setFocus();
+        return;
+    }
     DataLancamento = datalancamento->date();
     accept();
 }
@@ -86,8 +92,10 @@ bool TFdatalanc::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *tecla = static_cast<QKeyEvent *>(event);
         if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
-            if (watched == datalancamento)
-                BGravar->setFocus();
+            if (watched == datalancamento) {
+                if (datalancamento->checkInput())
+                    BGravar->setFocus();
+            }
             else if (watched == BGravar)
                 BGravarClick();
             return true;

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class QDateEdit;
+class DateEdit;
 class QPushButton;
 
 // Lets the user replace the working posting date; proposes the server's date.
@@ -12,7 +12,7 @@ class TFdatalanc : public QDialog
 public:
     explicit TFdatalanc(QWidget *parent = nullptr);
 
-    QDateEdit *datalancamento = nullptr;
+    DateEdit *datalancamento = nullptr;
     QPushButton *BGravar = nullptr;
 
     void FormShow();

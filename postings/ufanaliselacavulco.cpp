@@ -174,7 +174,10 @@ QString TFanaliselacavulco::GeraNumeroAnalize()
 
 void TFanaliselacavulco::BGRAVARClick()
 {
-    // No field is checked: the entry copies figures already known.
+    // No field is checked: the entry copies figures already known. A date typed wrong would
+    // be stored as none.
+    if (!emissao->checkInput())
+        return;
     const QString id = GeraNumeroAnalize();
     try {
         SaveTransaction save;

@@ -181,6 +181,8 @@ FiltroMovimentoAnalise TFanalize_movimento::filtro() const
 
 void TFanalize_movimento::BitBtn2Click()
 {
+    if (!DateEdit::checkInputs({edtInicial, edtFinal}))
+        return;
     for (DateEdit *data : {edtInicial, edtFinal}) {
         if (!data->date().isValid()) {
             Aviso(QStringLiteral("Data não informada !"), QStringLiteral("Atenção"));

@@ -329,6 +329,7 @@ bool TFlancClientes::BGRAVAR()
     e.codigo = ecod->text();
     e.codigoDebito = ecodDebito->text();
     e.temData = edata->date().isValid();
+    e.dataInvalida = edata->isInvalid() ? edata->text() : QString();
     e.valor = evalor->value();
     e.bruto = ebruto->value();
     e.mil = eouromil->value();

@@ -1,6 +1,7 @@
 #include "postings/ulancclientesregras.h"
 
 #include "data/ufuncoes.h"
+#include "platform/text/datetext.h"
 
 namespace
 {
@@ -39,9 +40,11 @@ std::optional<RecusaLancamento> ConferirLancCliente(const LancClienteEntrada &e,
     const bool ouro = e.tipo3 == QLatin1String("C") && e.modo == 0;
     struct Regra {
         bool recusa;
-        const char *mensagem;
+        QString mensagem;
         const char *foco;
     };
+    // A date typed wrong is told as such, not as a missing one, and takes the focus.
+    const bool dataInvalida = !e.dataInvalida.isEmpty();
     const Regra regras[] = {
         {!transferencia && EstaVazio(e.codigo), "Destino do lancamento e obrigatório", ""},
         {transferencia && EstaVazio(e.codigo), "Conta de Crédito do lancamento e obrigatório",
@@ -51,7 +54,10 @@ std::optional<RecusaLancamento> ConferirLancCliente(const LancClienteEntrada &e,
         {e.tipo < 0, "Obrigatório definir se Credito,Debito ou Transferência.", ""},
         {transferencia && e.codigo.trimmed() == e.codigoDebito.trimmed(),
          "Conta de Crédito e Débito não podem ser iguais.", "ecod"},
-        {!e.temData, "Data e obrigatório", ""},
+        {!e.temData,
+         dataInvalida ? DateText::invalidMessage(e.dataInvalida)
+                      : QStringLiteral("Data e obrigatório"),
+         dataInvalida ? "edata" : ""},
         {!(e.valor > 0), "Valor e obrigatório", ""},
         {EstaVazio(e.historico), "Histórico e obrigatório", ""},
         {!(e.mil > 0), "Ouro mil e obrigatório", ""},
@@ -72,7 +78,7 @@ std::optional<RecusaLancamento> ConferirLancCliente(const LancClienteEntrada &e,
     for (int n = std::max(primeira, 1); n <= std::min(ultima, 13); ++n) {
         const Regra &r = regras[n - 1];
         if (r.recusa)
-            return RecusaLancamento{n, QString::fromUtf8(r.mensagem), QString::fromUtf8(r.foco)};
+            return RecusaLancamento{n, r.mensagem, QString::fromUtf8(r.foco)};
     }
     return std::nullopt;
 }

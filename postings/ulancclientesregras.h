@@ -36,7 +36,8 @@ struct LancClienteEntrada {
     int tipo = LancDebito; // -1: none chosen
     QString codigo;        // ecod
     QString codigoDebito;  // ecodDebito
-    bool temData = false;  // a valid date (an invalid one counts as blank)
+    bool temData = false;  // a valid date
+    QString dataInvalida;  // the text of a date field that holds no date; else empty
     double valor = 0;
     double bruto = 0;
     double mil = 0;

@@ -1,6 +1,7 @@
 #include "postings/ulanccontasregras.h"
 
 #include "data/ufuncoes.h"
+#include "platform/text/datetext.h"
 
 namespace
 {
@@ -12,9 +13,16 @@ bool acimaDeZero(double v)
 
 struct Regra {
     bool recusa;
-    const char *mensagem;
+    QString mensagem;
     const char *foco;
 };
+
+// A date typed wrong is told as such, not as a missing one.
+QString MensagemData(const QString &dataInvalida)
+{
+    return dataInvalida.isEmpty() ? QStringLiteral("Data e obrigatório")
+                                  : DateText::invalidMessage(dataInvalida);
+}
 
 std::optional<RecusaLancamento> primeiraRecusa(std::initializer_list<Regra> regras)
 {
@@ -22,13 +30,12 @@ std::optional<RecusaLancamento> primeiraRecusa(std::initializer_list<Regra> regr
     for (const Regra &r : regras) {
         ++numero;
         if (r.recusa)
-            return RecusaLancamento{numero, QString::fromUtf8(r.mensagem),
-                                    QString::fromUtf8(r.foco)};
+            return RecusaLancamento{numero, r.mensagem, QString::fromUtf8(r.foco)};
     }
     return std::nullopt;
 }
 
-const char *const SemTipo = "Obrigatório definir se \"Credito\" ou \"Debito\"";
+const QString SemTipo = QStringLiteral("Obrigatório definir se \"Credito\" ou \"Debito\"");
 
 } // namespace
 
@@ -76,7 +83,7 @@ ValoresLancamento CalculaLancConta(FormaLanc forma, int modo, double valor, doub
 std::optional<RecusaLancamento> ConferirLancConta(FormaLanc forma, const LancContaEntrada &e)
 {
     const bool transferencia = e.tipo == QLatin1String("T");
-    const Regra data{!e.temData, "Data e obrigatório", "edata"};
+    const Regra data{!e.temData, MensagemData(e.dataInvalida), "edata"};
     const Regra valor{!acimaDeZero(e.valor), "Valor e obrigatório", "evalor"};
     const Regra historico{EstaVazio(e.historico), "Histórico e obrigatório", "ehistorico"};
     const Regra mil{!acimaDeZero(e.mil), "Ouro mil e obrigatório", "eouromil"};

@@ -41,6 +41,7 @@ struct LancContaEntrada {
     QString codigo;       // ecod (the credited account of a transfer)
     QString codigoDebito; // ecodDebito of a transfer
     bool temData = false; // a valid date
+    QString dataInvalida; // the text of a date field that holds no date; else empty
     double valor = 0;
     double bruto = 0;
     double mil = 0;

@@ -167,6 +167,7 @@ bool TFlancDespesas::BGRAVAR()
     e.codigo = ecod->text();
     e.codigoDebito = ecodDebito->text();
     e.temData = edata->date().isValid();
+    e.dataInvalida = edata->isInvalid() ? edata->text() : QString();
     e.valor = evalor->value();
     e.bruto = ebruto->value();
     e.mil = eouromil->value();

@@ -169,6 +169,7 @@ bool TFlancFechamento::BGRAVAR()
     e.tipo = TipoLancPeloTexto(cbtipo->currentText());
     e.codigo = ecod->text();
     e.temData = edata->date().isValid();
+    e.dataInvalida = edata->isInvalid() ? edata->text() : QString();
     e.valor = evalor->value();
     e.bruto = ebruto->value();
     e.mil = eouromil->value();

@@ -108,6 +108,7 @@ bool TFlancfuncionarios::BGRAVAR()
     e.tipo = TipoLancPeloTexto(cbtipo->currentText());
     e.codigo = ecod->text();
     e.temData = edata->date().isValid();
+    e.dataInvalida = edata->isInvalid() ? edata->text() : QString();
     e.valor = evalor->value();
     e.mil = eouromil->value();
     e.fino = efino->value();

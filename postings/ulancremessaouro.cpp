@@ -125,6 +125,7 @@ bool TFlancremessaouro::BGRAVAR()
     e.tipo = QStringLiteral("D");
     e.codigo = ecod->text();
     e.temData = edata->date().isValid();
+    e.dataInvalida = edata->isInvalid() ? edata->text() : QString();
     e.valor = evalor->value();
     e.bruto = ebruto->value();
     e.mil = eouromil->value();

@@ -98,6 +98,8 @@ void TFListaAnalise::FormShow()
 
 void TFListaAnalise::buscatickets()
 {
+    if (!DateEdit::checkInputs({dataInicial, dataFinal}))
+        return;
     const CondicaoSql sql = sqlLista();
     qrtickets->close();
     if (!qrtickets->open(DM->Con, sql.texto, sql.parametros)) {

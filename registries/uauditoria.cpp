@@ -248,6 +248,8 @@ bool TFauditoria::abrir(MemoryDataset *dataset, const QString &sql,
 
 void TFauditoria::Filtrar()
 {
+    if (!DateEdit::checkInputs({data1, data2}))
+        return;
     const CondicaoSql sql = SqlAuditoria(filtro());
     DBMemo1->clear();
     pgdeletados->setVisible(false);

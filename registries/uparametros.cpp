@@ -269,14 +269,7 @@ bool TFparametros::conferir()
             w->setFocus();
         return false;
     }
-    for (DateEdit *data : {m_dataInicial, m_dataFinal}) {
-        if (!data->isInvalid())
-            continue;
-        Aviso(QStringLiteral("Data inválida: ") + data->text(), QStringLiteral("Atenção"));
-        data->setFocus();
-        return false;
-    }
-    return true;
+    return DateEdit::checkInputs({m_dataInicial, m_dataFinal});
 }
 
 void TFparametros::Gravar()

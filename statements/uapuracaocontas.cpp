@@ -105,6 +105,8 @@ void TFapuracaocontas::showEvent(QShowEvent *event)
 
 void TFapuracaocontas::BuscaConta()
 {
+    if (!DateEdit::checkInputs({datacaixa, datafinal}))
+        return;
     const QDate inicio = datacaixa->isBlank() ? QDate() : datacaixa->date();
     const QDate fim = datafinal->isBlank() ? QDate() : datafinal->date();
     const ConsultaApuracao r = ConsultaApuracaoContas(inicio, fim, CodEmpresa);

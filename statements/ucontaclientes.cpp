@@ -123,6 +123,8 @@ void TFcontaclientes::showEvent(QShowEvent *event)
 
 void TFcontaclientes::buscaconta()
 {
+    if (!datacaixa->checkInput())
+        return;
     FiltroSaldosClientes f;
     f.corte = datacaixa->isBlank() ? QDate() : datacaixa->date();
     f.tipoFechamento = rdtipofechamento->itemIndex();

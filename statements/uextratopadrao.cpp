@@ -358,6 +358,9 @@ PassoOrdem TFExtratoPadrao::passoTitulo(const EstadoOrdem &atual, const QString 
 
 bool TFExtratoPadrao::buscaconta(bool RestauraTitulos)
 {
+    for (DateEdit *data : datasPeriodo())
+        if (!data->checkInput())
+            return false;
     if (!checarPesquisa())
         return false;
     try {

@@ -411,6 +411,8 @@ void TFESTATISCACLIENTE::progresso(const QString &texto, int valor, int maximo)
 
 bool TFESTATISCACLIENTE::buscaconta()
 {
+    if (!DateEdit::checkInputs({dtinicio, dtfinal}))
+        return false;
     const FiltroEstatistica f = filtro();
     if (f.inicio.isValid() && f.fim.isValid() && f.fim < f.inicio) {
         Aviso(DiferencaDatas(f.inicio, f.fim), QStringLiteral("Atenção"));

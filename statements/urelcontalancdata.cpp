@@ -125,6 +125,8 @@ void Tfrelcontalancdata::showEvent(QShowEvent *event)
 
 bool Tfrelcontalancdata::BREIMPRIMIRClick(bool editar)
 {
+    if (!DateEdit::checkInputs({dtinicio, dtfinal}))
+        return false;
     FiltroLancData f;
     f.inicio = dtinicio->date();
     f.fim = dtfinal->date();

@@ -23,4 +23,9 @@ QDate parse(const QString &text)
     return QDate(year, month, day);
 }
 
+QString invalidMessage(const QString &text)
+{
+    return QStringLiteral("Data inválida: \"%1\". Digite a data como dd/mm/aaaa.").arg(text);
+}
+
 } // namespace DateText

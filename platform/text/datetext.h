@@ -12,4 +12,7 @@ namespace DateText
 // is no date ("31/02/2020", "12/05", "abc").
 QDate parse(const QString &text);
 
+// What the user is told of a text that is no date: that the date is invalid, not missing.
+QString invalidMessage(const QString &text);
+
 } // namespace DateText

@@ -6,16 +6,17 @@
 // A date field that may be blank: dd/MM/yyyy in a mask, blank shown as "  /  /    ".
 // The user may type "1/3/1980" (or "1/3/80"): the parts move to their places and, on
 // leaving, the field reads "01/03/1980". A text that is no date ("31/02/2020", "12/05")
-// stays on screen for the user to mend; the form asks isInvalid() or takes invalidDate
-// to refuse it, and date() reads such a text as no date.
+// is never turned into some other date: it stays on screen for the user to mend, date()
+// reads it as no date, and moving on from the field with Tab or Enter (EnterNavigation)
+// is refused with DateText::invalidMessage, the focus staying; leaving it by the mouse
+// tells the same once the click is done. A form refuses it again on saving with the same
+// words (checkInput(), or isInvalid() and DateText::invalidMessage).
 //
 //     auto *edata = new DateEdit;
 //     edata->setObjectName("edata");
 //     edata->setDate(DataLancamento);             // QDate() blanks it
-//     connect(edata, &DateEdit::invalidDate, this, [this](const QString &texto) {
-//         Aviso("Data inválida: " + texto, "Atenção");
-//     });
-//     if (edata->isBlank() || edata->isInvalid()) { ... "Data e obrigatório" ... }
+//     if (!edata->checkInput()) return;           // "Data inválida: ..." told
+//     if (edata->isBlank()) { ... "Data e obrigatório" ... }
 //
 // `entered` and `left` are the field's own focus changes, as in AmountEdit.
 class DateEdit : public QLineEdit
@@ -34,6 +35,11 @@ public:
     bool isBlank() const;
     // The field holds text that is no date.
     bool isInvalid() const { return !isBlank() && !m_date.isValid(); }
+    // False, once the user is told that the date is invalid (a warning box titled
+    // "Atenção"), when the field holds text that is no date; the text and the focus stay.
+    bool checkInput();
+    // checkInput() of each in turn: false at the first holding no date.
+    static bool checkInputs(std::initializer_list<DateEdit *> edits);
 
 signals:
     // Every change of date(), typed or set by code (blanking included).
@@ -46,9 +52,12 @@ signals:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void textToDate();
+    void tell();
 
     QDate m_date;
+    bool m_tellPending = false; // left by the mouse with no date: the user is told next
 };

@@ -111,6 +111,9 @@ bool FieldBinder::parse(const QString &field, const QString &text, QVariant &val
         if (!ok)
             return false;
         if (!FieldTypes::isInteger(type)) {
+            // Twenty digits would be stored rounded: refused, as the amount edit does.
+            if (!NumberMask::fitsExactly(text))
+                return false;
             value = v;
             return true;
         }
@@ -282,13 +285,21 @@ QList<FieldBinder::InvalidInput> FieldBinder::invalidInputs() const
     QList<InvalidInput> list;
     const MemoryDataset *ds = m_buffer->dataset();
     for (const Binding &b : m_bindings) {
+        if (b.date && b.date->isInvalid()) {
+            list << InvalidInput{b.field, b.date, DateText::invalidMessage(b.date->text())};
+            continue;
+        }
         if (!b.invalid || !b.line)
             continue;
         const int i = ds->fieldIndex(b.field);
         const FieldType type = i >= 0 ? ds->field(i).type : FieldType::String;
         QString message;
+        bool read = false;
+        NumberMask::parse(b.line->text(), &read);
         if (type == FieldType::Date)
-            message = QStringLiteral("Data inválida: \"%1\". Digite a data como dd/mm/aaaa.");
+            message = DateText::invalidMessage(QStringLiteral("%1"));
+        else if (FieldTypes::isDecimal(type) && read)
+            message = AmountEdit::tooManyDigitsMessage(QStringLiteral("%1"));
         else if (type == FieldType::DateTime || type == FieldType::TimeStamp)
             message = QStringLiteral("Data inválida: \"%1\". Digite a data como dd/mm/aaaa "
                                      "hh:mm.");

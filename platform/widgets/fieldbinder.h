@@ -39,7 +39,7 @@ public:
     void bind(QPlainTextEdit *edit, const QString &field);
     // A null value shows as 0; what the user types is stored as a number.
     void bind(AmountEdit *edit, const QString &field);
-    // Blank (or a text that is not yet a date) stores null: the form asks isInvalid().
+    // Blank (or a text that is not yet a date) stores null; invalidInputs() lists the latter.
     void bind(DateEdit *edit, const QString &field);
     // A check box storing one code when checked and another when not.
     void bind(QCheckBox *box, const QString &field, const QString &checked,
@@ -53,7 +53,9 @@ public:
     QWidget *widget(const QString &field) const;
     // Bound fields and the widget of each, in binding order.
     QStringList fields() const;
-    // The invalid texts, in binding order.
+    // The invalid texts, in binding order: line edits whose text is no value of their
+    // field (a number of more digits than it holds as typed among them), date edits
+    // holding no date.
     QList<InvalidInput> invalidInputs() const;
 
 private:

@@ -5,13 +5,13 @@
 #include "data/ufuncoes.h"
 #include "data/usenhas.h"
 #include "platform/ini/inifile.h"
+#include "platform/widgets/dateedit.h"
 #include "postings/udatalanc.h"
 #include "registries/usenha.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,5 @@
 #include "platform/widgets/dateedit.h"
+#include "support/testenvironment.h"
 
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@ private slots:
         QFETCH(QDate, date);
         QFETCH(QString, shown);
         QFETCH(bool, invalid);
+        TestEnvironment env;
         QWidget window;
         auto *edit = new DateEdit;
         auto *other = new QLineEdit;
@@ -55,6 +57,52 @@ private slots:
         QCOMPARE(changed.isEmpty(), !date.isValid());
         if (date.isValid())
             QCOMPARE(changed.last().at(0).toDate(), date);
+    }
+
+    // An impossible date is never taken for another day: left by the mouse (to a field or
+    // a button), the user is told once and the text stays; a form's check tells it again
+    // in the same words and brings the focus back.
+    void leftByTheMouseIsToldOnce()
+    {
+        TestEnvironment env;
+        QWidget window;
+        auto *edit = new DateEdit;
+        auto *other = new QLineEdit;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        edit->setCursorPosition(0);
+        QTest::keyClicks(edit, QStringLiteral("31022024"));
+        other->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(env.messages.size(), 0); // after the click is over
+        QCoreApplication::processEvents();
+        QCOMPARE(env.messages.size(), 1);
+        const QString message =
+            QStringLiteral("Data inválida: \"31/02/2024\". Digite a data como dd/mm/aaaa.");
+        QCOMPARE(env.messages.first().text, message);
+        QCOMPARE(env.messages.first().title, QStringLiteral("Atenção"));
+        QCOMPARE(QApplication::focusWidget(), other);
+        QCOMPARE(edit->text(), QStringLiteral("31/02/2024"));
+        QVERIFY(!edit->date().isValid());
+
+        // The save's check, before the message of leaving could show: one message only.
+        edit->setFocus();
+        other->setFocus(Qt::MouseFocusReason);
+        QVERIFY(!DateEdit::checkInputs({edit}));
+        QCoreApplication::processEvents();
+        QCOMPARE(env.messages.size(), 2);
+        QCOMPARE(env.messages.last().text, message);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        // Blank or a date, it passes.
+        edit->setDate(QDate());
+        QVERIFY(edit->checkInput());
+        edit->setDate(QDate(2024, 2, 29));
+        QVERIFY(edit->checkInput());
+        QCOMPARE(env.messages.size(), 2);
     }
 
     void setByCode()

@@ -1,7 +1,8 @@
 #include "data/ufuncoes.h"
+#include "platform/widgets/dateedit.h"
 #include "postings/udatalanc.h"
+#include "support/testenvironment.h"
 
-#include <QDateEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -10,18 +11,30 @@ class TestUdatalanc : public QObject
     Q_OBJECT
 
 private slots:
+    // What the user types over the proposed date, and the working date it sets or the
+    // refusal it gets: an impossible date is told and kept, never taken for another day.
     void proposesServerDateAndConfirmsWithEnter_data()
     {
-        QTest::addColumn<int>("daysBack");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QDate>("expected");
+        QTest::addColumn<QString>("refusal");
         // Untouched: the server's date, even when the working date was another day.
-        QTest::newRow("untouched") << 0 << QDate(2026, 12, 10);
-        QTest::newRow("three days back") << 3 << QDate(2026, 12, 7);
+        QTest::newRow("untouched") << "" << QDate(2026, 12, 10) << "";
+        QTest::newRow("three days back") << "07122026" << QDate(2026, 12, 7) << "";
+        QTest::newRow("two-digit year") << "071226" << QDate(2026, 12, 7) << "";
+        QTest::newRow("no such day")
+            << "31022024" << QDate()
+            << "Data inválida: \"31/02/2024\". Digite a data como dd/mm/aaaa.";
+        QTest::newRow("no year") << "0712" << QDate()
+                                 << "Data inválida: \"07/12/\". Digite a data como dd/mm/aaaa.";
     }
     void proposesServerDateAndConfirmsWithEnter()
     {
-        QFETCH(int, daysBack);
+        QFETCH(QString, typed);
         QFETCH(QDate, expected);
+        QFETCH(QString, refusal);
+        TestEnvironment env;
+        NomeUsuario.clear();
         DataSistema = QDate(2026, 12, 10);
         DataLancamento = QDate(2026, 12, 13);
         TFdatalanc dialog;
@@ -30,11 +43,26 @@ private slots:
         QCOMPARE(dialog.datalancamento->date(), DataSistema);
 
         dialog.datalancamento->setFocus();
-        dialog.datalancamento->setSelectedSection(QDateTimeEdit::DaySection);
-        for (int i = 0; i < daysBack; ++i)
-            QTest::keyClick(dialog.datalancamento, Qt::Key_Down);
-        // Enter in the date moves to "Confirma"; the working date is not set yet.
+        if (!typed.isEmpty()) {
+            dialog.datalancamento->selectAll();
+            QTest::keyClicks(dialog.datalancamento, typed);
+        }
         QTest::keyClick(dialog.datalancamento, Qt::Key_Return);
+        QCOMPARE(DataLancamento, QDate(2026, 12, 13));
+        if (!refusal.isEmpty()) {
+            // Enter stays on the date; "Confirma" refuses it the same way.
+            QCOMPARE(QApplication::focusWidget(), dialog.datalancamento);
+            dialog.BGravarClick();
+            QCoreApplication::processEvents();
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(DataLancamento, QDate(2026, 12, 13));
+            QCOMPARE(dialog.datalancamento->text(), refusal.section('"', 1, 1));
+            QCOMPARE(env.messages.size(), 2);
+            for (const auto &m : env.messages)
+                QCOMPARE(m.text, refusal);
+            return;
+        }
+        // Enter in the date moves to "Confirma"; the working date is not set yet.
         QCOMPARE(QApplication::focusWidget(), dialog.BGravar);
         QVERIFY(dialog.isVisible());
         QCOMPARE(DataLancamento, QDate(2026, 12, 13));
@@ -42,6 +70,24 @@ private slots:
         QTest::keyClick(dialog.BGravar, Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(DataLancamento, expected);
+        QVERIFY(env.messages.isEmpty());
+    }
+
+    void blankDateIsNotConfirmed()
+    {
+        TestEnvironment env;
+        NomeUsuario.clear();
+        DataSistema = QDate(2026, 12, 10);
+        DataLancamento = QDate(2026, 12, 13);
+        TFdatalanc dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.datalancamento->setDate(QDate());
+        dialog.BGravarClick();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(DataLancamento, QDate(2026, 12, 13));
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages.first().text, QStringLiteral("Data não informada."));
     }
 
     void escapeKeepsWorkingDate()

@@ -461,7 +461,9 @@ private slots:
         QCOMPARE(linha("1")[5].toDouble(), 703.68);
     }
 
-    void badDateCountsAsBlankAndTextsKeepToTheirColumns()
+    // An impossible date is refused as invalid (not as missing) where it is typed and again
+    // by the save, and the field keeps it.
+    void badDateIsRefusedAsInvalidAndTextsKeepToTheirColumns()
     {
         LiberaAlteraDataLancamento = true;
         abrir();
@@ -471,11 +473,20 @@ private slots:
         f().edata->selectAll();
         QTest::keyClicks(f().edata, "31/02/2026");
         enter(f().edata);
+        const QString invalida =
+            QStringLiteral("Data inválida: \"31/02/2026\". Digite a data como dd/mm/aaaa.");
+        QCOMPARE(foco(), f().edata);
+        QCOMPARE(env().messages.size(), 1);
+        QCOMPARE(env().messages.value(0).text, invalida);
         digitar(f().evalor, "10");
         digitar(f().eouromil, "250");
         enter(f().efino);
         digitar(f().ehistorico, QString(150, QLatin1Char('H')));
-        QCOMPARE(env().messages.value(0).text, QStringLiteral("Data e obrigatório"));
+        QVERIFY(env().messages.size() >= 2);
+        QVERIFY2(env().messages.last().text.endsWith(invalida),
+                 qPrintable(env().messages.last().text));
+        QCOMPARE(foco(), f().edata);
+        QCOMPARE(f().edata->text(), QStringLiteral("31/02/2026"));
         QCOMPARE(m_db->count("CONTA"), 1);
         f().edata->setDate(QDate(2026, 3, 1));
         f().ehistorico->setFocus();

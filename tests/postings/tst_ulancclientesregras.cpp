@@ -94,6 +94,12 @@ private slots:
             e.temData = false;
             e.valor = 0;
         }) << 6 << "";
+        // A date typed wrong is refused at the date's place, and takes the focus.
+        QTest::newRow("date typed wrong") << M([](LancClienteEntrada &e) {
+            e.temData = false;
+            e.dataInvalida = "31/02/2024";
+            e.valor = 0;
+        }) << 6 << "edata";
         QTest::newRow("no value") << M([](LancClienteEntrada &e) { e.valor = -5; }) << 7 << "";
         QTest::newRow("no history") << M([](LancClienteEntrada &e) { e.historico = "  "; }) << 8
                                     << "";

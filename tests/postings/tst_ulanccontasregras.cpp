@@ -221,6 +221,18 @@ private slots:
         t.codigo.clear();
         QCOMPARE(ConferirLancConta(FormaLanc::Despesa, t)->mensagem,
                  QStringLiteral("Destino do lancamento e obrigatório"));
+        // A date typed wrong is told as invalid, where a missing one would be.
+        for (FormaLanc forma : {FormaLanc::Funcionario, FormaLanc::Despesa,
+                                FormaLanc::Fechamento, FormaLanc::RemessaOuro}) {
+            LancContaEntrada d = valida(forma);
+            d.temData = false;
+            d.dataInvalida = "31/02/2024";
+            const auto r = ConferirLancConta(forma, d);
+            QVERIFY(r);
+            QCOMPARE(r->mensagem, QStringLiteral("Data inválida: \"31/02/2024\". Digite a data "
+                                                 "como dd/mm/aaaa."));
+            QCOMPARE(r->foco, QStringLiteral("edata"));
+        }
     }
 
     void closingPriceAndAccounts()

@@ -156,8 +156,8 @@ private slots:
         QTest::newRow("no start") << "7" << "" << "" << "Data inicial para a pesquisa não selecionada !"
                                   << "dtinicio";
         QTest::newRow("invalid start")
-            << "7" << "31/02/2025" << "31/03/2025" << "Data inicial para a pesquisa não selecionada !"
-            << "dtinicio";
+            << "7" << "31/02/2025" << "31/03/2025"
+            << "Data inválida: \"31/02/2025\". Digite a data como dd/mm/aaaa." << "dtinicio";
         QTest::newRow("no end") << "7" << "01/03/2025" << "" << "Data final para a pesquisa não selecionada !"
                                 << "dtfinal";
         QTest::newRow("restricted") << "9" << "01/03/2025" << "31/03/2025"

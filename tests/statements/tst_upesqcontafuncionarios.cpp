@@ -164,9 +164,10 @@ private slots:
         // Nor an end date: everything.
         pesquisar(f, "12", "", "");
         QCOMPARE(f.sqlconta->recordCount(), 7);
-        // A typed date that is no date is refused, not taken as blank.
+        // A typed date that is no date is refused as invalid, not taken as blank.
         pesquisar(f, "12", "31/02/2025", "");
-        QCOMPARE(env.messages.last().text, "Data inicial para a pesquisa não selecionada !");
+        QCOMPARE(env.messages.last().text,
+                 "Data inválida: \"31/02/2025\". Digite a data como dd/mm/aaaa.");
     }
 
     void codeChecks()
