@@ -74,6 +74,7 @@ TFlancClientes::TFlancClientes(QWidget *parent) : TFLancamentoPadrao(parent)
     zerarAoEntrar(evalor);
     aoSair(evalor, [this] { evalorExit(); });
     aoEntrar(efino, [this] { efinoEnter(); });
+    Navegacao->stopOn(efino); // read-only, but entering it rounds the fine that is saved
 }
 
 void TFlancClientes::buildLayout()

@@ -1,11 +1,32 @@
 #include "platform/widgets/enternavigation.h"
 
+#include "platform/widgets/dateedit.h"
+
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
+
+namespace
+{
+// A field shown to be read, not typed in: a computed figure, a name found by its code.
+bool readOnly(const QWidget *w)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return line->isReadOnly();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return spin->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return plain->isReadOnly();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(w))
+        return rich->isReadOnly();
+    return false;
+}
+} // namespace
 
 EnterNavigation::EnterNavigation(QWidget *form) : QObject(form), m_form(form)
 {
@@ -44,6 +65,12 @@ void EnterNavigation::closeOnEscape(QWidget *field)
             m_form->close();
         return Stay;
     });
+}
+
+void EnterNavigation::stopOn(QWidget *field)
+{
+    m_stops.insert(field);
+    connect(field, &QObject::destroyed, this, [this, field] { m_stops.remove(field); });
 }
 
 void EnterNavigation::keepEnter(QWidget *field, bool keep)
@@ -152,17 +179,36 @@ bool EnterNavigation::moveFocus(bool next, QWidget *current)
         return false;
     if (!current || !m_form->isAncestorOf(current))
         current = m_form;
-    QWidget *w = current;
+    // A date typed wrong is told and kept, not carried past.
+    if (auto *date = qobject_cast<DateEdit *>(current); next && date && !date->checkInput())
+        return false;
+    // A read-only figure is passed over only once the focus has left the field before it:
+    // what leaving that field does (a currency chosen, fields switched on and off) decides
+    // which field comes next.
+    QWidget *from = current;
+    for (int step = 0; step < 64; ++step) {
+        QWidget *w = nextField(next, from);
+        if (!w)
+            return step > 0;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (!readOnly(w) || m_stops.contains(w) || QApplication::focusWidget() != w)
+            return true;
+        from = w;
+    }
+    return true;
+}
+
+QWidget *EnterNavigation::nextField(bool next, QWidget *from) const
+{
+    QWidget *w = from;
     for (;;) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == current)
-            return false;
+        if (!w || w == from)
+            return nullptr;
         const bool focusable = (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
                                !w->focusProxy() && w->isEnabled() && m_form->isAncestorOf(w) &&
                                w->isVisibleTo(m_form) && w->window() == m_form->window();
-        if (focusable) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
+        if (focusable)
+            return w;
     }
 }

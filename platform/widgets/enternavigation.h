@@ -24,7 +24,9 @@ class QWidget;
 //     nav->keepEnter(bconfirmar);                        // Enter reaches the button itself
 //
 // Memos (QPlainTextEdit, QTextEdit not read-only) keep Enter for their new lines unless
-// onEnter is set for them. Enter with Ctrl, Alt or Shift is left alone.
+// onEnter is set for them. Enter with Ctrl, Alt or Shift is left alone. Read-only fields
+// (computed figures) are passed over, unless stopOn(); a DateEdit holding no date keeps the focus
+// (DateEdit::checkInput) instead of passing it on.
 class EnterNavigation : public QObject
 {
     Q_OBJECT
@@ -53,6 +55,9 @@ public:
     void closeOnEscape(QWidget *field);
     // Enter in `field` goes to the field's own handling (ToField) without a handler.
     void keepEnter(QWidget *field, bool keep = true);
+    // A read-only field the focus still stops on, because coming into it does work (a
+    // computed figure rounded as it is entered).
+    void stopOn(QWidget *field);
 
     // Switched off, the form's keys pass untouched.
     void setEnabled(bool enabled) { m_enabled = enabled; }
@@ -72,11 +77,14 @@ private:
     QWidget *registered(QWidget *target, const QHash<QWidget *, Handler> &handlers) const;
     bool isMemo(QWidget *target) const;
     bool moveFocus(bool next, QWidget *from);
+    // The next (or previous) field that can take the focus, read-only or not.
+    QWidget *nextField(bool next, QWidget *from) const;
     void deliver(QWidget *target, QKeyEvent *event);
 
     QPointer<QWidget> m_form;
     QHash<QWidget *, Handler> m_enter;
     QHash<QWidget *, Handler> m_escape;
+    QSet<QWidget *> m_stops;
     bool m_enabled = true;
     bool m_delivering = false;
 };

@@ -1,4 +1,6 @@
+#include "platform/widgets/dateedit.h"
 #include "platform/widgets/enternavigation.h"
+#include "support/testenvironment.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -20,6 +22,8 @@ struct Form {
     QLineEdit *codigo = new QLineEdit;
     QLineEdit *oculto = new QLineEdit;
     QLineEdit *desligado = new QLineEdit;
+    QLineEdit *calculado = new QLineEdit; // a computed figure: read-only
+    QPlainTextEdit *leitura = new QPlainTextEdit;
     QLineEdit *valor = new QLineEdit;
     QPlainTextEdit *memo = new QPlainTextEdit;
     QPushButton *ok = new QPushButton(QStringLiteral("OK"));
@@ -31,11 +35,14 @@ struct Form {
         auto *layout = new QVBoxLayout(&dialog);
         for (QWidget *w : {static_cast<QWidget *>(tipo), static_cast<QWidget *>(codigo),
                            static_cast<QWidget *>(oculto), static_cast<QWidget *>(desligado),
+                           static_cast<QWidget *>(calculado), static_cast<QWidget *>(leitura),
                            static_cast<QWidget *>(valor), static_cast<QWidget *>(memo),
                            static_cast<QWidget *>(ok)})
             layout->addWidget(w);
         oculto->hide();
         desligado->setEnabled(false);
+        calculado->setReadOnly(true);
+        leitura->setReadOnly(true);
         ok->setDefault(true);
         QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
         nav = new EnterNavigation(&dialog);
@@ -59,7 +66,7 @@ private slots:
         QSignalSpy clicked(f.ok, &QPushButton::clicked);
         f.codigo->setFocus();
         QTest::keyClick(f.codigo, Qt::Key_Return);
-        QCOMPARE(f.focus(), f.valor); // hidden and disabled fields are passed over
+        QCOMPARE(f.focus(), f.valor); // hidden, disabled and read-only fields are passed over
         QTest::keyClick(f.valor, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(f.focus(), f.memo);
         QTest::keyClick(f.memo, Qt::Key_Escape);
@@ -74,6 +81,46 @@ private slots:
         QVERIFY(f.dialog.isVisible());
         QCOMPARE(f.dialog.result(), 0);
         QCOMPARE(clicked.count(), 0);
+    }
+
+    // A date typed wrong is told and kept: Enter and Tab stay on it, Esc goes back.
+    void dateTypedWrongKeepsTheFocus()
+    {
+        TestEnvironment env;
+        QDialog dialog;
+        auto *antes = new QLineEdit;
+        auto *data = new DateEdit;
+        auto *depois = new QLineEdit;
+        auto *layout = new QVBoxLayout(&dialog);
+        for (QWidget *w : std::initializer_list<QWidget *>{antes, data, depois})
+            layout->addWidget(w);
+        new EnterNavigation(&dialog);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        data->setFocus();
+        data->setCursorPosition(0);
+        QTest::keyClicks(data, QStringLiteral("31022024"));
+        QTest::keyClick(data, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), data);
+        QTest::keyClick(data, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), data);
+        QCOMPARE(data->text(), QStringLiteral("31/02/2024"));
+        QCOMPARE(env.messages.size(), 2);
+        QCOMPARE(env.messages.first().text,
+                 QStringLiteral("Data inválida: \"31/02/2024\". Digite a data como dd/mm/aaaa."));
+        QTest::keyClick(data, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), antes);
+        QCoreApplication::processEvents();
+        QCOMPARE(env.messages.size(), 2);
+        // Mended, it lets the focus go on.
+        data->setFocus();
+        data->selectAll();
+        QTest::keyClicks(data, QStringLiteral("29022024"));
+        QTest::keyClick(data, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), depois);
+        QCOMPARE(data->date(), QDate(2024, 2, 29));
+        QCOMPARE(env.messages.size(), 2);
     }
 
     void memoKeepsEnterForItsLines()

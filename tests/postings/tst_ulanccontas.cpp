@@ -96,13 +96,11 @@ private:
         QCOMPARE(foco(), f.cbtipo);
         f.cbtipo->setCurrentIndex(tipo);
         enter(f.cbtipo);
-        QCOMPARE(foco(), f.edata);
-        enter(f.edata);
+        QCOMPARE(foco(), f.evalor); // the date is read-only without the right: passed over
         digitar(f.evalor, valor);
         QCOMPARE(foco(), f.eouromil);
         digitar(f.eouromil, mil);
-        QCOMPARE(foco(), f.efino);
-        enter(f.efino);
+        QCOMPARE(foco(), f.ehistorico); // the fine is computed: passed over
         digitar(f.ehistorico, "VALE");
     }
     void despesa(int tipo, const QString &cod1, const QString &cod2, const QString &valor)
@@ -116,13 +114,11 @@ private:
             QCOMPARE(foco(), f.ecodDebito);
             digitar(f.ecodDebito, cod2);
         }
-        QCOMPARE(foco(), f.edata);
-        enter(f.edata);
+        QCOMPARE(foco(), f.evalor); // the date is read-only without the right: passed over
         digitar(f.evalor, valor);
         QCOMPARE(foco(), f.eouromil); // money: no gross
         digitar(f.eouromil, "300");
-        QCOMPARE(foco(), f.efino);
-        enter(f.efino);
+        QCOMPARE(foco(), f.ehistorico); // the fine is computed: passed over
         digitar(f.ehistorico, "LUZ");
     }
     // The closing opened as the statement opens it, with supplier 50.
@@ -133,8 +129,7 @@ private:
         abrir(f);
         QCOMPARE(foco(), f.cbtipo);
         enter(f.cbtipo);
-        QCOMPARE(foco(), f.edata); // the currency is fixed
-        enter(f.edata);
+        // The currency is fixed, the date read-only without the right: both passed over.
         if (preparo == TFlancFechamento::Fechamento) {
             digitar(f.evalor, "30000");
             QCOMPARE(foco(), f.eouromil);
@@ -156,8 +151,7 @@ private:
         digitar(f.ebruto, "100");
         digitar(f.eouromil, "300");
         digitar(f.eteor, teor);
-        QCOMPARE(foco(), f.efino);
-        enter(f.efino);
+        QCOMPARE(foco(), f.ehistorico); // the fine is computed: passed over
         digitar(f.ehistorico, "REMESSA");
     }
     void postar(FormaLanc forma)
@@ -315,7 +309,7 @@ private slots:
         abrir(f);
         enter(f.cbtipo);
         digitar(f.ecod, "7");
-        QCOMPARE(foco(), f.edata);
+        QCOMPARE(foco(), f.evalor); // the date is read-only without the right: passed over
         f.cbtipolanc->setFocus(Qt::MouseFocusReason);
         f.cbtipolanc->setCurrentIndex(1);
         QTest::keyClick(f.cbtipolanc, Qt::Key_Escape); // left for the history
@@ -596,12 +590,10 @@ private slots:
         enter(cbtipo);
         if (!func)
             enter(ecod);
-        auto *edata = d->findChild<DateEdit *>("edata");
-        QCOMPARE(foco(), edata);
-        enter(edata);
+        // The date, read-only without the right, and the computed fine are passed over.
+        QCOMPARE(foco(), d->findChild<AmountEdit *>("evalor"));
         digitar(d->findChild<AmountEdit *>("evalor"), "100");
         digitar(d->findChild<AmountEdit *>("eouromil"), "250");
-        enter(d->findChild<AmountEdit *>("efino"));
         digitar(d->findChild<QLineEdit *>("ehistorico"), "X");
         QVERIFY2(env().messages.isEmpty(), qPrintable(textos().join('|')));
         QCOMPARE(m_db->count("CONTA", "codigo = ?", {func ? "5" : "7"}), 1);
