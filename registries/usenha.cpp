@@ -142,6 +142,8 @@ void TFsenha::carregausuarios()
     GarantirUsuarioAdmin();
     cbusuario->clear();
     cbusuario->addItems(NomesUsuariosAtivos());
+    // The box starts empty: a name typed over a preselected one would be appended to it.
+    cbusuario->setCurrentIndex(-1);
 }
 
 bool TFsenha::eventFilter(QObject *watched, QEvent *event)

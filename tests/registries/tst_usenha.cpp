@@ -242,8 +242,8 @@ private slots:
         TFsenha dialogo;
         dialogo.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialogo));
+        QVERIFY(dialogo.cbusuario->currentText().isEmpty()); // nothing to type over
         dialogo.cbusuario->setFocus();
-        dialogo.cbusuario->clearEditText();
         QTest::keyClicks(dialogo.cbusuario, digitado);
         QTest::keyClick(dialogo.cbusuario, Qt::Key_Return);
         QVERIFY(dialogo.esenha->hasFocus());
