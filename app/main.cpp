@@ -4,6 +4,7 @@
 #include "data/clientebanco.h"
 #include "data/criarbanco.h"
 #include "data/udm.h"
+#include "data/uestatisticasindices.h"
 #include "data/ufuncoes.h"
 #include "data/utotaislancamentos.h"
 #include "platform/env/environment.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -64,5 +66,10 @@ int main(int argc, char *argv[])
     if (Environment::ending())
         return 0;
     principal.show();
+    // The day's index statistics once the main window is there, on a connection of their own:
+    // the user works meanwhile, and closing the program cancels them.
+    AtualizacaoEstatisticas estatisticas(DM->location());
+    QTimer::singleShot(0, &principal,
+                       [&estatisticas] { estatisticas.iniciar(Environment::instance().today()); });
     return app.exec();
 }

@@ -16,7 +16,15 @@
 //   empty database ("empty") is always there, made by the program (-CRIARBANCO).
 // BENCH_STARTUP_DIR: where the folders go (default /tmp/bench_startup-<pid>); they are removed
 // at the end unless BENCH_STARTUP_KEEP is set.
+//
+// Then, in this process on each database's copy, the day's refresh of the index statistics as
+// the program runs it once its main window shows (data/uestatisticasindices.h): the time it
+// takes to its end, and how long closing the program waits for it when it is stopped halfway.
+#include "data/uestatisticasindices.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -182,6 +190,33 @@ int main(int argc, char **argv)
                     targets[i].shown.min() / empty.shown.min());
     std::printf("empty / bare Qt dialog: %.2f (min %.2f)\n", empty.shown.median() / bare.shown.median(),
                 empty.shown.min() / bare.shown.min());
+
+    std::printf("\n%-16s %16s %18s %s\n", "database", "refresh ms", "stopped halfway ms",
+                "stopped one done");
+    int day = 0; // a day of its own for every refresh, so that none is skipped as done
+    for (size_t i = 0; i + 1 < targets.size(); ++i) {
+        const DatabaseLocation local = DatabaseLocation::embeddedFile(
+            QFileInfo(targets[i].program).absolutePath() + QStringLiteral("/Dados.FDB"));
+        QElapsedTimer t;
+        double whole = 0;
+        bool done = false;
+        {
+            AtualizacaoEstatisticas refresh(local);
+            t.start();
+            refresh.iniciar(QDate(2100, 1, 1).addDays(day++));
+            refresh.esperar(30 * 60 * 1000);
+            whole = t.nsecsElapsed() / 1e6;
+            done = refresh.concluida();
+        }
+        AtualizacaoEstatisticas refresh(local);
+        refresh.iniciar(QDate(2100, 1, 1).addDays(day++));
+        QThread::msleep(quint64(whole / 2));
+        t.restart();
+        refresh.parar();
+        const double stop = t.nsecsElapsed() / 1e6;
+        std::printf("%-16s %16.0f%s %18.1f %s\n", qPrintable(targets[i].name), whole,
+                    done ? "" : " (not done)", stop, refresh.concluida() ? "yes" : "no");
+    }
 
     if (!qEnvironmentVariableIsSet("BENCH_STARTUP_KEEP"))
         QDir(root).removeRecursively();

@@ -309,9 +309,10 @@ SchemaTable sequencias()
 SchemaTable configuracoes()
 {
     // SEGREDOSENHADIA: the random secret of the built-in user's password of the day (hex).
+    // DATAESTATISTICAS: the day of the last complete refresh of the index statistics.
     return table("CONFIGURACOES",
                  {one(col("CODIGO", V(12))), one(col("VERSAODB", Integer)),
-                  one(col("SEGREDOSENHADIA", V(64)))},
+                  one(col("SEGREDOSENHADIA", V(64))), one(col("DATAESTATISTICAS", Date))},
                  {"CODIGO"});
 }
 

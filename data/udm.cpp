@@ -1,8 +1,10 @@
 #include "data/udm.h"
 
+#include "data/uestatisticasindices.h"
 #include "data/ufuncoes.h"
 #include "data/utotaislancamentos.h"
 #include "platform/dataset/firebirdcursor.h"
+#include "platform/env/environment.h"
 #include "platform/ini/inifile.h"
 #include "platform/text/cp1252.h"
 
@@ -483,8 +485,6 @@ void TDM::Conectar(const DatabaseLocation &location)
     open(Con, trans);
     open(ConAuditoria, TransAuditoria);
     open(ConSequencia, TransSequencia);
-    if (!m_estatisticasAtualizadas)
-        m_estatisticasAtualizadas = AtualizarEstatisticasIndices();
     emit conectado();
 }
 
@@ -521,24 +521,8 @@ void TDM::AbrirEmpresa(const QString &codEmpresa)
 
 bool TDM::AtualizarEstatisticasIndices()
 {
-    try {
-        QStringList indices;
-        QSqlQuery q = ExecutarSql(
-            Con, QStringLiteral("select trim(i.rdb$index_name) from rdb$indices i "
-                                "join rdb$relations r on r.rdb$relation_name = i.rdb$relation_name "
-                                "where coalesce(r.rdb$system_flag, 0) = 0"));
-        while (q.next())
-            indices << q.value(0).toString();
-        q.finish();
-        for (const QString &indice : indices) {
-            // Index names come from the catalogue, quoted as identifiers.
-            QString nome = indice;
-            nome.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            ExecutarSql(Con, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(nome));
-        }
-        return true;
-    } catch (const DatabaseError &) {
-        // Old statistics only cost speed; the program goes on.
+    if (!::AtualizarEstatisticasIndices(Con))
         return false;
-    }
+    MarcarEstatisticasAtualizadas(Con, Environment::instance().today());
+    return true;
 }

@@ -229,10 +229,9 @@ public:
     CompanyRecord qrParametros{QStringLiteral("PARAMETROS")};
     CompanyRecord qrempresas{QStringLiteral("EMPRESA")};
 
-    // Opens Con, ConAuditoria and ConSequencia on the database; the first time, also
-    // refreshes the index statistics (the program starts about once a day). A connection that
-    // cannot be opened throws a DatabaseError whose text starts with "TIBConnection : "; nothing
-    // stays open then.
+    // Opens Con, ConAuditoria and ConSequencia on the database. A connection that cannot be
+    // opened throws a DatabaseError whose text starts with "TIBConnection : "; nothing stays
+    // open then. The index statistics are not refreshed here: see data/uestatisticasindices.h.
     void Conectar(const DatabaseLocation &location);
     // Closes the three connections (an open save is rolled back).
     void Desconectar();
@@ -245,10 +244,9 @@ public:
     // Reads qrParametros and qrempresas of the company. Throws.
     void AbrirEmpresa(const QString &codEmpresa);
 
-    // Recomputes the selectivity of every index of the program's tables. The server keeps
-    // an index's selectivity from when it was last computed: an index built on an empty
-    // table keeps 0 and the server picks poor plans as the table fills. Answers whether it
-    // ran; a failure costs only speed and is not raised.
+    // Recomputes the selectivity of every index of the program's tables on Con, now, and
+    // records today as the day of the last refresh (data/uestatisticasindices.h): after bulk
+    // writes. Answers whether it ran; a failure costs only speed and is not raised.
     bool AtualizarEstatisticasIndices();
 
     // The shared writers, each also a free function documented in its unit:
@@ -274,7 +272,6 @@ private:
     void open(QSqlDatabase &db, Transaction &t);
     QString m_prefix;
     DatabaseLocation m_location;
-    bool m_estatisticasAtualizadas = false;
 };
 
 inline TDM *DM = nullptr;

@@ -591,6 +591,8 @@ bool PreencherTotais(const ProgressoTotais &progresso)
                 progresso(feitos, total);
         }
         op.tr().Confirmar();
+        // The saldo rows' indexes were built empty: the plans need their statistics now.
+        DM->AtualizarEstatisticasIndices();
         if (progresso)
             progresso(total, total);
         return true;

@@ -1,9 +1,11 @@
 #include "app/uinicializacao.h"
 #include "app/uprincipal.h"
+#include "data/uatualizabanco.h"
 #include "data/uconflocais.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/usenhas.h"
+#include "data/utotaislancamentos.h"
 #include "platform/ini/inifile.h"
 #include "platform/widgets/dateedit.h"
 #include "postings/udatalanc.h"
@@ -376,6 +378,51 @@ private slots:
         QCOMPARE(respostas.loginsMostrados, 1);
         QCOMPARE(db.count(QStringLiteral("PARAMETROS")), 0);
         QCOMPARE(inicializacao.chamadas, QStringList{"AtualizarBanco"});
+    }
+
+    // The index statistics are refreshed after the main window shows (app/main.cpp), never on
+    // the way to the log-in: neither connecting nor the upgrade of a current database does it,
+    // even on a day whose refresh is due.
+    void startDoesNotRefreshIndexStatistics()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        env.clock = QDateTime(Hoje(), QTime(10, 0));
+        QVERIFY(PreencherTotais()); // as the upgrade left the database
+        const auto marca = [] {
+            return ValorSql(DM->Con, QStringLiteral("select DATAESTATISTICAS from CONFIGURACOES"))
+                .toDate();
+        };
+        ExecutarSql(DM->Con, QStringLiteral("update CONFIGURACOES set DATAESTATISTICAS = ?"),
+                    {Hoje().addDays(-1)});
+        ExecutarSql(DM->Con,
+                    QStringLiteral("execute block as declare i integer = 0; begin "
+                                   "while (i < 300) do begin insert into CONTA (CODEMPRESA, "
+                                   "IDCONTA, CODIGO, DATA) values ('1', :i + 1, :i + 1, "
+                                   "current_date); i = i + 1; end end"));
+        const auto seletividade = [] {
+            return ValorSql(DM->Con, QStringLiteral("select rdb$statistics from rdb$indices "
+                                                    "where rdb$index_name = "
+                                                    "'IDX_CONTA_CODIGO_DATA'"))
+                .toDouble();
+        };
+        const double antes = seletividade();
+        Respostas respostas;
+        respostas.instalar(env);
+        const auto responder = env.dialogHandler;
+        double noLogin = -1;
+        env.dialogHandler = [&](QDialog *dialogo) {
+            if (qobject_cast<TFsenha *>(dialogo))
+                noLogin = seletividade();
+            return responder(dialogo);
+        };
+        TFprincipal principal;
+        Inicializacao inicializacao(&principal, {});
+        inicializacao.atualizarBanco = [] { QVERIFY(::AtualizarBanco().isEmpty()); };
+        QVERIFY(inicializacao.Executar());
+        QCOMPARE(noLogin, antes);
+        QCOMPARE(seletividade(), antes);
+        QCOMPARE(marca(), Hoje().addDays(-1));
     }
 
     void missingParameterRowIsCreatedOnce()
