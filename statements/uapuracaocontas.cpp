@@ -115,8 +115,11 @@ void TFapuracaocontas::BuscaConta()
     MemoryDataset *d = dados();
     d->close();
     d->open();
+    QList<QVariantList> linhas;
+    linhas.reserve(r.linhas.size());
     for (const SaldoApuracao &s : r.linhas)
-        d->appendRecord({s.codEmpresa, s.codPessoa, s.nome, s.saldoFino, s.saldoReal});
+        linhas.append({s.codEmpresa, s.codPessoa, s.nome, s.saldoFino, s.saldoReal});
+    d->appendRecords(linhas); // the grid follows once
     FormataCamposValor(d);
     if (!m_direcao.isEmpty())
         DBGrid1->sortBy(m_campoOrdem, m_direcao);

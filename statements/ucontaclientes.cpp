@@ -138,15 +138,16 @@ void TFcontaclientes::buscaconta()
     d->close();
     d->open();
     const bool somente = chsaldozero->isChecked();
+    QList<QVariantList> visiveis;
+    visiveis.reserve(linhas.size());
     for (const SaldoCliente &s : linhas) {
         if (!SaldoClienteVisivel(s, somente))
             continue;
-        d->appendRecord({s.codEmpresa, s.codPessoa, s.nome, s.creditoFino, s.debitoFino,
+        visiveis.append({s.codEmpresa, s.codPessoa, s.nome, s.creditoFino, s.debitoFino,
                          s.saldoFino(), s.creditoReal, s.debitoReal, s.saldoReal()});
     }
+    d->appendRecords(visiveis); // the grid follows once, on the first row
     FormataCamposValor(d);
-    if (d->rowCount() > 0)
-        d->setCurrentRow(0);
     saldoreal->setValue(m_totais.saldoReal);
     saldomil->setValue(m_totais.saldoFino);
     debitoreal->setValue(m_totais.debitoReal);

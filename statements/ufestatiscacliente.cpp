@@ -453,15 +453,16 @@ void TFESTATISCACLIENTE::preencherDias()
 {
     totais->clearRecords();
     const int n = int(m_resultado.dias.size());
+    QList<QVariantList> linhas;
+    linhas.reserve(n);
     for (int i = 0; i < n; ++i) {
         const DiaEstatistica &d = m_resultado.dias.at(i);
         if (i % 256 == 0)
             progresso(QStringLiteral("Calculando dia : ") + FormataData(d.data), i, n + 1);
-        totais->appendRecord(
+        linhas.append(
             {d.data, d.real, d.fino, d.subreal, d.subfino, d.dia, d.dc, QVariant(), QVariant()});
     }
-    if (n > 0)
-        totais->setCurrentRow(0);
+    totais->appendRecords(linhas); // the grid follows once, on the first day
 }
 
 void TFESTATISCACLIENTE::DBGrid1TitleClick(int coluna)

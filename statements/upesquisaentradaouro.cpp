@@ -342,19 +342,18 @@ void TFpesquisaentradaouro::preencherFornecedor()
     const int cSubF = TMP_CC_CLIENTE->fieldIndex(QStringLiteral("SUBTOTALGERALF"));
     const int cCred = TMP_CC_CLIENTE->fieldIndex(QStringLiteral("CREDITO"));
     const int cDeb = TMP_CC_CLIENTE->fieldIndex(QStringLiteral("DEBITO"));
-    // Filled with the grid away: a view follows every appended row.
-    DBGrid1->setDataset(nullptr);
     TMP_CC_CLIENTE->clearRecords();
+    QList<QVariantList> linhas;
+    linhas.reserve(e.linhas.size());
     for (int r = 0; r < e.linhas.size(); ++r) {
         QVariantList v = copiaLinha(TMP_CC_CLIENTE, sqlconta, r, copiados);
         v[cSubR] = e.linhas.at(r).subtotalR;
         v[cSubF] = e.linhas.at(r).subtotalF;
         v[cCred] = e.linhas.at(r).credito;
         v[cDeb] = e.linhas.at(r).debito;
-        TMP_CC_CLIENTE->appendRecord(v);
+        linhas.append(v);
     }
-    TMP_CC_CLIENTE->setCurrentRow(0);
-    DBGrid1->setDataset(TMP_CC_CLIENTE);
+    TMP_CC_CLIENTE->appendRecords(linhas); // the grid follows once, on the first row
     sqlconta->close(); // the rows live on in TMP_CC_CLIENTE
 
     edsaldoanteriormil->setValue(e.anteriorFino);
@@ -391,6 +390,8 @@ void TFpesquisaentradaouro::preencherFicha()
         return TMP_CC_ENTREGA->fieldIndex(QLatin1String(nome));
     };
     TMP_CC_ENTREGA->clearRecords();
+    QList<QVariantList> registros;
+    registros.reserve(ficha.linhas.size());
     for (int r = 0; r < ficha.linhas.size(); ++r) {
         QVariantList v = copiaLinha(TMP_CC_ENTREGA, &linhas, r, copiados);
         const bool real = texto(&linhas, r, "TIPO2") == QLatin1String("R");
@@ -402,9 +403,9 @@ void TFpesquisaentradaouro::preencherFicha()
         v[campo("SUBTOTALF")] = 0.0;
         v[campo("SUBTOTALGERALF")] = 0.0;
         v[campo("SUBTOTALGERALR")] = ficha.linhas.at(r).subtotalR;
-        TMP_CC_ENTREGA->appendRecord(v);
+        registros.append(v);
     }
-    TMP_CC_ENTREGA->setCurrentRow(0);
+    TMP_CC_ENTREGA->appendRecords(registros); // the grid follows once, on the first row
     edsaldoanteriorficha->setValue(ficha.anterior);
     edsaldofichaperiodo->setValue(ficha.periodo);
     edsaldofichageral->setValue(ficha.geral());

@@ -139,11 +139,12 @@ void TFpesquisaentradaourosaldos::buscaconta()
     MemoryDataset *d = dados();
     d->close();
     d->open();
+    QList<QVariantList> registros;
+    registros.reserve(linhas.size());
     for (const SaldoFornecedor &s : linhas)
-        d->appendRecord({s.codPessoa, s.nome, s.lucro, s.teor, s.quantidade, s.creditos,
-                         s.debitos, s.fino, s.valorFechado, s.valorGasto, s.valor});
-    if (d->rowCount() > 0)
-        d->setCurrentRow(0);
+        registros.append({s.codPessoa, s.nome, s.lucro, s.teor, s.quantidade, s.creditos,
+                          s.debitos, s.fino, s.valorFechado, s.valorGasto, s.valor});
+    d->appendRecords(registros); // the grid follows once, on the first row
     edvalorgasto->setValue(m_totais.valorGasto);
     edvalorfechado->setValue(m_totais.valorFechado);
     edvalorsaldo->setValue(m_totais.valorSaldo);

@@ -626,6 +626,29 @@ int MemoryDataset::appendRecord(const QVariantList &values)
     return row;
 }
 
+void MemoryDataset::appendRecords(const QList<QVariantList> &records, int current)
+{
+    if (records.isEmpty())
+        return;
+    if (!m_open)
+        open();
+    ensureComplete();
+    beginResetModel();
+    for (const QVariantList &values : records) {
+        const int r = m_store.appendRow();
+        for (size_t f = 0; f < m_fields.size() && f < size_t(values.size()); ++f)
+            m_store.setValue(r, int(f), values[qsizetype(f)]);
+        if (accepts(r))
+            m_view.push_back(r);
+    }
+    m_changed = true;
+    // Stable: rows of equal keys keep the order they came in, as one by one.
+    sortView();
+    m_current = m_view.empty() ? -1 : std::clamp(current, 0, int(m_view.size()) - 1);
+    endResetModel();
+    emit currentRowChanged(m_current);
+}
+
 void MemoryDataset::removeRecord(int row)
 {
     if (row < 0 || row >= int(m_view.size()))

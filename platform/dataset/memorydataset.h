@@ -121,8 +121,14 @@ public:
     QVariant value(int row, const QString &field) const;
     void setValue(int row, int field, const QVariant &value);
     void setValue(int row, const QString &field, const QVariant &value);
-    // Appends a record (values in field order); returns its row in the current order.
+    // Appends a record (values in field order); returns its row in the current order. Views
+    // follow it at once, and it becomes the current row.
     int appendRecord(const QVariantList &values = {});
+    // Appends records (values in field order) in one go, for a dataset the program fills
+    // itself: the views learn of them once, by a reset, however many they are, and the
+    // current row moves once, to `current` (a row of the current order, clamped). Nothing
+    // happens for no records.
+    void appendRecords(const QList<QVariantList> &records, int current = 0);
     void removeRecord(int row);
     void clearRecords();
     QString displayText(int row, int field) const;

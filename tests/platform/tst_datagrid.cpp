@@ -265,6 +265,27 @@ private slots:
         QVERIFY(!grid.sortBy(QStringLiteral("NADA"), QStringLiteral("ASC")));
     }
 
+    // A grid over a dataset filled in one go moves its current row once, to the row the fill
+    // chose, and shows every row.
+    void bulkFilledDatasetMovesTheGridOnce()
+    {
+        DataGrid grid;
+        MemoryDataset *ds = makeDataset(&grid);
+        grid.setDataset(ds);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QList<QVariantList> rows;
+        for (int i = 0; i < 2000; ++i)
+            rows << QVariantList{QString::number(1000 + i), QStringLiteral("CLIENTE"), double(i)};
+        QSignalSpy moves(grid.selectionModel(), &QItemSelectionModel::currentRowChanged);
+        ds->appendRecords(rows, 3);
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(grid.model()->rowCount(), 2003);
+        QCOMPARE(grid.currentIndex().row(), 3);
+        QCOMPARE(ds->currentRow(), 3);
+        QCOMPARE(grid.model()->index(2002, 0).data().toString(), QStringLiteral("2999"));
+    }
+
     void aGridSeesEveryRowItsPrintedDatasetRead()
     {
         LargeGrid large;

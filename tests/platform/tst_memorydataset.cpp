@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTime>
 #include <QtTest>
+#include <algorithm>
 #include <climits>
 
 // Rows are given as texts; the field types convert them.
@@ -123,6 +124,74 @@ private slots:
         ds.setValue(1, QStringLiteral("CODIGO"), QStringLiteral("1"));
         QCOMPARE(ds.currentRow(), 0);
         QCOMPARE(ds.fieldValue(QStringLiteral("CODIGO")).toString(), QStringLiteral("1"));
+    }
+
+    // A dataset filled in one go tells its views once, however many rows, and moves its
+    // current row once; the rows are all there, in the order one-by-one appends give them.
+    void bulkAppendResetsOnce_data()
+    {
+        QTest::addColumn<QString>("order");  // index field names; empty: order of arrival
+        QTest::addColumn<QString>("filter"); // empty: none
+        QTest::addColumn<int>("before");     // rows appended one by one first
+        QTest::addColumn<int>("current");
+        QTest::newRow("arrival order") << "" << "" << 0 << 0;
+        QTest::newRow("after earlier rows, current last") << "" << "" << 3 << 100000;
+        QTest::newRow("ordered by code, ties as they came") << "CODIGO" << "" << 2 << 5;
+        QTest::newRow("filtered") << "" << "GRUPO = 'A'" << 1 << 0;
+        QTest::newRow("ordered and filtered") << "CODIGO" << "GRUPO = 'B'" << 0 << -3;
+    }
+    void bulkAppendResetsOnce()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, filter);
+        QFETCH(int, before);
+        QFETCH(int, current);
+        const auto rows = [](int from, int count) {
+            QList<QVariantList> r;
+            for (int i = from; i < from + count; ++i)
+                r << QVariantList{QString::number(i * 7919 % 97), QString(i % 3 ? "A" : "B"), i};
+            return r;
+        };
+        // The same rows one by one, for what the bulk append must give.
+        MemoryDataset single, bulk;
+        for (MemoryDataset *ds : {&single, &bulk}) {
+            ds->addField(QStringLiteral("CODIGO"), FieldType::String, 12);
+            ds->addField(QStringLiteral("GRUPO"), FieldType::String, 1);
+            ds->addField(QStringLiteral("ID"), FieldType::Integer);
+            ds->open();
+            if (!order.isEmpty())
+                QVERIFY(ds->setIndexFieldNames(order));
+            if (!filter.isEmpty()) {
+                QVERIFY(ds->setFilter(filter));
+                ds->setFiltered(true);
+            }
+            for (const QVariantList &r : rows(0, before))
+                ds->appendRecord(r);
+        }
+        for (const QVariantList &r : rows(before, 5000))
+            single.appendRecord(r);
+
+        QSignalSpy resets(&bulk, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&bulk, &QAbstractItemModel::rowsInserted);
+        QSignalSpy moves(&bulk, &MemoryDataset::currentRowChanged);
+        bulk.appendRecords(rows(before, 5000), current);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(inserts.size(), 0);
+        QCOMPARE(moves.size(), 1);
+        const int shown = bulk.rowCount();
+        QCOMPARE(shown, single.rowCount());
+        QVERIFY(shown > 1000);
+        QCOMPARE(bulk.currentRow(), std::clamp(current, 0, shown - 1));
+        QCOMPARE(moves.first().first().toInt(), bulk.currentRow());
+        QCOMPARE(column(bulk, QStringLiteral("ID")), column(single, QStringLiteral("ID")));
+
+        // Nothing to append: nothing told.
+        bulk.appendRecords({});
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(moves.size(), 1);
+        // Without the filter every record is there.
+        bulk.setFiltered(false);
+        QCOMPARE(bulk.rowCount(), before + 5000);
     }
 
     void filtersByPattern_data()
