@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QProcess>
 #include <QtTest>
@@ -116,6 +115,20 @@ int dentro(const QString &modo, const QStringList &args)
     }
     return 0;
 }
+
+// This test's own workstation: a program folder and a DM of its own, the global one given
+// back and its connection closed at the end.
+struct Estacao {
+    TestEnvironment env;
+    TDM dm;
+    TDM *anterior = DM;
+    Estacao() { DM = &dm; }
+    ~Estacao()
+    {
+        dm.Desconectar();
+        DM = anterior;
+    }
+};
 
 } // namespace
 
@@ -228,14 +241,8 @@ private slots:
     void servidorMortoNaDobraENaVerificacao()
     {
         QFETCH(QString, modo);
-        TestEnvironment env;
-        TDM dm;
-        TDM *anterior = DM;
-        DM = &dm;
-        const auto restaurar = qScopeGuard([&] {
-            dm.Desconectar();
-            DM = anterior;
-        });
+        Estacao estacao;
+        TDM &dm = estacao.dm;
         DatabaseLocation local;
         try {
             local = livroComTotais(QStringLiteral("Morto-%1.FDB").arg(modo.mid(2)));
@@ -289,14 +296,8 @@ private slots:
     // and goes on once it is free.
     void verificacaoAguardaATrava()
     {
-        TestEnvironment env;
-        TDM dm;
-        TDM *anterior = DM;
-        DM = &dm;
-        const auto restaurar = qScopeGuard([&] {
-            dm.Desconectar();
-            DM = anterior;
-        });
+        Estacao estacao;
+        TDM &dm = estacao.dm;
         DatabaseLocation local;
         try {
             local = livroComTotais(QStringLiteral("Trava.FDB"));
@@ -342,11 +343,8 @@ private slots:
 
     void duasEstacoesNoMesmoCaixa()
     {
-        TestEnvironment env;
-        TDM dm;
-        TDM *anterior = DM;
-        DM = &dm;
-        dm.Conectar(m_banco.location());
+        Estacao estacao;
+        estacao.dm.Conectar(m_banco.location());
         QVERIFY(PreencherTotais());
 
         QList<std::shared_ptr<QProcess>> estacoes;
@@ -365,7 +363,7 @@ private slots:
 
         QCOMPARE(ValorSql(DM->Con, "select count(*) from CONTA").toInt(), 2 * Lancamentos);
         const CondicaoLancamentos caixa = CondicaoCaixaAntes(
-            FiltroCaixa{QStringLiteral("1"), true, {}}, env.today().addDays(1));
+            FiltroCaixa{QStringLiteral("1"), true, {}}, estacao.env.today().addDays(1));
         const auto conferir = [&] {
             CaminhoSoma caminho = CaminhoSoma::Simples;
             const QList<GrupoLancamentos> grupos = SomaLancamentos(caixa, &caminho);
@@ -382,8 +380,6 @@ private slots:
         QCOMPARE(ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt(), 0);
         conferir();
         QCOMPARE(VerificarTotais(), 0);
-        dm.Desconectar();
-        DM = anterior;
     }
 };
 
