@@ -28,6 +28,28 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace
+{
+// The pages of a registry form: the form moves between them itself, so their tab bar stays
+// hidden and takes no room in the sizes the form asks for (a dialog would show it as an empty
+// strip below the fields).
+class PaginasSemAbas : public QTabWidget
+{
+public:
+    using QTabWidget::QTabWidget;
+    QSize sizeHint() const override { return semAbas(QTabWidget::sizeHint()); }
+    QSize minimumSizeHint() const override { return semAbas(QTabWidget::minimumSizeHint()); }
+
+private:
+    QSize semAbas(QSize s) const
+    {
+        if (tabBar()->isHidden())
+            s.rheight() -= tabBar()->sizeHint().height();
+        return s;
+    }
+};
+} // namespace
+
 void AlternarBotoesEdicao(QAbstractButton *novo, QAbstractButton *gravar, QAbstractButton *cancelar,
                           QAbstractButton *excluir, QAbstractButton *sair)
 {
@@ -104,7 +126,7 @@ void TFCadastroPadrao::buildLayout()
 {
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(4, 4, 4, 4);
-    PageControl1 = new QTabWidget(this);
+    PageControl1 = new PaginasSemAbas(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->tabBar()->hide(); // the form moves between the pages itself
     raiz->addWidget(PageControl1);

@@ -541,6 +541,26 @@ private slots:
         QCOMPARE(db.count(tabela), antes);
     }
 
+    // The start-up window shows the record page alone: the page gets no more height than its
+    // fields ask, so no empty strip (the room of the hidden tab bar) hangs below them.
+    void companyWindowEndsBelowItsFields()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        QSize pagina, pedido;
+        env.dialogHandler = [&](QDialog *janela) {
+            auto *f = janela->findChild<TFempresa *>();
+            janela->show();
+            QCoreApplication::processEvents();
+            pagina = f->tab_cadastro->size();
+            pedido = f->tab_cadastro->sizeHint();
+            return 0;
+        };
+        CompletarEmpresa("1");
+        QVERIFY(pedido.isValid());
+        QCOMPARE(pagina.height(), pedido.height());
+    }
+
     void companyCancelAndLogo()
     {
         TestDatabase db;
