@@ -365,12 +365,16 @@ private slots:
     // for the balance carried forward.
     void openingBalanceOnTheFirstPageOnly_data()
     {
+        QTest::addColumn<int>("precoMil");
         QTest::addColumn<int>("estilo");
-        QTest::newRow("normal") << 0;
-        QTest::newRow("extended") << 1;
+        QTest::newRow("normal") << 1 << 0;
+        QTest::newRow("extended") << 1 << 1;
+        QTest::newRow("normal, price per mil") << 0 << 0;
+        QTest::newRow("extended, price per mil") << 0 << 1;
     }
     void openingBalanceOnTheFirstPageOnly()
     {
+        QFETCH(int, precoMil);
         QFETCH(int, estilo);
         TestDatabase db;
         TestEnvironment env;
@@ -381,7 +385,7 @@ private slots:
         instalarLayouts();
         env.dialogHandler = [&](QDialog *d) {
             if (auto *e = qobject_cast<TFextratocaixa *>(d)) {
-                e->rdprecomil->setItemIndex(1);
+                e->rdprecomil->setItemIndex(precoMil);
                 e->rdestilo->setItemIndex(estilo);
                 e->chkWhatsApp->setChecked(true);
                 e->BREIMPRIMIR->click();
