@@ -115,12 +115,7 @@ void buildSchema(const DatabaseLocation &location)
 {
     const QString name = QStringLiteral("CriarBanco");
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
-        db.setHostName(location.embedded() ? QString() : location.host);
-        db.setPort(location.embedded() ? -1 : location.port);
-        db.setDatabaseName(location.database);
-        db.setUserName(location.user);
-        db.setPassword(location.password);
+        QSqlDatabase db = location.connection(name);
         try {
             if (!db.open())
                 throw DatabaseError::connectionFailed(db.lastError());

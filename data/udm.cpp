@@ -24,6 +24,19 @@ QString DatabaseLocation::connectionString() const
     return QStringLiteral("%1/%2:%3").arg(host).arg(port).arg(database);
 }
 
+QSqlDatabase DatabaseLocation::connection(const QString &name) const
+{
+    QSqlDatabase db = QSqlDatabase::contains(name)
+                          ? QSqlDatabase::database(name, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+    db.setHostName(embedded() ? QString() : host);
+    db.setPort(embedded() ? -1 : port);
+    db.setDatabaseName(database);
+    db.setUserName(user);
+    db.setPassword(password);
+    return db;
+}
+
 DatabaseLocation DatabaseLocation::fromSettings(const IniFile &ini)
 {
     const QString secao = QStringLiteral("BASEDADOS");
@@ -436,11 +449,9 @@ TDM::TDM(QObject *parent) : QObject(parent)
     ++instanceCount;
     // Connection names are unique per module, so tests can hold two of them.
     m_prefix = instanceCount == 1 ? QString() : QStringLiteral("#%1").arg(instanceCount);
-    Con = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("Con") + m_prefix);
-    ConAuditoria = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"),
-                                             QStringLiteral("ConAuditoria") + m_prefix);
-    ConSequencia = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"),
-                                             QStringLiteral("ConSequencia") + m_prefix);
+    Con = m_location.connection(QStringLiteral("Con") + m_prefix);
+    ConAuditoria = m_location.connection(QStringLiteral("ConAuditoria") + m_prefix);
+    ConSequencia = m_location.connection(QStringLiteral("ConSequencia") + m_prefix);
     trans.m_connection = Con.connectionName();
     TransAuditoria.m_connection = ConAuditoria.connectionName();
     TransSequencia.m_connection = ConSequencia.connectionName();
@@ -467,11 +478,7 @@ void TDM::open(QSqlDatabase &db, Transaction &t)
     t.rollback();
     FirebirdCursor::releaseAll(db); // an open grid cursor would keep the attachment alive
     db.close();
-    db.setHostName(m_location.embedded() ? QString() : m_location.host);
-    db.setPort(m_location.embedded() ? -1 : m_location.port);
-    db.setDatabaseName(m_location.database);
-    db.setUserName(m_location.user);
-    db.setPassword(m_location.password);
+    db = m_location.connection(db.connectionName());
     if (!db.open()) {
         const QSqlError error = db.lastError();
         Desconectar();

@@ -84,6 +84,9 @@ struct DatabaseLocation {
     bool embedded() const { return host.isEmpty(); }
     // What the Firebird client takes: "host/port:path", or the path alone.
     QString connectionString() const;
+    // The Firebird connection `name` (added when there is none of that name yet) set to this
+    // location, not opened. Set it closed: an open one takes the location at its next open.
+    QSqlDatabase connection(const QString &name) const;
 
     // From section BASEDADOS of ConfLocais.ini: BASE, IP, PORTA, USUARIO and SENHA; user and
     // password fall back to ISC_USER and ISC_PASSWORD of the environment.

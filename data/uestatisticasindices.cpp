@@ -148,12 +148,7 @@ void AtualizacaoEstatisticas::executar(const QDate &hoje)
 {
     const QString nome = QStringLiteral("Estatisticas#%1").arg(quintptr(this));
     {
-        QSqlDatabase con = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
-        con.setHostName(m_local.embedded() ? QString() : m_local.host);
-        con.setPort(m_local.embedded() ? -1 : m_local.port);
-        con.setDatabaseName(m_local.database);
-        con.setUserName(m_local.user);
-        con.setPassword(m_local.password);
+        QSqlDatabase con = m_local.connection(nome);
         if (!m_parar && con.open()) {
             const QVariant handle = con.driver()->handle();
             if (handle.isValid() && handle.metaType().sizeOf() == int(sizeof(isc_db_handle))) {

@@ -291,7 +291,7 @@ private slots:
         TestDatabase db;
         CodEmpresa = "1";
         ExecutarSql(DM->Con, "insert into conta (codempresa, idconta) values ('1', '40')");
-        const QSqlDatabase modelo = DM->ConSequencia;
+        const DatabaseLocation local = DM->location();
         constexpr int estacoes = 4;
         constexpr int pedidos = 60;
         QList<QStringList> codigos(estacoes);
@@ -302,13 +302,7 @@ private slots:
             threads << QThread::create([&, e] {
                 const QString nome = QStringLiteral("estacao%1").arg(e);
                 {
-                    QSqlDatabase con = QSqlDatabase::addDatabase(modelo.driverName(), nome);
-                    con.setDatabaseName(modelo.databaseName());
-                    con.setHostName(modelo.hostName());
-                    con.setPort(modelo.port());
-                    con.setUserName(modelo.userName());
-                    con.setPassword(modelo.password());
-                    con.setConnectOptions(modelo.connectOptions());
+                    QSqlDatabase con = local.connection(nome);
                     if (!con.open()) {
                         QMutexLocker lock(&mutex);
                         erros << con.lastError().text();
