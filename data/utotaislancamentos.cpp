@@ -1,6 +1,7 @@
 #include "data/utotaislancamentos.h"
 
 #include "data/criarbanco.h"
+#include "data/schema.h"
 #include "data/transacaodireta.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
@@ -754,6 +755,29 @@ int VerificarTotais(VerificacaoTotais &v)
     }
 }
 
+bool TotaisNoLeiauteAtual()
+{
+    const Schema &declarado = CurrentSchema();
+    for (const SchemaTable &t : declarado.tables)
+        if (t.name.startsWith(QLatin1String("TOTAIS_")) &&
+            !ValorSql(DM->Con,
+                      QStringLiteral("SELECT 1 FROM rdb$relations WHERE rdb$relation_name = ?"),
+                      {t.name})
+                 .isValid())
+            return false;
+    for (const SchemaTrigger &t : declarado.triggers) {
+        if (!t.name.contains(QLatin1String("TOTAIS")))
+            continue;
+        const QVariant fonte = ValorSql(
+            DM->Con,
+            QStringLiteral("SELECT rdb$trigger_source FROM rdb$triggers WHERE rdb$trigger_name = ?"),
+            {t.name});
+        if (!fonte.isValid() || fonte.toString().trimmed() != t.body.trimmed())
+            return false;
+    }
+    return true;
+}
+
 int VerificarTotaisLinhaComando(const QStringList &argumentos, const QString &pastaPrograma)
 {
     const DatabaseLocation location = LocalBancoLinhaComando(argumentos, pastaPrograma);
@@ -771,6 +795,17 @@ int VerificarTotaisLinhaComando(const QStringList &argumentos, const QString &pa
     try {
         TDM dm;
         dm.Conectar(location);
+        // Bringing a layout up is the start's upgrade, in its order and with its checks; a
+        // fill here would write into a layout that upgrade is yet to change.
+        if (!TotaisNoLeiauteAtual()) {
+            std::fprintf(stderr,
+                         "O banco de dados %s ainda não foi atualizado para esta versão do "
+                         "programa: nada foi alterado.\nAbra o programa nesse banco uma vez (a "
+                         "atualização preenche e verifica os totais) e depois execute "
+                         "-VERIFICARTOTAIS de novo.\n",
+                         qPrintable(location.connectionString()));
+            return 1;
+        }
         if (!LerJanelaTotais().valida()) {
             std::printf("Preenchendo os totais dos lançamentos...\n");
             PreencherTotais(v.progresso);

@@ -134,11 +134,16 @@ struct VerificacaoTotais {
 int VerificarTotais(const ProgressoTotais &progresso = {});
 int VerificarTotais(VerificacaoTotais &verificacao);
 
+// Whether the layout of the stored totals on DM->Con is this program's: their tables, and the
+// trigger on CONTA as declared. Only the start's upgrade brings an older database there.
+bool TotaisNoLeiauteAtual();
+
 // The command-line switch "-VERIFICARTOTAIS [path]": on the database the switch names (see
 // LocalBancoLinhaComando), fills the totals when they are missing, then checks them, waiting
 // a while for the fold's lock, printing each step and each row mended, which also goes to
 // the program folder's LogErro.txt; answers the exit code (0 done, 2 held by another
-// workstation, 1 failed).
+// workstation, 1 failed). A database the upgrade has not reached is left untouched (1): the
+// program must open it first.
 int VerificarTotaisLinhaComando(const QStringList &argumentos, const QString &pastaPrograma);
 inline constexpr int EsperaVerificacaoSegundos = 300;
 

@@ -289,6 +289,30 @@ class TestUtotaislancamentos : public QObject
 
     int deltas() { return ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt(); }
 
+    // The program's -VERIFICARTOTAIS on the test's database, DM closed meanwhile, run from a
+    // program folder of its own (which gets its LogErro.txt).
+    struct Execucao {
+        int codigo = -1; // -1: not run or crashed
+        QString saida, erros;
+    };
+    static Execucao verificarPeloPrograma(const TestDatabase &db)
+    {
+        const DatabaseLocation local = DM->location();
+        DM->Desconectar();
+        Execucao e;
+        const QString programa = db.folder().file(QStringLiteral("veltranosis"));
+        QProcess p;
+        if (QFile::copy(QStringLiteral(VELTRANOSIS_BINARY), programa)) {
+            p.start(programa, {QStringLiteral("-VERIFICARTOTAIS"), db.path()});
+            if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit)
+                e.codigo = p.exitCode();
+            e.saida = QString::fromUtf8(p.readAllStandardOutput());
+            e.erros = QString::fromUtf8(p.readAllStandardError());
+        }
+        DM->Conectar(local);
+        return e;
+    }
+
 private slots:
     void init()
     {
@@ -735,16 +759,9 @@ private slots:
                              "and ATE = ?)",
                     {LerJanelaTotais().inicio.addMonths(3)});
         const QDate trecho = LerJanelaTotais().inicio.addMonths(3);
-        const DatabaseLocation local = DM->location();
-        DM->Desconectar();
-        // From a program folder of its own, which gets its LogErro.txt.
-        const QString programa = db.folder().file(QStringLiteral("veltranosis"));
-        QVERIFY(QFile::copy(QStringLiteral(VELTRANOSIS_BINARY), programa));
-        QProcess p;
-        p.start(programa, {QStringLiteral("-VERIFICARTOTAIS"), db.path()});
-        QVERIFY(p.waitForFinished(120000));
-        const QString saida = QString::fromUtf8(p.readAllStandardOutput());
-        QVERIFY2(p.exitCode() == 0, qPrintable(saida + p.readAllStandardError()));
+        const Execucao programa = verificarPeloPrograma(db);
+        const QString &saida = programa.saida;
+        QVERIFY2(programa.codigo == 0, qPrintable(saida + programa.erros));
         QVERIFY2(saida.contains(QStringLiteral("Totais verificados: 1 linha(s) corrigida(s).")),
                  qPrintable(saida));
         // The row it mended, said on its output and in the error log.
@@ -757,10 +774,62 @@ private slots:
         QVERIFY2(log.contains(QStringLiteral("1 linha(s) corrigida(s)")) &&
                      log.contains(linha.match(saida).captured(0).mid(11)),
                  qPrintable(log));
-        DM->Conectar(local);
         QCOMPARE(deltas(), 0); // folded first
         QCOMPARE(VerificarTotais(), 0);
         QVERIFY(conferir("reparado pela linha de comando") > 0);
+    }
+
+    // A database the upgrade has not reached (no totals at all, the totals of the last year
+    // without their stretch starts, a trigger of month-long stretches): the switch says the
+    // program must open it first, ends with 1 and changes nothing.
+    void switchRecusaLeiauteAntigo_data()
+    {
+        QTest::addColumn<QStringList>("comandos");
+        QTest::newRow("sem totais") << QStringList{
+            "DROP TRIGGER CONTA_TOTAIS_AIUD0", "DROP TABLE TOTAIS_SALDO", "DROP TABLE TOTAIS_DELTA",
+            "DROP TABLE TOTAIS_TRECHO", "DROP TABLE TOTAIS_CONTROLE"};
+        QTest::newRow("sem trechos") << QStringList{"DROP TABLE TOTAIS_TRECHO"};
+        QTest::newRow("gatilho antigo") << QStringList{
+            "CREATE OR ALTER TRIGGER CONTA_TOTAIS_AIUD0 FOR CONTA ACTIVE AFTER INSERT OR UPDATE "
+            "OR DELETE POSITION 0\nAS\nBEGIN\n  IF (NEW.IDCONTA <> '0') THEN\n    INSERT INTO "
+            "TOTAIS_DELTA (CODEMPRESA, CODIGO, MES, VALOR, LINHAS) VALUES (NEW.CODEMPRESA, "
+            "NEW.CODIGO, DATEADD(DAY, 1 - EXTRACT(DAY FROM NEW.DATA), NEW.DATA), NEW.VALOR, 1);"
+            "\nEND"};
+    }
+    void switchRecusaLeiauteAntigo()
+    {
+        QFETCH(QStringList, comandos);
+        TestDatabase db;
+        lancar(100);
+        if (comandos.size() < 5)
+            QVERIFY(PreencherTotais());
+        for (const QString &sql : comandos)
+            ExecutarSql(DM->Con, sql);
+        const auto catalogo = [] {
+            return ValorSql(DM->Con, "select list(trim(rdb$relation_name), ',') from "
+                                     "rdb$relations where rdb$relation_name starting 'TOTAIS_'")
+                       .toString() +
+                   QLatin1Char('|') +
+                   ValorSql(DM->Con, "select rdb$trigger_source from rdb$triggers where "
+                                     "rdb$trigger_name = 'CONTA_TOTAIS_AIUD0'")
+                       .toString();
+        };
+        const QString antes = catalogo();
+        const QString linhas = "select count(*) || '/' || coalesce(sum(VALOR), 0) from CONTA";
+        const QString lancamentos = ValorSql(DM->Con, linhas).toString();
+        QVERIFY(!TotaisNoLeiauteAtual());
+        const Execucao programa = verificarPeloPrograma(db);
+        const QString &erro = programa.erros;
+        QVERIFY2(programa.codigo == 1, qPrintable(erro + programa.saida));
+        QVERIFY2(erro.contains(QStringLiteral("ainda não foi atualizado para esta versão do "
+                                              "programa: nada foi alterado.")) &&
+                     erro.contains(QStringLiteral("Abra o programa nesse banco uma vez")),
+                 qPrintable(erro));
+        QCOMPARE(catalogo(), antes);
+        QCOMPARE(ValorSql(DM->Con, linhas).toString(), lancamentos);
+        // The start's upgrade brings it up; the switch then runs.
+        QCOMPARE(AtualizarBanco(), QStringList());
+        QVERIFY(TotaisNoLeiauteAtual());
     }
 
     // Totals of the last year only, as kept before the stretch starts of the whole ledger
