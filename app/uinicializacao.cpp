@@ -15,6 +15,7 @@
 #include "data/usequencia.h"
 #include "platform/env/environment.h"
 #include "platform/ini/inifile.h"
+#include "platform/widgets/screenfit.h"
 #include "postings/uanalize.h"
 #include "postings/udatalanc.h"
 #include "registries/uconfigurar.h"
@@ -285,6 +286,8 @@ void TInicializacao::AtualizarBanco()
                 QStringLiteral("Calculando os totais dos lançamentos..."), QString(), 0, total);
             progresso->setWindowTitle(QStringLiteral("Atualização do banco de dados"));
             progresso->setMinimumDuration(0);
+            // Its contents' one size: the whole title in the bar, no resize handle below.
+            ScreenFit::fixToContents(progresso.get());
         }
         progresso->setMaximum(total);
         progresso->setValue(feitos);

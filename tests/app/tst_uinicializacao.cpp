@@ -7,17 +7,20 @@
 #include "data/usenhas.h"
 #include "data/utotaislancamentos.h"
 #include "platform/ini/inifile.h"
+#include "platform/widgets/screenfit.h"
 #include "platform/widgets/dateedit.h"
 #include "postings/udatalanc.h"
 #include "registries/usenha.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -29,6 +32,9 @@ class Inicializacao : public TInicializacao
 {
 public:
     using TInicializacao::TInicializacao;
+
+    // The program's own upgrade step, with its progress window.
+    void atualizarBancoDoPrograma() { TInicializacao::AtualizarBanco(); }
 
     QStringList chamadas;
     std::function<void()> atualizarBanco;
@@ -423,6 +429,52 @@ private slots:
         QCOMPARE(noLogin, antes);
         QCOMPARE(seletividade(), antes);
         QCOMPARE(marca(), Hoje().addDays(-1));
+    }
+
+    // The window that shows the totals being filled at the first start on an older
+    // database: its title whole in the bar, and one size, its contents' (no strip below).
+    void upgradeWindowFitsItsTitleAndContents()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        ExecutarSql(DM->Con,
+                    QStringLiteral("execute block as declare i integer = 0; begin "
+                                   "while (i < 300) do begin insert into CONTA (CODEMPRESA, "
+                                   "IDCONTA, CODIGO, DATA, TIPO1, VALOR) values ('1', :i + 1, "
+                                   "mod(:i, 20) + 1, dateadd(day, -:i * 3, current_date), 'C', "
+                                   ":i); i = i + 1; end end"));
+        for (const char *sql : {"DROP TRIGGER CONTA_TOTAIS_AIUD0", "DROP TABLE TOTAIS_SALDO",
+                                "DROP TABLE TOTAIS_DELTA", "DROP TABLE TOTAIS_TRECHO",
+                                "DROP TABLE TOTAIS_CONTROLE"})
+            ExecutarSql(DM->Con, QString::fromLatin1(sql));
+        // Looked at while the check of the filled totals runs, the window on the screen.
+        QString titulo;
+        QSize tamanho, minimo, maximo, pedido;
+        int larguraTitulo = 0;
+        EtapaTotaisParaTestes = [&](const char *) {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *janela = qobject_cast<QProgressDialog *>(w);
+                if (!janela || !janela->isVisible() || !titulo.isEmpty())
+                    continue;
+                titulo = janela->windowTitle();
+                tamanho = janela->size();
+                minimo = janela->minimumSize();
+                maximo = janela->maximumSize();
+                pedido = janela->sizeHint();
+                larguraTitulo = ScreenFit::titleWidth(janela);
+            }
+        };
+        TFprincipal principal;
+        Inicializacao inicializacao(&principal, {});
+        inicializacao.atualizarBancoDoPrograma();
+        EtapaTotaisParaTestes = nullptr;
+        QVERIFY(LerJanelaTotais().valida());
+        QCOMPARE(titulo, QStringLiteral("Atualização do banco de dados"));
+        QVERIFY2(tamanho.width() >= larguraTitulo,
+                 qPrintable(QStringLiteral("%1 < %2").arg(tamanho.width()).arg(larguraTitulo)));
+        QCOMPARE(tamanho.height(), pedido.height());
+        QCOMPARE(minimo, maximo);
+        QCOMPARE(tamanho, minimo);
     }
 
     void missingParameterRowIsCreatedOnce()
