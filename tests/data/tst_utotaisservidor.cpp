@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QtTest>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -39,13 +40,26 @@ DatabaseLocation localDe(const QStringList &args)
     return local;
 }
 
+// Runs `trabalho` as a workstation of its own on the server the arguments name; a database
+// error is printed and ends it with 1.
+int comoEstacao(const QStringList &args, const std::function<void()> &trabalho)
+{
+    try {
+        TDM dm;
+        dm.Conectar(localDe(args));
+        trabalho();
+    } catch (const DatabaseError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}
+
 // A workstation: `quantos` postings to the cash account, one save each, folding every tenth.
 int lancar(const QStringList &args)
 {
     const int primeiro = args.value(3).toInt();
-    try {
-        TDM dm;
-        dm.Conectar(localDe(args));
+    return comoEstacao(args, [primeiro] {
         for (int i = 0; i < Lancamentos; ++i) {
             SaveTransaction save;
             ExecutarSql(DM->Con,
@@ -58,11 +72,7 @@ int lancar(const QStringList &args)
             if (i % 10 == 9)
                 DobrarTotais();
         }
-    } catch (const DatabaseError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    }
-    return 0;
+    });
 }
 
 // A workstation posting to every account, at dates all through the ledger, until the server
@@ -70,25 +80,25 @@ int lancar(const QStringList &args)
 int escrever(const QStringList &args)
 {
     const int primeiro = args.value(3).toInt();
-    try {
-        TDM dm;
-        dm.Conectar(localDe(args));
+    return comoEstacao(args, [primeiro] {
         std::printf("escrevendo\n");
         std::fflush(stdout);
-        for (int i = 0; i < 200000; ++i) {
-            SaveTransaction save;
-            ExecutarSql(DM->Con,
-                        "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
-                        "TIPO3, TIPO4, VALOR, FINO, BRUTO) values ('1', ?, dateadd(day, ?, "
-                        "current_date), ?, ?, 'R', 'C', 'C', ?, ?, 0)",
-                        {QString::number(primeiro + i), -(i * 37) % 1000, QString::number(i % 20 + 1),
-                         i % 3 ? "C" : "D", 1 + i % 100, 0.01 * (i % 7)});
-            save.commit();
+        try {
+            for (int i = 0; i < 200000; ++i) {
+                SaveTransaction save;
+                ExecutarSql(DM->Con,
+                            "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
+                            "TIPO3, TIPO4, VALOR, FINO, BRUTO) values ('1', ?, dateadd(day, ?, "
+                            "current_date), ?, ?, 'R', 'C', 'C', ?, ?, 0)",
+                            {QString::number(primeiro + i), -(i * 37) % 1000,
+                             QString::number(i % 20 + 1), i % 3 ? "C" : "D", 1 + i % 100,
+                             0.01 * (i % 7)});
+                save.commit();
+            }
+        } catch (const DatabaseError &) {
+            // the server was killed
         }
-    } catch (const DatabaseError &) {
-        return 0; // the server was killed
-    }
-    return 0;
+    });
 }
 
 // A fold or a check, held at its first step inside until it is killed with the server.
@@ -102,18 +112,12 @@ int dentro(const QString &modo, const QStringList &args)
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::seconds(60));
     };
-    try {
-        TDM dm;
-        dm.Conectar(localDe(args));
+    return comoEstacao(args, [&modo] {
         if (modo == QLatin1String("--dobrar"))
             DobrarTotais();
         else
             VerificarTotais();
-    } catch (const DatabaseError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    }
-    return 0;
+    });
 }
 
 // This test's own workstation: a program folder and a DM of its own, the global one given
@@ -152,6 +156,41 @@ class TestUtotaisservidor : public QObject
         return l.join(QLatin1Char(';'));
     }
 
+    static void lancarLivro(int primeiro, int quantos)
+    {
+        ExecutarSql(DM->Con,
+                    QStringLiteral(
+                        "execute block as declare i integer = 0; begin while (i < %2) do "
+                        "begin insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, "
+                        "TIPO2, TIPO3, TIPO4, VALOR, FINO, BRUTO) values ('1', %1 + :i, "
+                        "dateadd(day, -mod(:i * 7919, 1100), current_date), mod(:i, 30) + 1, "
+                        "iif(mod(:i, 3) = 0, 'D', 'C'), iif(mod(:i, 4) = 0, 'O', 'R'), 'C', "
+                        "iif(mod(:i, 10) = 0, 'N', 'C'), mod(:i * 37, 100000) / 100.0, "
+                        "mod(:i, 50) / 7.0, mod(:i, 13) / 3.0); i = i + 1; end end")
+                        .arg(primeiro)
+                        .arg(quantos));
+    }
+
+    static int deltas()
+    {
+        return ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt();
+    }
+
+    // Reads the process's output until it holds `marca`, the process ends or two minutes
+    // pass.
+    static QByteArray lerAte(QProcess &p, const char *marca)
+    {
+        QByteArray saida;
+        QElapsedTimer t;
+        t.start();
+        while (!saida.contains(marca) && p.state() != QProcess::NotRunning &&
+               t.elapsed() < 120000) {
+            p.waitForReadyRead(1000);
+            saida += p.readAllStandardOutput();
+        }
+        return saida;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -161,31 +200,23 @@ private slots:
     }
 
     // A database of its own on the server, DM opened on it, holding postings all through
-    // three years and its totals filled, and then more postings whose deltas wait.
-    DatabaseLocation livroComTotais(const QString &nome)
+    // three years and its totals filled, and then more postings whose deltas wait. Answers
+    // what failed, if anything.
+    QString livroComTotais(const QString &nome, DatabaseLocation &local)
     {
-        DatabaseLocation local = m_banco.location();
+        local = m_banco.location();
         local.database = QFileInfo(local.database).path() + QLatin1Char('/') + nome;
-        CriarBanco(local);
-        DM->Conectar(local);
-        const auto lancarLivro = [](int primeiro, int quantos) {
-            ExecutarSql(DM->Con,
-                        QStringLiteral(
-                            "execute block as declare i integer = 0; begin while (i < %2) do "
-                            "begin insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, "
-                            "TIPO2, TIPO3, TIPO4, VALOR, FINO, BRUTO) values ('1', %1 + :i, "
-                            "dateadd(day, -mod(:i * 7919, 1100), current_date), mod(:i, 30) + 1, "
-                            "iif(mod(:i, 3) = 0, 'D', 'C'), iif(mod(:i, 4) = 0, 'O', 'R'), 'C', "
-                            "iif(mod(:i, 10) = 0, 'N', 'C'), mod(:i * 37, 100000) / 100.0, "
-                            "mod(:i, 50) / 7.0, mod(:i, 13) / 3.0); i = i + 1; end end")
-                            .arg(primeiro)
-                            .arg(quantos));
-        };
-        lancarLivro(1, 3000);
-        if (!PreencherTotais())
-            throw DatabaseError(QStringLiteral("totals not filled"));
-        lancarLivro(100000, 500);
-        return local;
+        try {
+            CriarBanco(local);
+            DM->Conectar(local);
+            lancarLivro(1, 3000);
+            if (!PreencherTotais())
+                return QStringLiteral("totals not filled");
+            lancarLivro(100000, 500);
+        } catch (const DatabaseError &e) {
+            return e.message();
+        }
+        return {};
     }
 
     // Whether every screen's stored sum at several cut-offs equals the plain one; the first
@@ -244,12 +275,9 @@ private slots:
         Estacao estacao;
         TDM &dm = estacao.dm;
         DatabaseLocation local;
-        try {
-            local = livroComTotais(QStringLiteral("Morto-%1.FDB").arg(modo.mid(2)));
-        } catch (const DatabaseError &e) {
-            QFAIL(qPrintable(e.message()));
-        }
-        QVERIFY(ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt() > 0);
+        const QString erro = livroComTotais(QStringLiteral("Morto-%1.FDB").arg(modo.mid(2)), local);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QVERIFY(deltas() > 0);
         const QStringList onde{local.host, QString::number(local.port), local.database};
 
         QProcess escritor, alvo;
@@ -261,15 +289,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(escritas() > 20, 60000);
         alvo.start(QCoreApplication::applicationFilePath(), QStringList{modo} + onde);
-        QByteArray saida;
-        QElapsedTimer t;
-        t.start();
-        while (!saida.contains("dentro") && alvo.state() != QProcess::NotRunning &&
-               t.elapsed() < 120000) {
-            alvo.waitForReadyRead(1000);
-            saida += alvo.readAllStandardOutput();
-        }
-        QVERIFY2(saida.contains("dentro"), alvo.readAllStandardError().constData());
+        QVERIFY2(lerAte(alvo, "dentro").contains("dentro"), alvo.readAllStandardError().constData());
         m_banco.server().kill();
         QVERIFY(escritor.waitForFinished(60000));
         alvo.kill();
@@ -287,7 +307,7 @@ private slots:
         for (const LinhaCorrigida &l : v.corrigidas)
             corrigidas << DescreverLinhaCorrigida(l);
         QVERIFY2(corrigidas.isEmpty(), qPrintable(corrigidas.join(QLatin1Char('\n'))));
-        QCOMPARE(ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt(), 0); // folded
+        QCOMPARE(deltas(), 0); // folded
         const QString depois = diferencaDosSimples();
         QVERIFY2(depois.isEmpty(), qPrintable(depois));
     }
@@ -299,11 +319,8 @@ private slots:
         Estacao estacao;
         TDM &dm = estacao.dm;
         DatabaseLocation local;
-        try {
-            local = livroComTotais(QStringLiteral("Trava.FDB"));
-        } catch (const DatabaseError &e) {
-            QFAIL(qPrintable(e.message()));
-        }
+        const QString erro = livroComTotais(QStringLiteral("Trava.FDB"), local);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
         // The program in a folder of its own, whose settings name the server.
         QTemporaryDir pasta;
         const QString programa = pasta.filePath(QStringLiteral("veltranosis"));
@@ -321,14 +338,7 @@ private slots:
         trava->Executar("update TOTAIS_CONTROLE set TRAVA = TRAVA + 1 where ID = 1");
         QProcess p;
         p.start(programa, {QStringLiteral("-VERIFICARTOTAIS")});
-        QByteArray saida;
-        QElapsedTimer t;
-        t.start();
-        while (!saida.contains("aguardando") && p.state() != QProcess::NotRunning &&
-               t.elapsed() < 120000) {
-            p.waitForReadyRead(1000);
-            saida += p.readAllStandardOutput();
-        }
+        QByteArray saida = lerAte(p, "aguardando");
         QVERIFY2(saida.contains("Os totais estão em uso por outro terminal; aguardando"),
                  saida.constData());
         QTest::qWait(1500);
@@ -338,7 +348,7 @@ private slots:
         saida += p.readAllStandardOutput();
         QVERIFY2(p.exitCode() == 0, saida.constData());
         QVERIFY2(saida.contains("Totais verificados: 0 linha(s) corrigida(s)."), saida.constData());
-        QCOMPARE(ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt(), 0);
+        QCOMPARE(deltas(), 0);
     }
 
     void duasEstacoesNoMesmoCaixa()
@@ -377,7 +387,7 @@ private slots:
         };
         conferir();
         QCOMPARE(DobrarTotais(), ResultadoDobra::Feita);
-        QCOMPARE(ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt(), 0);
+        QCOMPARE(deltas(), 0);
         conferir();
         QCOMPARE(VerificarTotais(), 0);
     }

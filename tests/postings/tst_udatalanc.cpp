@@ -10,6 +10,20 @@ class TestUdatalanc : public QObject
 {
     Q_OBJECT
 
+    // The server's date 10/12/2026 and a working date three days on, no user (no audit
+    // row): set before the dialog is made, which proposes the server's date.
+    static void datas()
+    {
+        NomeUsuario.clear();
+        DataSistema = QDate(2026, 12, 10);
+        DataLancamento = QDate(2026, 12, 13);
+    }
+    static bool mostrar(TFdatalanc &dialog)
+    {
+        dialog.show();
+        return QTest::qWaitForWindowExposed(&dialog);
+    }
+
 private slots:
     // What the user types over the proposed date, and the working date it sets or the
     // refusal it gets: an impossible date is told and kept, never taken for another day.
@@ -34,12 +48,9 @@ private slots:
         QFETCH(QDate, expected);
         QFETCH(QString, refusal);
         TestEnvironment env;
-        NomeUsuario.clear();
-        DataSistema = QDate(2026, 12, 10);
-        DataLancamento = QDate(2026, 12, 13);
+        datas();
         TFdatalanc dialog;
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(mostrar(dialog));
         QCOMPARE(dialog.datalancamento->date(), DataSistema);
 
         dialog.datalancamento->setFocus();
@@ -76,12 +87,9 @@ private slots:
     void blankDateIsNotConfirmed()
     {
         TestEnvironment env;
-        NomeUsuario.clear();
-        DataSistema = QDate(2026, 12, 10);
-        DataLancamento = QDate(2026, 12, 13);
+        datas();
         TFdatalanc dialog;
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(mostrar(dialog));
         dialog.datalancamento->setDate(QDate());
         dialog.BGravarClick();
         QVERIFY(dialog.isVisible());
@@ -92,11 +100,9 @@ private slots:
 
     void escapeKeepsWorkingDate()
     {
-        DataSistema = QDate(2026, 12, 10);
-        DataLancamento = QDate(2026, 12, 13);
+        datas();
         TFdatalanc dialog;
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(mostrar(dialog));
         QTest::keyClick(dialog.datalancamento, Qt::Key_Escape);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(DataLancamento, QDate(2026, 12, 13));

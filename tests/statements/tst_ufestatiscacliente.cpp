@@ -95,6 +95,13 @@ private:
     }
     static qint64 centavos(double v) { return qRound64(v * 100); }
 
+    // A throwaway database holding razao()'s ledger, and the screens' environment.
+    struct Razao {
+        TestDatabase db;
+        TestEnvironment env;
+        Razao() { razao(); }
+    };
+
 private slots:
     void init()
     {
@@ -190,14 +197,12 @@ private slots:
     // sub-totals, the day table, and the figures of the bottom panel.
     void searchComputesForOneClient()
     {
-        TestDatabase db;
-        TestEnvironment env;
-        razao();
+        Razao r;
         TFESTATISCACLIENTE f;
         ativar(&f);
         f.taxamenssal->setValue(2.5);
         pesquisar(f, "7");
-        QVERIFY2(env.messages.isEmpty(), qPrintable(env.messages.value(0).text));
+        QVERIFY2(r.env.messages.isEmpty(), qPrintable(r.env.messages.value(0).text));
         QCOMPARE(f.Edit1->text(), "MARIA DA SILVA");
         QCOMPARE(f.esaldoantreal->value(), 60.0);
         QCOMPARE(f.esaldoantfino->value(), 6.0);
@@ -231,9 +236,7 @@ private slots:
     // the grouped read equals the day walk over the posting list, row by row.
     void dayTableEqualsTheWalkOverPostings()
     {
-        TestDatabase db;
-        TestEnvironment env;
-        razao();
+        Razao r;
         QRandomGenerator rnd(20250301);
         for (int i = 100; i < 400; ++i) {
             const QDate data = QDate(2025, 2, 20).addDays(rnd.bounded(50));
@@ -274,7 +277,7 @@ private slots:
 
         // Without a client the report is refused.
         f.bextrato->click();
-        QVERIFY(env.messages.last().text.endsWith(
+        QVERIFY(r.env.messages.last().text.endsWith(
             "Para emitir extrato e obrigatório escolher um cliente"));
         QCOMPARE(QApplication::focusWidget(), f.ecod);
     }
@@ -305,23 +308,21 @@ private slots:
         QFETCH(QString, fim);
         QFETCH(QString, mensagem);
         QFETCH(QString, foco);
-        TestDatabase db;
-        TestEnvironment env;
-        razao();
+        Razao r;
         TFESTATISCACLIENTE f;
         ativar(&f);
         f.bextrato->click(); // before any search
-        QVERIFY(env.messages.last().text.endsWith(
+        QVERIFY(r.env.messages.last().text.endsWith(
             "Para emitir extrato e obrigatório escolher um cliente"));
         f.ecod->setText("7");
         f.bextrato->click();
         QVERIFY(
-            env.messages.last().text.endsWith("Não existem dados filtrados para emitir extrato"));
-        env.messages.clear();
+            r.env.messages.last().text.endsWith("Não existem dados filtrados para emitir extrato"));
+        r.env.messages.clear();
         pesquisar(f, codigo, "1/3/2025", fim);
-        QCOMPARE(env.messages.size(), 1);
-        QVERIFY(env.messages.first().text.endsWith(mensagem));
-        QCOMPARE(env.messages.first().title, "Atenção");
+        QCOMPARE(r.env.messages.size(), 1);
+        QVERIFY(r.env.messages.first().text.endsWith(mensagem));
+        QCOMPARE(r.env.messages.first().title, "Atenção");
         QCOMPARE(QApplication::focusWidget()->objectName(), foco);
         QCOMPARE(f.totais->rowCount(), 0);
         if (foco == "ecod")
@@ -344,9 +345,7 @@ private slots:
         QFETCH(QString, codigo);
         QFETCH(QString, nome);
         QFETCH(QString, foco);
-        TestDatabase db;
-        TestEnvironment env;
-        razao();
+        Razao r;
         TFESTATISCACLIENTE f;
         ativar(&f);
         QCOMPARE(QApplication::focusWidget(), f.ecod);
@@ -355,11 +354,11 @@ private slots:
         QCOMPARE(f.Edit1->text(), nome);
         QCOMPARE(QApplication::focusWidget()->objectName(), foco);
         if (nome.isEmpty()) {
-            QCOMPARE(env.messages.size(), 1);
-            QVERIFY(env.messages.first().text.endsWith("Cliente não localizado !"));
+            QCOMPARE(r.env.messages.size(), 1);
+            QVERIFY(r.env.messages.first().text.endsWith("Cliente não localizado !"));
             QVERIFY(f.ecod->text().isEmpty());
         } else {
-            QVERIFY(env.messages.isEmpty());
+            QVERIFY(r.env.messages.isEmpty());
             QCOMPARE(f.ecod->text(), codigo);
         }
         QCOMPARE(f.totais->rowCount(), 0);
@@ -368,9 +367,7 @@ private slots:
     // "Valor" and "Data" titles: ascending, then descending; the sub-totals follow.
     void titleClickOrdersTheSearch()
     {
-        TestDatabase db;
-        TestEnvironment env;
-        razao();
+        Razao r;
         TFESTATISCACLIENTE f;
         ativar(&f);
         pesquisar(f, "7");
@@ -405,14 +402,12 @@ private slots:
         QFETCH(int, modelo);
         QFETCH(QString, titulo);
         QFETCH(bool, lancamentos);
-        TestDatabase db;
-        TestEnvironment env;
-        razao();
+        Razao r;
         QDir().mkpath(PastaLayouts);
         for (const char *l : {"estatisticacliente1.lrf", "estatisticacliente2.lrf"})
             QVERIFY(QFile::copy(QStringLiteral(TEST_SOURCE_DIR "/layouts/") + l, PastaLayouts + l));
-        const QString pdf = db.folder().file("estatistica.pdf");
-        env.dialogHandler = [&](QDialog *d) {
+        const QString pdf = r.db.folder().file("estatistica.pdf");
+        r.env.dialogHandler = [&](QDialog *d) {
             if (auto *p = qobject_cast<ReportPreview *>(d))
                 ReportRenderer::exportPdf(p->report(), pdf);
             return 0;
