@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QValidator>
+#include <utility>
 
 namespace
 {
@@ -224,6 +225,7 @@ void AmountEdit::focusInEvent(QFocusEvent *event)
         showValue(); // before the base class selects the text on a tab
     }
     QLineEdit::focusInEvent(event);
+    m_clickEntering = event->reason() == Qt::MouseFocusReason;
     if (ownFocusChange(event->reason()))
         emit entered();
 }
@@ -273,6 +275,7 @@ void AmountEdit::keyPressEvent(QKeyEvent *event)
 
 void AmountEdit::mouseReleaseEvent(QMouseEvent *event)
 {
+    const bool entering = std::exchange(m_clickEntering, false);
     // The middle button pastes the selection of X11.
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
@@ -284,6 +287,11 @@ void AmountEdit::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QLineEdit::mouseReleaseEvent(event);
+    // A digit typed beside the zero would make another figure ("50" for 5). A drag over the
+    // text keeps what it selected.
+    if (entering && event->button() == Qt::LeftButton && editing() && m_value == 0.0 &&
+        text() == editText() && !hasSelectedText())
+        selectAll();
 }
 
 void AmountEdit::contextMenuEvent(QContextMenuEvent *event)

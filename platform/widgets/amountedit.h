@@ -26,6 +26,9 @@
 //     });
 //     ebruto->setReadOnly(true);   // the read-only switch is QLineEdit's
 //
+// A click into a field that shows zero selects it, as Tab does, so that what is typed
+// replaces it; a click into any other figure puts the cursor where it lands.
+//
 // `entered` and `left` are the field's own focus changes: a message box or a pop-up menu
 // opening over it does not count, so a check run on leaving does not fire twice.
 class AmountEdit : public ElidingLineEdit
@@ -90,4 +93,5 @@ private:
     bool m_editing = false;
     bool m_refusing = false;    // a refusal waits to be shown
     bool m_backToEntry = false; // and the value from before it, to be put back
+    bool m_clickEntering = false; // the focus came with a press not yet released
 };

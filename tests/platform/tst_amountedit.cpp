@@ -121,6 +121,40 @@ private slots:
             QCOMPARE(changed.last().at(0).toDouble(), value);
     }
 
+    // A click into the field: on a zero it selects the zero, as Tab does, so the digits
+    // typed replace it wherever the click landed; on another figure the cursor stays where
+    // the click put it.
+    void clickedLikeACashier_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("atTheLeft");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("result");
+        QTest::newRow("zero, left of it") << 0.0 << true << "5" << 5.0;
+        QTest::newRow("zero, right of it") << 0.0 << false << "3500,50" << 3500.5;
+        QTest::newRow("figure, left of it") << 12.0 << true << "5" << 512.0;
+        QTest::newRow("figure, right of it") << 12.0 << false << "5" << 125.0;
+    }
+    void clickedLikeACashier()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, atTheLeft);
+        QFETCH(QString, typed);
+        QFETCH(double, result);
+        Screen s;
+        QVERIFY(QTest::qWaitForWindowActive(&s.window));
+        s.edit->setValue(value);
+        QVERIFY(s.other->hasFocus());
+        const QRect r = s.edit->rect();
+        QTest::mouseClick(s.edit, Qt::LeftButton, {},
+                          QPoint(atTheLeft ? 3 : r.width() - 3, r.height() / 2));
+        QVERIFY(s.edit->hasFocus());
+        QCOMPARE(s.edit->selectedText(), value == 0.0 ? QStringLiteral("0") : QString());
+        QTest::keyClicks(s.edit, typed);
+        s.leave();
+        QCOMPARE(s.edit->value(), result);
+    }
+
     // Pasted texts (Ctrl+V over the selected value): trimmed and taken when they read as
     // one number, else refused with a message and the field left as it was.
     void pastedLikeACashier_data()
