@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace extrato;
@@ -30,6 +31,30 @@ class TestUpesqconta : public QObject
     Q_OBJECT
 
 private:
+    // Millimetres between the end of the word `antes` and the start of `depois` on the same
+    // line of the PDF's first page (from pdftotext's word boxes, in points); -1 when not found.
+    static double vaoEntrePalavras(const QString &pdf, const QString &antes, const QString &depois)
+    {
+        QProcess p;
+        p.start("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+        p.waitForFinished(30000);
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        static const QRegularExpression palavra(
+            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+            "yMax=\"[\\d.]+\">([^<]*)</word>");
+        QList<QRegularExpressionMatch> palavras;
+        for (auto it = palavra.globalMatch(html); it.hasNext();)
+            palavras << it.next();
+        for (const auto &a : palavras) {
+            if (a.captured(4) != antes)
+                continue;
+            for (const auto &b : palavras)
+                if (b.captured(4) == depois && qAbs(b.captured(2).toDouble() -
+                                                    a.captured(2).toDouble()) < 1)
+                    return (b.captured(1).toDouble() - a.captured(3).toDouble()) * 25.4 / 72;
+        }
+        return -1;
+    }
     static void lanc(const QString &id, const QString &data, const QString &codigo,
                      const QString &tipo1, const QString &tipo2, const QVariant &tipo4,
                      double valor, double fino, const QString &historico)
@@ -344,6 +369,11 @@ private slots:
             QVERIFY2(texto.contains(t), qPrintable(t + "\n" + texto));
         for (const QString &t : naoTem)
             QVERIFY2(!texto.contains(t), qPrintable(t + "\n" + texto));
+        // The right-aligned fine weights and the user names beside them read as two columns.
+        if (tem.contains("Usuário")) {
+            const double vao = vaoEntrePalavras(PastaPDF + "/" + pdfs.first(), "Fino", "Usuário");
+            QVERIFY2(vao >= 2.5, qPrintable(QStringLiteral("%1 mm").arg(vao)));
+        }
         const auto linha = [&](const QString &historico) {
             for (const QString &l : texto.split('\n')) {
                 if (l.contains(historico))
