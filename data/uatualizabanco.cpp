@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <utility>
 
 namespace
 {
@@ -172,7 +173,59 @@ void TAtualizaBanco::DefinirCampoObrigatorio(const QString &tabela, const QStrin
 
 void TAtualizaBanco::ExecutarComando(const QString &sql)
 {
-    ExecutarSql(m_db, sql);
+    Escrever(sql);
+}
+
+class TAtualizaBanco::LeituraUnica
+{
+public:
+    explicit LeituraUnica(TAtualizaBanco &a) : m_a(a), m_iniciou(!a.m_lendo)
+    {
+        if (m_iniciou)
+            m_a.IniciarLeitura();
+    }
+    ~LeituraUnica()
+    {
+        if (m_iniciou)
+            m_a.EncerrarLeitura();
+    }
+    LeituraUnica(const LeituraUnica &) = delete;
+    LeituraUnica &operator=(const LeituraUnica &) = delete;
+
+private:
+    TAtualizaBanco &m_a;
+    const bool m_iniciou;
+};
+
+void TAtualizaBanco::IniciarLeitura()
+{
+    // A caller's transaction already open on the connection holds the reads as before.
+    m_lendo = m_lendo || m_db.transaction();
+}
+
+void TAtualizaBanco::EncerrarLeitura()
+{
+    if (!std::exchange(m_lendo, false))
+        return;
+    // Nothing was written in it.
+    if (!m_db.commit())
+        m_db.rollback();
+}
+
+void TAtualizaBanco::Escrever(const QString &sql, const QVariantList &valores)
+{
+    const bool lendo = m_lendo;
+    EncerrarLeitura();
+    try {
+        ExecutarSql(m_db, sql, valores);
+    } catch (...) {
+        if (lendo)
+            IniciarLeitura();
+        throw;
+    }
+    // The reads after it see what it made.
+    if (lendo)
+        IniciarLeitura();
 }
 
 int TAtualizaBanco::LerVersaoBanco(const QString &codigo) const
@@ -192,15 +245,13 @@ void TAtualizaBanco::GravarVersaoBanco(int versao, const QString &codigo)
                  {codigo})
             .isValid();
     if (temLinha)
-        ExecutarSql(m_db,
-                    QStringLiteral("update CONFIGURACOES set VERSAODB = :VERSAODB "
-                                   "WHERE CODIGO = :CODIGO"),
-                    {versao, codigo});
+        Escrever(QStringLiteral("update CONFIGURACOES set VERSAODB = :VERSAODB "
+                                "WHERE CODIGO = :CODIGO"),
+                 {versao, codigo});
     else
-        ExecutarSql(m_db,
-                    QStringLiteral("INSERT INTO configuracoes (CODIGO,VERSAODB) "
-                                   "VALUES (:CODIGO,:VERSAODB)"),
-                    {CodigoVersaoBanco, versao});
+        Escrever(QStringLiteral("INSERT INTO configuracoes (CODIGO,VERSAODB) "
+                                "VALUES (:CODIGO,:VERSAODB)"),
+                 {CodigoVersaoBanco, versao});
 }
 
 bool TAtualizaBanco::AdicionarCampo(const QString &tabela, const QString &campo)
@@ -377,7 +428,17 @@ void TAtualizaBanco::Nivel30()
 
 void TAtualizaBanco::AtualizarBanco(const ProgressoTotais &progressoTotais)
 {
-    // Each statement commits as it completes: later statements use what earlier ones made.
+    {
+        LeituraUnica leitura(*this);
+        AtualizarEsquema();
+    }
+    // The totals' fill and check run their own transactions.
+    PrepararTotais(progressoTotais);
+}
+
+void TAtualizaBanco::AtualizarEsquema()
+{
+    // Each write commits as it completes: later statements use what earlier ones made.
     CriarTabela(QStringLiteral("CONFIGURACOES"), QStringLiteral("CODIGO"),
                 QStringLiteral("VARCHAR(12)"), true);
     if (CriarCampo(QStringLiteral("CONFIGURACOES"), QStringLiteral("VERSAODB"),
@@ -539,7 +600,6 @@ void TAtualizaBanco::AtualizarBanco(const ProgressoTotais &progressoTotais)
     AjustarCachePaginas();
     RemoverContasRestritasRepetidas();
     ConciliarEsquema();
-    PrepararTotais(progressoTotais);
 }
 
 void TAtualizaBanco::PrepararTotais(const ProgressoTotais &progresso)
@@ -602,6 +662,7 @@ void TAtualizaBanco::RemoverContasRestritasRepetidas()
 
 void TAtualizaBanco::ConciliarEsquema()
 {
+    LeituraUnica leitura(*this);
     const Schema &declarado = CurrentSchema();
     Schema catalogo = LerCatalogo(m_db);
 

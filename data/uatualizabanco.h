@@ -6,11 +6,13 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // Brings an existing database to the layout this program expects (data/schema.h), one
 // numbered level at a time; the level reached is kept in CONFIGURACOES.VERSAODB of the row
-// "000001". Every statement commits on its own, so the levels already done stay done when a
-// later one fails, and every level can run again after a failure at any of its steps.
+// "000001". Every statement that writes commits on its own, so the levels already done stay
+// done when a later one fails, and every level can run again after a failure at any of its
+// steps. The reads between two writes share one transaction.
 //
 // After the levels, at every start, the catalogue is brought in line with the declared layout
 // (ConciliarEsquema) and the database's page cache is set when the header has none.
@@ -105,9 +107,20 @@ private:
     void Nivel27();
     void Nivel29();
     void Nivel30();
+    // The numbered levels and the every-start steps up to the totals.
+    void AtualizarEsquema();
+
+    // On a database with synchronous writes every transaction costs a flushed write of the
+    // header page, and an up-to-date database is checked with some hundred reads at every
+    // start: they share one transaction, which each write ends before it runs alone.
+    class LeituraUnica;
+    void IniciarLeitura();
+    void EncerrarLeitura();
+    void Escrever(const QString &sql, const QVariantList &valores = {});
 
     QSqlDatabase m_db;
     QStringList m_pendencias;
+    bool m_lendo = false;
 };
 
 // Runs the ladder on the main connection DM->Con and answers what it left different from the

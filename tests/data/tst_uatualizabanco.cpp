@@ -1,6 +1,7 @@
 #include "data/catalogue.h"
 #include "data/criarbanco.h"
 #include "data/schema.h"
+#include "data/transacaodireta.h"
 #include "data/uatualizabanco.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
@@ -499,6 +500,20 @@ QStringList lostValues(const QMap<QString, QString> &before, const QMap<QString,
 
 const double amounts[] = {1234.5, -0.25, 8765432.0, 0.0}; // exact in an old FLOAT column
 
+// The number the next transaction will take (asking it starts none).
+qint64 nextTransaction()
+{
+    isc_db_handle handle = HandleDoBanco(DM->Con);
+    const char item[] = {char(isc_info_next_transaction)};
+    char buffer[32] = {};
+    ISC_STATUS_ARRAY status = {};
+    if (isc_database_info(status, &handle, sizeof item, item, sizeof buffer, buffer) ||
+        buffer[0] != char(isc_info_next_transaction))
+        return -1;
+    const short size = short(isc_vax_integer(buffer + 1, 2));
+    return isc_vax_integer(buffer + 3, size);
+}
+
 void insertPostings()
 {
     for (int i = 0; i < 4; ++i)
@@ -813,6 +828,18 @@ private slots:
         VERIFY_EMPTY(differences(before, LerCatalogo(DM->Con)));
         QCOMPARE(storedVersion(), CurrentSchema().version);
         QCOMPARE(db.count(QStringLiteral("CONFIGURACOES")), 1);
+    }
+
+    // Every transaction costs a database with synchronous writes a flushed write: checking an
+    // up-to-date database at a start takes a few, not one per read.
+    void upToDateDatabaseIsCheckedInFewTransactions()
+    {
+        TestDatabase db;
+        QCOMPARE(AtualizarBanco(), QStringList());
+        const qint64 antes = nextTransaction();
+        QCOMPARE(AtualizarBanco(), QStringList());
+        const qint64 usadas = nextTransaction() - antes;
+        QVERIFY2(usadas <= 12, qPrintable(QString::number(usadas)));
     }
 
     // Hidden accounts stored twice before the unique index: one row stays, the lowest key,
