@@ -585,6 +585,14 @@ Schema buildSchema()
                  // The sums at one stretch start for every account, or for one account.
                  index("IDX_TOTAIS_SALDO_ATE", "TOTAIS_SALDO", {"ATE"}),
                  index("IDX_TOTAIS_SALDO_CODIGO", "TOTAIS_SALDO", {"CODIGO", "ATE"}),
+                 // A sum of one account adds only that account's waiting deltas.
+                 index("IDX_TOTAIS_DELTA_CODIGO", "TOTAIS_DELTA", {"CODIGO", "MES"}),
+                 // The fold's step, the deltas of one stretch start ("MES + 0 = ?"). On the
+                 // expression, so the sums' "MES < ?" never takes it: the table is empty
+                 // most of the time, its statistics say nothing, and this index would then
+                 // win over the account's.
+                 SchemaIndex{QStringLiteral("IDX_TOTAIS_DELTA_DOBRA"), QStringLiteral("TOTAIS_DELTA"),
+                             {}, false, false, QStringLiteral("MES + 0")},
                  index("IDX_OPS_EMISSAO", "OPS", {"EMISSAO"}),
                  index("IDX_ANALIZEOURO_DATA", "ANALIZEOURO", {"DATA"}),
                  index("IDX_AUDITORIA_DATA", "AUDITORIA", {"DATA"}),

@@ -138,21 +138,22 @@ QString somarAoSaldo(const QString &fonte, const QString &ate)
            ate + QStringLiteral(", d.V, d.F, d.B, d.N)");
 }
 
-// The deltas, summed by key for every stretch start after their own: the fold's one merge,
-// whatever the number of stretch starts a posting dated far back reaches.
+// The deltas of one stretch start (the first "?"), summed by key, as rows of every stretch
+// start after it (the second "?"): the fold merges one stretch start's deltas at a time, so
+// no sort of those rows is needed however far back the postings are dated. The deltas come
+// first (a left join keeps that order): each key's saldo rows are then reached in the order
+// of their index.
 QString fonteDobra()
 {
-    return QStringLiteral("select ") + chaves(QStringLiteral("d")) +
-           QStringLiteral(", t.ATE A, sum(d.V) V, sum(d.F) F, sum(d.B) B, sum(d.N) N from "
-                          "(select ") +
+    return QStringLiteral("select d.E, d.C, d.T1, d.T2, d.T3, d.T4, t.ATE A, d.V, d.F, d.B, d.N "
+                          "from (select ") +
            chaves(QStringLiteral("x")) +
-           QStringLiteral(", x.MES, sum(x.V) V, sum(x.F) F, sum(x.B) B, sum(x.N) N from "
+           QStringLiteral(", sum(x.V) V, sum(x.F) F, sum(x.B) B, sum(x.N) N from "
                           "(select CODEMPRESA E, CODIGO C, TIPO1 T1, TIPO2 T2, TIPO3 T3, TIPO4 T4, "
-                          "MES, VALOR V, FINO F, BRUTO B, LINHAS N from TOTAIS_DELTA) x "
+                          "VALOR V, FINO F, BRUTO B, LINHAS N from TOTAIS_DELTA where MES + 0 = ?) x "
                           "group by ") +
            grupoChave(QStringLiteral("x")) +
-           QStringLiteral(", x.MES) d join TOTAIS_TRECHO t on t.ATE > d.MES group by ") +
-           grupoChave(QStringLiteral("d")) + QStringLiteral(", t.ATE");
+           QStringLiteral(") d left join TOTAIS_TRECHO t on t.ATE > ? where t.ATE is not null");
 }
 
 QList<QDate> trechosDoMes(const QDate &mes, const QList<int> &dias)
@@ -187,15 +188,45 @@ public:
                 data(QStringLiteral("select FIM from TOTAIS_CONTROLE where ID = 1"))};
     }
 
-    void dobrar()
+    // The waiting deltas of each stretch start (invalid: undated ones), newest first: the
+    // fold's steps take them in this order, the ones that cost least first.
+    QList<QPair<QDate, qint64>> pendentes()
     {
-        if (!m_tr.Executar(QStringLiteral("select first 1 1 from TOTAIS_DELTA")).isValid())
+        QList<QPair<QDate, qint64>> p;
+        for (const QVariantList &l :
+             m_tr.Consultar(QStringLiteral("select MES, count(*) from TOTAIS_DELTA group by MES "
+                                           "order by MES desc nulls first")))
+            p.append({QDate::fromString(l.value(0).toString(), Qt::ISODate),
+                      qint64(l.value(1).toDouble())});
+        return p;
+    }
+
+    // Merges the deltas of the stretch start `mes` into the saldo rows of every stretch start
+    // after it and deletes them. Deltas at or past the last stretch start `fim`, or undated,
+    // are in no saldo row: those postings are read from CONTA when a stretch start is made
+    // after them, so they only go.
+    void dobrarTrecho(const QDate &mes, const QDate &fim)
+    {
+        if (!mes.isValid()) {
+            m_tr.Executar(QStringLiteral("delete from TOTAIS_DELTA where MES is null"));
             return;
-        m_tr.Executar(somarAoSaldo(fonteDobra(), QStringLiteral("d.A")));
+        }
+        if (mes < fim)
+            m_tr.Executar(somarAoSaldo(fonteDobra(), QStringLiteral("d.A")),
+                          {texto(mes), texto(mes)});
+        m_tr.Executar(QStringLiteral("delete from TOTAIS_DELTA where MES + 0 = ?"),
+                      {texto(mes)});
+    }
+
+    // Every delta this snapshot sees, in this transaction.
+    void dobrar(const QDate &fim)
+    {
+        const QList<QPair<QDate, qint64>> p = pendentes();
+        if (p.isEmpty())
+            return;
+        for (const auto &[mes, deltas] : p)
+            dobrarTrecho(mes, fim);
         etapa("dobra");
-        // Deltas past the last stretch start, or of no date, are in no saldo row: those
-        // postings are read from CONTA when a stretch start is made after them.
-        m_tr.Executar(QStringLiteral("delete from TOTAIS_DELTA"));
     }
 
     // Mends the saldo rows at `ate` from those at `de` (invalid: from every earlier posting)
@@ -317,22 +348,75 @@ private:
     TransacaoDireta m_tr;
 };
 
-ResultadoDobra dobrarEm(isc_db_handle banco, const QDate &hoje)
+// Whether the months kept whole must move to `alvo`.
+bool moverDevido(const JanelaTotais &j, const JanelaTotais &alvo)
+{
+    return j.fim < alvo.fim || j.inicio < std::min(alvo.inicio, InicioDoMes(j.fim));
+}
+
+// Folds in steps, each its own transaction under the lock: a step merges the deltas of a few
+// stretch starts, deletes them and commits, so the waiting deltas drop as it goes and every
+// commit leaves the totals equal to the ledger. A step holds about LinhasPorPassoDaDobra
+// merged rows (a stretch start's deltas times the stretch starts after it), or one stretch
+// start's deltas when they are more. Moving the months kept whole comes last, with whatever
+// came in meanwhile folded in the same transaction (a new stretch start is made from the
+// last one and the postings, so no delta before it may wait). `parar` set: ends between two
+// steps. `passos`: how many steps it committed.
+ResultadoDobra dobrarEm(isc_db_handle banco, const QDate &hoje,
+                        const std::atomic<bool> *parar = nullptr, int *passos = nullptr)
 {
     try {
-        OperacaoTotais op(banco);
-        const JanelaTotais j = op.travar();
-        if (!j.valida())
-            return ResultadoDobra::SemTotais;
-        op.dobrar();
-        op.mover(j, JanelaTotaisPara(hoje));
-        op.tr().Confirmar();
-        return ResultadoDobra::Feita;
+        std::optional<QList<QPair<QDate, qint64>>> fila;
+        QList<QDate> trechos;
+        for (;;) {
+            OperacaoTotais op(banco);
+            const JanelaTotais j = op.travar();
+            if (!j.valida())
+                return ResultadoDobra::SemTotais;
+            if (!fila) {
+                fila = op.pendentes();
+                trechos = op.trechos();
+            }
+            if (fila->isEmpty() || (parar && *parar)) {
+                const JanelaTotais alvo = JanelaTotaisPara(hoje);
+                if (fila->isEmpty() && moverDevido(j, alvo)) {
+                    op.dobrar(j.fim);
+                    op.mover(j, alvo);
+                    op.tr().Confirmar();
+                }
+                return ResultadoDobra::Feita;
+            }
+            qint64 linhas = 0;
+            while (!fila->isEmpty() && linhas < LinhasPorPassoDaDobra) {
+                const auto [mes, deltas] = fila->takeFirst();
+                const qint64 depois =
+                    mes.isValid()
+                        ? trechos.cend() - std::upper_bound(trechos.cbegin(), trechos.cend(), mes)
+                        : 0;
+                linhas += deltas * std::max<qint64>(1, depois);
+                op.dobrarTrecho(mes, j.fim);
+            }
+            etapa("dobra");
+            op.tr().Confirmar();
+            if (passos)
+                ++*passos;
+        }
     } catch (const FalhaTransacao &f) {
         if (f.conflito)
             return ResultadoDobra::Ocupada;
         throw f.erro;
     }
+}
+
+// Reads what a fold left behind, on the fold's connection: the deleted deltas and the old
+// versions of the saldo rows the sums of these days read are collected here, not by the
+// first screens that read them after the fold.
+void varrerDobra(isc_db_handle banco, const QDate &hoje)
+{
+    TransacaoDireta tr(banco, 0);
+    tr.Executar(QStringLiteral("select count(*) from TOTAIS_DELTA"));
+    tr.Executar(QStringLiteral("select count(*) from TOTAIS_SALDO where ATE >= ?"),
+                {texto(InicioDoMes(hoje).addMonths(-1))});
 }
 
 // ---- The background fold: the one piece of the program that runs outside the thread that
@@ -382,6 +466,7 @@ struct EstadoDobra {
     bool ocupado = false;
     bool parar = false;
     bool terminou = false;
+    std::atomic<bool> pararPassos{false}; // read between the fold's steps
     std::atomic<isc_db_handle> banco{0}; // for a cancel from another thread
 };
 
@@ -415,7 +500,10 @@ void dobrarEmSegundoPlano(std::shared_ptr<EstadoDobra> e)
                 local = p.local;
                 e->banco = banco;
             }
-            dobrarEm(banco, p.hoje);
+            int passos = 0;
+            dobrarEm(banco, p.hoje, &e->pararPassos, &passos);
+            if (passos > 0 && !e->pararPassos)
+                varrerDobra(banco, p.hoje);
         } catch (const DatabaseError &) {
             // A lost or refused connection is made anew at the next fold.
             soltar();
@@ -663,6 +751,7 @@ void PararDobraTotais()
     {
         std::lock_guard<std::mutex> l(e->m);
         e->parar = true;
+        e->pararPassos = true;
         e->pedido.reset();
     }
     e->cv.notify_all();
@@ -722,7 +811,7 @@ int VerificarTotais(VerificacaoTotais &v)
             JanelaTotais j = op.travar();
             if (!j.valida())
                 return -1;
-            op.dobrar();
+            op.dobrar(j.fim);
             j = op.mover(j, JanelaTotaisPara(Environment::instance().today()));
             const QList<QDate> trechos = op.trechos();
             const int total = int(trechos.size());

@@ -88,9 +88,14 @@ using ProgressoTotais = std::function<void(int feitos, int total)>;
 // already there or another workstation is building them.
 bool PreencherTotais(const ProgressoTotais &progresso = {});
 
+// How much a fold merges in one committed step: rows of saldo touched, about (a stretch
+// start's deltas times the stretch starts after it). (Tests lower it, to fold in many steps.)
+inline qint64 LinhasPorPassoDaDobra = 100000;
+
 enum class ResultadoDobra { Feita, Ocupada, SemTotais };
 // Merges the deltas into the saldo rows and moves the months kept whole to today's (another
-// workstation folding at the same moment: Ocupada, nothing done), here and now on DM->Con.
+// workstation folding at the same moment: Ocupada, nothing more done), here and now on
+// DM->Con, in steps that each commit (see LinhasPorPassoDaDobra).
 // A fold of this process under way in the background is waited for first.
 ResultadoDobra DobrarTotais();
 // For the readers of the totals: at most once a minute in this process, asks for a fold on

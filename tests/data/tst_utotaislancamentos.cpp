@@ -7,6 +7,7 @@
 #include "statements/uestatisticaregras.h"
 #include "statements/uextratoregras.h"
 #include "statements/uresumoconsulta.h"
+#include "support/plan.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 
@@ -319,6 +320,7 @@ private slots:
         env.clock = QDateTime(hoje, QTime(10, 0));
         proximoId = 1;
         LancamentosPorTrecho = 40000;
+        LinhasPorPassoDaDobra = 100000;
         EtapaTotaisParaTestes = {};
     }
 
@@ -859,6 +861,83 @@ private slots:
         lancar(20);
         QCOMPARE(AtualizarBanco(), QStringList());
         QVERIFY(deltas() > 0); // not filled again
+    }
+
+    // A fold of deltas dated all through the ledger, in many small steps: at each step the
+    // sums read beside it equal the plain ones and the deltas already folded are gone; in the
+    // end none waits and the check mends nothing.
+    void dobraEmPassos()
+    {
+        TestDatabase db;
+        lancar(800);
+        QVERIFY(PreencherTotais());
+        lancar(400);
+        LinhasPorPassoDaDobra = 2000;
+        QSemaphore dentro, continuar;
+        std::atomic<bool> livre{false};
+        EtapaTotaisParaTestes = [&](const char *etapa) {
+            if (QByteArray(etapa) != "dobra" || livre)
+                return;
+            dentro.release();
+            continuar.acquire();
+        };
+        DobrarTotaisEmSegundoPlano();
+        QList<int> restantes;
+        // The step holds: what the last commits left; the step's own merge is not seen.
+        while (dentro.tryAcquire(1, 10000)) {
+            restantes << deltas();
+            const int n = conferir("entre os passos");
+            continuar.release();
+            QVERIFY(n > 0);
+        }
+        livre = true;
+        continuar.release(100);
+        AguardarDobraTotais();
+        EtapaTotaisParaTestes = {};
+        QVERIFY2(restantes.size() >= 3, qPrintable(QString::number(restantes.size())));
+        QCOMPARE(restantes.first(), 400);
+        for (int i = 1; i < restantes.size(); ++i)
+            QVERIFY(restantes.at(i) < restantes.at(i - 1));
+        QCOMPARE(deltas(), 0);
+        QVERIFY(conferir("depois dos passos") > 0);
+        QCOMPARE(VerificarTotais(), 0);
+    }
+
+    // A sum of one account reads that account's waiting deltas along their index, not every
+    // workstation's, whatever the statistics; the upgrade makes the deltas' indexes on a
+    // database that lacks them.
+    void deltasPorIndice()
+    {
+        TestDatabase db;
+        lancar(300);
+        QVERIFY(PreencherTotais());
+        lancar(50);
+        for (const char *indice : {"IDX_TOTAIS_DELTA_DOBRA", "IDX_TOTAIS_DELTA_CODIGO"})
+            ExecutarSql(DM->Con, QStringLiteral("drop index %1").arg(QLatin1String(indice)));
+        QCOMPARE(AtualizarBanco(), QStringList());
+        QCOMPARE(ValorSql(DM->Con, "select count(*) from RDB$INDICES where RDB$RELATION_NAME = "
+                                   "'TOTAIS_DELTA'")
+                     .toInt(),
+                 2);
+        DM->AtualizarEstatisticasIndices();
+        FiltroExtrato f;
+        f.codEmpresa = QStringLiteral("1");
+        f.inicio = hoje;
+        f.tipoConta = QStringLiteral("C");
+        f.conta = QStringLiteral("7");
+        const CondicaoSql umaConta = SqlTotaisPorConta(CondicaoExtrato(f, Periodo::Anterior));
+        QVERIFY(!umaConta.texto.isEmpty());
+        const QString p = plan(db.path(), umaConta.texto);
+        QVERIFY2(p.contains(QStringLiteral("IDX_TOTAIS_DELTA_CODIGO")), qPrintable(p));
+        // The statistics of an empty table, as the daily refresh often finds it: still the
+        // account's index.
+        AguardarDobraTotais();
+        QCOMPARE(DobrarTotais(), ResultadoDobra::Feita);
+        DM->AtualizarEstatisticasIndices();
+        lancar(50);
+        const QString vazia = plan(db.path(), umaConta.texto);
+        QVERIFY2(vazia.contains(QStringLiteral("IDX_TOTAIS_DELTA_CODIGO")), qPrintable(vazia));
+        QVERIFY(conferir("com os indices") > 0);
     }
 
     // A sum read while the background connection folds: the fold's merge, not committed, is

@@ -101,19 +101,25 @@ int escrever(const QStringList &args)
     });
 }
 
-// A fold or a check, held at its first step inside until it is killed with the server.
+// A fold or a check, held inside until it is killed with the server: at its first step, or
+// at the third of a fold in steps of one stretch start each (two of them committed).
 int dentro(const QString &modo, const QStringList &args)
 {
-    const QByteArray etapa = modo == QLatin1String("--dobrar") ? "dobra" : "verificacao";
+    const bool dobra = modo != QLatin1String("--verificar");
+    const QByteArray etapa = dobra ? "dobra" : "verificacao";
+    int passos = 0;
+    const int passo = modo == QLatin1String("--dobrar-passos") ? 3 : 1;
+    if (passo > 1)
+        LinhasPorPassoDaDobra = 1;
     EtapaTotaisParaTestes = [&](const char *e) {
-        if (etapa != e)
+        if (etapa != e || ++passos < passo)
             return;
         std::printf("dentro\n");
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::seconds(60));
     };
-    return comoEstacao(args, [&modo] {
-        if (modo == QLatin1String("--dobrar"))
+    return comoEstacao(args, [&] {
+        if (dobra)
             DobrarTotais();
         else
             VerificarTotais();
@@ -267,6 +273,7 @@ private slots:
     {
         QTest::addColumn<QString>("modo");
         QTest::newRow("inside a fold") << QStringLiteral("--dobrar");
+        QTest::newRow("inside a fold's third step") << QStringLiteral("--dobrar-passos");
         QTest::newRow("inside a check") << QStringLiteral("--verificar");
     }
     void servidorMortoNaDobraENaVerificacao()
@@ -400,7 +407,8 @@ int main(int argc, char **argv)
         return lancar(app.arguments().mid(2));
     if (argc > 1 && QByteArray(argv[1]) == "--escrever")
         return escrever(app.arguments().mid(2));
-    if (argc > 1 && (QByteArray(argv[1]) == "--dobrar" || QByteArray(argv[1]) == "--verificar"))
+    if (argc > 1 && (QByteArray(argv[1]) == "--dobrar" || QByteArray(argv[1]) == "--dobrar-passos" ||
+                     QByteArray(argv[1]) == "--verificar"))
         return dentro(app.arguments().at(1), app.arguments().mid(2));
     TestUtotaisservidor t;
     return QTest::qExec(&t, argc, argv);
