@@ -1042,6 +1042,8 @@ void openOrFillTotals(const QString &path)
     const QString keep = qEnvironmentVariable("BENCH_LEDGER_KEEP_TOTALS");
     if (!keep.isEmpty() && QFile::exists(keep)) {
         copyDatabase(keep, path);
+        // A ledger kept by an older bench lacks the indexes added since.
+        TAtualizaBanco(DM->Con).ConciliarEsquema();
         std::printf("totals: opened the ledger kept with them in %s (%d saldo rows)\n\n",
                     qPrintable(keep),
                     ValorSql(DM->Con, "select count(*) from TOTAIS_SALDO").toInt());
@@ -1081,7 +1083,8 @@ void storedTotals(const QString &path, const QDate &today, const QDate &past,
 
     // BENCH_TOTALS_PLAIN_RUNS=n: every stored sum first, then each plain sum n times, then the
     // stored sums again (a plain sum of 10M postings takes many seconds, and its sort leaves
-    // the engine slower for a while); unset: both ways five times in turns, line by line.
+    // the engine slower for a while); 0: no plain sum at all; unset: both ways five times in
+    // turns, line by line.
     const int plainRuns = qEnvironmentVariableIsSet("BENCH_TOTALS_PLAIN_RUNS")
                               ? qEnvironmentVariableIntValue("BENCH_TOTALS_PLAIN_RUNS")
                               : -1;
@@ -1176,9 +1179,9 @@ void storedTotals(const QString &path, const QDate &today, const QDate &past,
         else
             l.stored = timedInTurns(stored, none).first;
     }
-    if (plainRuns >= 0) {
+    if (plainRuns > 0) {
         for (Line &l : lines)
-            l.plain = timedInTurns([&l] { return l.plainSum(); }, none, std::max(1, plainRuns)).first;
+            l.plain = timedInTurns([&l] { return l.plainSum(); }, none, plainRuns).first;
         for (Line &l : lines)
             l.storedAfter = timedInTurns([&l] { return l.storedSum(); }, none).first;
     }
@@ -1186,10 +1189,13 @@ void storedTotals(const QString &path, const QDate &today, const QDate &past,
                 "totals ms min/med", "plain ms min/med", "equal", "path",
                 plainRuns < 0 ? "" : "totals after the plain sums, ms min/med");
     for (const Line &l : lines) {
+        const bool plain = !l.plain.runs.empty();
         std::printf("%-36s %-8s %9.1f/%9.1f %9.1f/%9.1f %6s %-6s", l.name, l.cut, l.stored.min(),
-                    l.stored.median(), l.plain.min(), l.plain.median(),
-                    l.byAccount ? agreement(l.storedByAccount, l.plainByAccount)
-                                : agreement(l.storedGroups, l.plainGroups),
+                    l.stored.median(), plain ? l.plain.min() : 0.0,
+                    plain ? l.plain.median() : 0.0,
+                    !plain         ? "-"
+                    : l.byAccount ? agreement(l.storedByAccount, l.plainByAccount)
+                                  : agreement(l.storedGroups, l.plainGroups),
                     l.path == CaminhoSoma::Totais ? "totals" : "plain");
         if (!l.storedAfter.runs.empty())
             std::printf(" %9.1f/%9.1f", l.storedAfter.min(), l.storedAfter.median());
