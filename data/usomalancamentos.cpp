@@ -4,6 +4,7 @@
 #include "data/udm.h"
 #include "data/utotaislancamentos.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -192,17 +193,32 @@ struct LeituraTotais {
     ParametrosSql parametros;
 };
 
-// The stored read: the saldo rows, the deltas and the postings the plan names, each grouped
-// as the plain sum groups them, and a marker row (k = 1) that shows the saldo rows of the
-// plan's stretch start were there in the statement's own snapshot.
+// Which branches of the stored read the statement groups; the others send their rows one
+// by one for the program to add up. On this engine a sorted row costs about as much as a
+// row sent, so a grouping that merges few rows (an account's saldo rows or postings, by
+// account) costs more than it saves; the deltas may be many to a group.
+struct FormaRamos {
+    bool saldo = true, delta = true, lancamentos = true;
+};
+const FormaRamos TudoAgrupado;
+const FormaRamos PorContaSolto{false, true, false};
+
+// The stored read: the saldo rows, the deltas and the postings the plan names, each branch
+// grouped as the plain sum groups them or not (FormaRamos), and a marker row (k = 1) that
+// shows the saldo rows of the plan's stretch start were there in the statement's own
+// snapshot. No grouping over the branches: the program adds up the groups that come more
+// than once (lerTotais), without the sort of every row a GROUP BY over the union would make.
 LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
-                            const PlanoTotais &plano)
+                            const PlanoTotais &plano, const FormaRamos &forma)
 {
     LeituraTotais l;
     QStringList ramos;
     int n = 0;
-    const auto ramo = [&](const QString &tabela, const QString &valores, QString onde,
-                          const ParametrosSql &parametros) {
+    QStringList posicoes;
+    for (int i = 0; i < grupos.size(); ++i)
+        posicoes << QString::number(i + 2);
+    const auto ramo = [&](const QString &tabela, const QStringList &valores, QString onde,
+                          const ParametrosSql &parametros, bool agrupar) {
         const QString sufixo = QStringLiteral("_t%1").arg(++n);
         CondicaoSql c{onde, parametros};
         if (!filtro.chaves.isEmpty()) {
@@ -213,21 +229,26 @@ LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais
         QStringList colunas{QStringLiteral("0")};
         for (const ColunaGrupo &g : grupos)
             colunas << g.expressao;
+        for (const QString &v : valores)
+            colunas << (agrupar ? QStringLiteral("sum(") + v + QLatin1Char(')') : v);
         ramos << QStringLiteral("select ") + colunas.join(QStringLiteral(", ")) +
-                     QStringLiteral(", ") + valores + QStringLiteral(" from ") + tabela +
-                     QStringLiteral(" a where ") + c.texto;
+                     QStringLiteral(" from ") + tabela + QStringLiteral(" a where ") + c.texto +
+                     (agrupar && !posicoes.isEmpty()
+                          ? QStringLiteral(" group by ") + posicoes.join(QStringLiteral(", "))
+                          : QString());
         l.parametros += c.parametros;
     };
-    const QString somas = QStringLiteral("a.valor, a.fino, a.bruto, a.linhas");
+    const QStringList somas{QStringLiteral("a.valor"), QStringLiteral("a.fino"),
+                            QStringLiteral("a.bruto"), QStringLiteral("a.linhas")};
     const QString sinal = plano.sinal < 0 ? QStringLiteral("-") : QString();
-    const QString lancamentos = QStringLiteral("%1coalesce(a.valor, 0), %1coalesce(a.fino, 0), "
-                                               "%1coalesce(a.bruto, 0), cast(%2 as bigint)")
-                                    .arg(sinal)
-                                    .arg(plano.sinal);
+    const QStringList lancamentos{sinal + QStringLiteral("coalesce(a.valor, 0)"),
+                                  sinal + QStringLiteral("coalesce(a.fino, 0)"),
+                                  sinal + QStringLiteral("coalesce(a.bruto, 0)"),
+                                  QStringLiteral("cast(%1 as bigint)").arg(plano.sinal)};
     ramo(QStringLiteral("TOTAIS_SALDO"), somas, QStringLiteral("a.ate = :saldo"),
-         {{QStringLiteral(":saldo"), plano.saldo}});
+         {{QStringLiteral(":saldo"), plano.saldo}}, forma.saldo);
     ramo(QStringLiteral("TOTAIS_DELTA"), somas, QStringLiteral("a.mes < :saldo"),
-         {{QStringLiteral(":saldo"), plano.saldo}});
+         {{QStringLiteral(":saldo"), plano.saldo}}, forma.delta);
     if (plano.de != plano.ate) {
         QString onde = QStringLiteral("a.idconta <> '0' and a.data >= :de");
         ParametrosSql p{{QStringLiteral(":de"), plano.de}};
@@ -235,11 +256,11 @@ LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais
             onde += QStringLiteral(" and a.data < :ate");
             p.append({QStringLiteral(":ate"), plano.ate});
         }
-        ramo(QStringLiteral("CONTA"), lancamentos, onde, p);
+        ramo(QStringLiteral("CONTA"), lancamentos, onde, p, forma.lancamentos);
     }
     if (plano.semData)
         ramo(QStringLiteral("CONTA"), lancamentos,
-             QStringLiteral("a.idconta <> '0' and a.data is null"), {});
+             QStringLiteral("a.idconta <> '0' and a.data is null"), {}, forma.lancamentos);
 
     QStringList marca{QStringLiteral("1")};
     for (const ColunaGrupo &g : grupos)
@@ -250,20 +271,7 @@ LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais
                                 "TOTAIS_TRECHO a join TOTAIS_CONTROLE c on c.id = 1 where "
                                 "a.ate = :marca");
     l.parametros.append({QStringLiteral(":marca"), plano.saldo});
-
-    QStringList nomes{QStringLiteral("k")}, posicoes{QStringLiteral("1")};
-    for (int i = 0; i < grupos.size(); ++i) {
-        nomes << QStringLiteral("g%1").arg(i);
-        posicoes << QString::number(i + 2);
-    }
-    nomes << QStringLiteral("v") << QStringLiteral("f") << QStringLiteral("b")
-          << QStringLiteral("n");
-    l.sql = QStringLiteral("select ") + nomes.mid(0, grupos.size() + 1).join(QStringLiteral(", ")) +
-            QStringLiteral(", coalesce(sum(v), 0), coalesce(sum(f), 0), coalesce(sum(b), 0), "
-                           "coalesce(sum(n), 0) from (") +
-            ramos.join(QStringLiteral(" union all ")) + QStringLiteral(") x (") +
-            nomes.join(QStringLiteral(", ")) + QStringLiteral(") group by ") +
-            posicoes.join(QStringLiteral(", "));
+    l.sql = ramos.join(QStringLiteral(" union all "));
     return l;
 }
 
@@ -272,26 +280,31 @@ QString letra(const QVariant &v)
     return v.isNull() ? QString() : QString::fromLatin1(v.toByteArray()).trimmed();
 }
 
-// Runs the stored read, handing each group with postings to `ler` (its grouped columns from
-// 1, then the four sums); false when the totals could not answer (missing or being filled):
-// the caller drops what it read and sums the plain way. A stretch start that went between
-// the plan and the read (an old month's, once it leaves the months kept whole) makes the
-// caller drop what it read (`descartar`) and the read planned again. The rows are read
-// straight from the query: a copy of each row's record costs more than the statement on the
-// all-accounts sums.
+// A group of the stored read: its grouped columns as they came and its four sums.
+struct GrupoTotais {
+    QVariantList colunas;
+    double valor = 0, fino = 0, bruto = 0;
+    qint64 linhas = 0;
+};
+
+// Runs the stored read, handing each group with postings to `ler`, its rows from the
+// branches added up; false when the totals could not answer (missing or being filled): the
+// caller sums the plain way. A stretch start that went between the plan and the read (an
+// old month's, once it leaves the months kept whole) makes the read planned again.
 bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
-               const std::function<void(const QSqlQuery &)> &ler,
-               const std::function<void()> &descartar)
+               const std::function<void(const GrupoTotais &)> &ler,
+               const FormaRamos &forma = TudoAgrupado)
 {
     if (!filtro.usar)
         return false;
     // In the background: the read adds the deltas a fold would merge.
     DobrarTotaisSeDevido();
+    const int colunas = int(grupos.size());
     for (int tentativa = 0; tentativa < 3; ++tentativa) {
         const PlanoTotais plano = PlanejarTotais(filtro.antes);
         if (!plano.possivel)
             return false;
-        const LeituraTotais l = leituraTotais(grupos, filtro, plano);
+        const LeituraTotais l = leituraTotais(grupos, filtro, plano, forma);
         QSqlQuery q(DM->Con);
         q.setForwardOnly(true);
         if (!q.prepare(l.sql))
@@ -301,19 +314,57 @@ bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
         if (!q.exec())
             throw DatabaseError::fromSqlError(q.lastError(), l.sql);
         bool marcada = false;
-        const int colunaLinhas = int(grupos.size()) + 4;
+        // The grouped columns compared as they came: their bytes, null apart from empty.
+        // Tens of thousands of rows by account: nothing is allocated for a row of a group
+        // already seen.
+        QHash<QByteArray, qsizetype> posicao;
+        QList<GrupoTotais> lidos;
+        QByteArray chave;
+        QVariantList valores(colunas);
         while (q.next()) {
             if (q.value(0).toInt() == 1) {
                 marcada = true;
                 continue;
             }
-            // Groups whose postings all went away leave rows of no postings behind.
-            if (q.value(colunaLinhas).toLongLong() != 0)
-                ler(q);
+            chave.clear();
+            for (int c = 0; c < colunas; ++c) {
+                valores[c] = q.value(c + 1);
+                const QVariant &v = valores.at(c);
+                // Each column tagged and told with its length, so none runs into the next.
+                const auto parte = [&chave](char marca, const char *dados, qsizetype tamanho) {
+                    chave += marca;
+                    chave.append(reinterpret_cast<const char *>(&tamanho), sizeof tamanho);
+                    chave.append(dados, tamanho);
+                };
+                if (v.isNull()) {
+                    parte('\1', nullptr, 0);
+                } else if (v.typeId() == QMetaType::QByteArray) {
+                    const QByteArray bytes = v.toByteArray();
+                    parte('\2', bytes.constData(), bytes.size());
+                } else {
+                    const QString texto = v.toString();
+                    parte('\3', reinterpret_cast<const char *>(texto.constData()),
+                          texto.size() * qsizetype(sizeof(QChar)));
+                }
+            }
+            auto onde = posicao.constFind(chave);
+            if (onde == posicao.constEnd()) {
+                onde = posicao.insert(chave, lidos.size());
+                lidos.append(GrupoTotais{valores});
+            }
+            GrupoTotais &g = lidos[*onde];
+            g.valor += q.value(colunas + 1).toDouble();
+            g.fino += q.value(colunas + 2).toDouble();
+            g.bruto += q.value(colunas + 3).toDouble();
+            g.linhas += q.value(colunas + 4).toLongLong();
         }
-        if (marcada)
-            return true;
-        descartar();
+        if (!marcada)
+            continue;
+        for (const GrupoTotais &g : lidos)
+            // Groups whose postings all went away leave rows of no postings behind.
+            if (g.linhas != 0)
+                ler(g);
+        return true;
     }
     return false;
 }
@@ -323,19 +374,19 @@ bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
 QList<GrupoLancamentos> SomaLancamentos(const CondicaoLancamentos &condicao, CaminhoSoma *caminho)
 {
     QList<GrupoLancamentos> grupos;
+    const auto ler = [&grupos](const GrupoTotais &t) {
+        GrupoLancamentos g;
+        g.tipo1 = letra(t.colunas.at(0));
+        g.tipo4 = letra(t.colunas.at(1));
+        g.valor = t.valor;
+        g.fino = t.fino;
+        g.bruto = t.bruto;
+        g.linhas = int(t.linhas);
+        grupos << g;
+    };
     const bool totais = lerTotais({{Octetos.arg(QStringLiteral("a.tipo1")), NuloLetra},
                                    {Octetos.arg(QStringLiteral("a.tipo4")), NuloLetra}},
-                                  condicao.totais, [&grupos](const QSqlQuery &q) {
-                                      GrupoLancamentos g;
-                                      g.tipo1 = letra(q.value(1));
-                                      g.tipo4 = letra(q.value(2));
-                                      g.valor = q.value(3).toDouble();
-                                      g.fino = q.value(4).toDouble();
-                                      g.bruto = q.value(5).toDouble();
-                                      g.linhas = int(q.value(6).toLongLong());
-                                      grupos << g;
-                                  },
-                                  [&grupos] { grupos.clear(); });
+                                  condicao.totais, ler);
     if (caminho)
         *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
     if (!totais)
@@ -357,19 +408,18 @@ QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao, C
                                           PorTipo2 tipo2)
 {
     QList<GrupoConta> grupos;
-    const auto ler = [&grupos](const QSqlQuery &q) {
+    const auto ler = [&grupos](const GrupoTotais &t) {
         GrupoConta g;
-        g.codigo = q.value(1).toString().trimmed();
-        g.tipo1 = letra(q.value(2));
-        g.tipo2 = letra(q.value(3));
-        g.valor = q.value(4).toDouble();
-        g.fino = q.value(5).toDouble();
-        g.bruto = q.value(6).toDouble();
-        g.linhas = int(q.value(7).toLongLong());
+        g.codigo = t.colunas.at(0).toString().trimmed();
+        g.tipo1 = letra(t.colunas.at(1));
+        g.tipo2 = letra(t.colunas.at(2));
+        g.valor = t.valor;
+        g.fino = t.fino;
+        g.bruto = t.bruto;
+        g.linhas = int(t.linhas);
         grupos << g;
     };
-    const bool totais =
-        lerTotais(colunasPorConta(tipo2), condicao.totais, ler, [&grupos] { grupos.clear(); });
+    const bool totais = lerTotais(colunasPorConta(tipo2), condicao.totais, ler, PorContaSolto);
     if (caminho)
         *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
     if (!totais)
@@ -385,6 +435,7 @@ CondicaoSql SqlTotaisPorConta(const CondicaoLancamentos &condicao, PorTipo2 tipo
     const PlanoTotais plano = PlanejarTotais(condicao.totais.antes);
     if (!plano.possivel)
         return {};
-    const LeituraTotais l = leituraTotais(colunasPorConta(tipo2), condicao.totais, plano);
+    const LeituraTotais l =
+        leituraTotais(colunasPorConta(tipo2), condicao.totais, plano, PorContaSolto);
     return {l.sql, l.parametros};
 }
