@@ -369,19 +369,27 @@ bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
     return false;
 }
 
+// A group of the callers' kind holding the sums of a stored group.
+template <typename Grupo>
+Grupo comSomas(const GrupoTotais &t)
+{
+    Grupo g;
+    g.valor = t.valor;
+    g.fino = t.fino;
+    g.bruto = t.bruto;
+    g.linhas = int(t.linhas);
+    return g;
+}
+
 } // namespace
 
 QList<GrupoLancamentos> SomaLancamentos(const CondicaoLancamentos &condicao, CaminhoSoma *caminho)
 {
     QList<GrupoLancamentos> grupos;
     const auto ler = [&grupos](const GrupoTotais &t) {
-        GrupoLancamentos g;
+        GrupoLancamentos g = comSomas<GrupoLancamentos>(t);
         g.tipo1 = letra(t.colunas.at(0));
         g.tipo4 = letra(t.colunas.at(1));
-        g.valor = t.valor;
-        g.fino = t.fino;
-        g.bruto = t.bruto;
-        g.linhas = int(t.linhas);
         grupos << g;
     };
     const bool totais = lerTotais({{Octetos.arg(QStringLiteral("a.tipo1")), NuloLetra},
@@ -409,14 +417,10 @@ QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao, C
 {
     QList<GrupoConta> grupos;
     const auto ler = [&grupos](const GrupoTotais &t) {
-        GrupoConta g;
+        GrupoConta g = comSomas<GrupoConta>(t);
         g.codigo = t.colunas.at(0).toString().trimmed();
         g.tipo1 = letra(t.colunas.at(1));
         g.tipo2 = letra(t.colunas.at(2));
-        g.valor = t.valor;
-        g.fino = t.fino;
-        g.bruto = t.bruto;
-        g.linhas = int(t.linhas);
         grupos << g;
     };
     const bool totais = lerTotais(colunasPorConta(tipo2), condicao.totais, ler, PorContaSolto);

@@ -138,23 +138,49 @@ QString somarAoSaldo(const QString &fonte, const QString &ate)
            ate + QStringLiteral(", d.V, d.F, d.B, d.N)");
 }
 
-// The deltas of one stretch start (the first "?"), summed by key, as rows of every stretch
-// start after it (the second "?"): the fold merges one stretch start's deltas at a time, so
-// no sort of those rows is needed however far back the postings are dated. The deltas come
-// first (a left join keeps that order): each key's saldo rows are then reached in the order
-// of their index.
-QString fonteDobra()
+// The dated deltas that meet `onde` (a condition on TOTAIS_DELTA, its parameters the
+// statement's), as rows of every stretch start after them, each saldo row once: summed by key
+// and stretch start, then added up by key in stretch order, each running sum standing for
+// the stretch starts up to the key's next delta. A key with deltas in many stretch starts
+// costs one update per saldo row, and only the grouped deltas are sorted, however many
+// stretch starts follow them; the rows come by key, each key's saldo rows in stretch order.
+QString fonteDobra(const QString &onde)
 {
-    return QStringLiteral("select d.E, d.C, d.T1, d.T2, d.T3, d.T4, t.ATE A, d.V, d.F, d.B, d.N "
-                          "from (select ") +
-           chaves(QStringLiteral("x")) +
-           QStringLiteral(", sum(x.V) V, sum(x.F) F, sum(x.B) B, sum(x.N) N from "
+    QStringList particao{QStringLiteral("y.E"), QStringLiteral("y.C")};
+    for (int i = 1; i <= 4; ++i)
+        particao << Octetos.arg(QStringLiteral("y.T%1").arg(i));
+    const QString janela = QStringLiteral(" over (partition by ") +
+                           particao.join(QStringLiteral(", ")) +
+                           QStringLiteral(" order by y.M)");
+    QStringList acumulados;
+    for (const char *c : {"V", "F", "B", "N"})
+        acumulados << QStringLiteral("sum(y.%1)").arg(QLatin1String(c)) + janela +
+                          QStringLiteral(" %1").arg(QLatin1String(c));
+    return QStringLiteral("select g.E, g.C, g.T1, g.T2, g.T3, g.T4, t.ATE A, g.V, g.F, g.B, g.N "
+                          "from (select y.E, y.C, y.T1, y.T2, y.T3, y.T4, y.M, ") +
+           acumulados.join(QStringLiteral(", ")) + QStringLiteral(", lead(y.M)") + janela +
+           QStringLiteral(" P from (select ") + chaves(QStringLiteral("x")) +
+           QStringLiteral(", x.M, sum(x.V) V, sum(x.F) F, sum(x.B) B, sum(x.N) N from "
                           "(select CODEMPRESA E, CODIGO C, TIPO1 T1, TIPO2 T2, TIPO3 T3, TIPO4 T4, "
-                          "VALOR V, FINO F, BRUTO B, LINHAS N from TOTAIS_DELTA where MES + 0 = ?) x "
-                          "group by ") +
-           grupoChave(QStringLiteral("x")) +
-           QStringLiteral(") d left join TOTAIS_TRECHO t on t.ATE > ? where t.ATE is not null");
+                          "MES M, VALOR V, FINO F, BRUTO B, LINHAS N from TOTAIS_DELTA "
+                          "where MES is not null and ") +
+           onde + QStringLiteral(") x group by ") + grupoChave(QStringLiteral("x")) +
+           QStringLiteral(", x.M) y) g left join TOTAIS_TRECHO t on t.ATE > g.M and "
+                          "t.ATE <= coalesce(g.P, date '9999-12-31') where t.ATE is not null");
 }
+
+// The accounts a fold's step takes: a run of codes in the collation's order, or the null code.
+struct ContasDoPasso {
+    bool nulo = false;
+    QString de, ate;
+
+    QString onde() const
+    {
+        return nulo ? QStringLiteral("CODIGO is null")
+                    : QStringLiteral("CODIGO >= ? and CODIGO <= ?");
+    }
+    QStringList parametros() const { return nulo ? QStringList() : QStringList{de, ate}; }
+};
 
 QList<QDate> trechosDoMes(const QDate &mes, const QList<int> &dias)
 {
@@ -188,44 +214,42 @@ public:
                 data(QStringLiteral("select FIM from TOTAIS_CONTROLE where ID = 1"))};
     }
 
-    // The waiting deltas of each stretch start (invalid: undated ones), newest first: the
-    // fold's steps take them in this order, the ones that cost least first.
-    QList<QPair<QDate, qint64>> pendentes()
+    // The waiting deltas of each account (a null code first, then in the collation's order):
+    // how many, and the stretch start of the oldest dated one (invalid: undated only).
+    struct Pendente {
+        QVariant conta;
+        qint64 deltas = 0;
+        QDate maisAntigo;
+    };
+    QList<Pendente> pendentes()
     {
-        QList<QPair<QDate, qint64>> p;
-        for (const QVariantList &l :
-             m_tr.Consultar(QStringLiteral("select MES, count(*) from TOTAIS_DELTA group by MES "
-                                           "order by MES desc nulls first")))
-            p.append({QDate::fromString(l.value(0).toString(), Qt::ISODate),
-                      qint64(l.value(1).toDouble())});
+        QList<Pendente> p;
+        for (const QVariantList &l : m_tr.Consultar(
+                 QStringLiteral("select CODIGO, count(*), min(MES) from TOTAIS_DELTA "
+                                "group by CODIGO order by CODIGO nulls first")))
+            p.append({l.value(0), qint64(l.value(1).toDouble()),
+                      QDate::fromString(l.value(2).toString(), Qt::ISODate)});
         return p;
     }
 
-    // Merges the deltas of the stretch start `mes` into the saldo rows of every stretch start
-    // after it and deletes them. Deltas at or past the last stretch start `fim`, or undated,
-    // are in no saldo row: those postings are read from CONTA when a stretch start is made
-    // after them, so they only go.
-    void dobrarTrecho(const QDate &mes, const QDate &fim)
+    // Merges the deltas of the accounts `contas` into the saldo rows of every stretch start
+    // after them and deletes them. Deltas at or past the last stretch start, or undated, are
+    // in no saldo row: those postings are read from CONTA when a stretch start is made after
+    // them, so they only go. Every key's deltas go in one step, so the totals of the accounts
+    // not yet folded keep theirs waiting.
+    void dobrarContas(const ContasDoPasso &contas)
     {
-        if (!mes.isValid()) {
-            m_tr.Executar(QStringLiteral("delete from TOTAIS_DELTA where MES is null"));
-            return;
-        }
-        if (mes < fim)
-            m_tr.Executar(somarAoSaldo(fonteDobra(), QStringLiteral("d.A")),
-                          {texto(mes), texto(mes)});
-        m_tr.Executar(QStringLiteral("delete from TOTAIS_DELTA where MES + 0 = ?"),
-                      {texto(mes)});
+        m_tr.Executar(somarAoSaldo(fonteDobra(contas.onde()), QStringLiteral("d.A")),
+                      contas.parametros());
+        m_tr.Executar(QStringLiteral("delete from TOTAIS_DELTA where ") + contas.onde(),
+                      contas.parametros());
     }
 
     // Every delta this snapshot sees, in this transaction.
-    void dobrar(const QDate &fim)
+    void dobrar()
     {
-        const QList<QPair<QDate, qint64>> p = pendentes();
-        if (p.isEmpty())
-            return;
-        for (const auto &[mes, deltas] : p)
-            dobrarTrecho(mes, fim);
+        m_tr.Executar(somarAoSaldo(fonteDobra(QStringLiteral("1 = 1")), QStringLiteral("d.A")));
+        m_tr.Executar(QStringLiteral("delete from TOTAIS_DELTA"));
         etapa("dobra");
     }
 
@@ -354,21 +378,26 @@ bool moverDevido(const JanelaTotais &j, const JanelaTotais &alvo)
     return j.fim < alvo.fim || j.inicio < std::min(alvo.inicio, InicioDoMes(j.fim));
 }
 
-// Folds in steps, each its own transaction under the lock: a step merges the deltas of a few
-// stretch starts, deletes them and commits, so the waiting deltas drop as it goes and every
-// commit leaves the totals equal to the ledger. A step holds about LinhasPorPassoDaDobra
-// merged rows (a stretch start's deltas times the stretch starts after it), or one stretch
-// start's deltas when they are more. Moving the months kept whole comes last, with whatever
-// came in meanwhile folded in the same transaction (a new stretch start is made from the
-// last one and the postings, so no delta before it may wait). `parar` set: ends between two
-// steps. `passos`: how many steps it committed.
+// Folds in steps, each its own transaction under the lock: a step merges every waiting delta
+// of a run of accounts, deletes them and commits, so the waiting deltas drop as it goes and
+// every commit leaves the totals equal to the ledger. A step holds about LinhasPorPassoDaDobra
+// merged rows at first (an account's deltas times the stretch starts after its oldest), or
+// one account's deltas when they are more; the next steps grow or shrink with the pace of the
+// last one, towards SegundosPorPassoDaDobra each (that count overstates the rows when an
+// account's deltas share keys). Moving the months kept whole comes last, with whatever came
+// in meanwhile folded in the same transaction (a new stretch start is made from the last one
+// and the postings, so no delta before it may wait). `parar` set: ends between two steps.
+// `passos`: how many steps it committed.
 ResultadoDobra dobrarEm(isc_db_handle banco, const QDate &hoje,
                         const std::atomic<bool> *parar = nullptr, int *passos = nullptr)
 {
     try {
-        std::optional<QList<QPair<QDate, qint64>>> fila;
+        std::optional<QList<OperacaoTotais::Pendente>> fila;
         QList<QDate> trechos;
+        double escala = 1;
         for (;;) {
+            QElapsedTimer tempo;
+            tempo.start();
             OperacaoTotais op(banco);
             const JanelaTotais j = op.travar();
             if (!j.valida())
@@ -380,26 +409,39 @@ ResultadoDobra dobrarEm(isc_db_handle banco, const QDate &hoje,
             if (fila->isEmpty() || (parar && *parar)) {
                 const JanelaTotais alvo = JanelaTotaisPara(hoje);
                 if (fila->isEmpty() && moverDevido(j, alvo)) {
-                    op.dobrar(j.fim);
+                    op.dobrar();
                     op.mover(j, alvo);
                     op.tr().Confirmar();
                 }
                 return ResultadoDobra::Feita;
             }
+            ContasDoPasso contas;
+            contas.nulo = fila->first().conta.isNull();
             qint64 linhas = 0;
-            while (!fila->isEmpty() && linhas < LinhasPorPassoDaDobra) {
-                const auto [mes, deltas] = fila->takeFirst();
+            while (!fila->isEmpty() && linhas < LinhasPorPassoDaDobra * escala) {
+                const OperacaoTotais::Pendente c = fila->takeFirst();
                 const qint64 depois =
-                    mes.isValid()
-                        ? trechos.cend() - std::upper_bound(trechos.cbegin(), trechos.cend(), mes)
+                    c.maisAntigo.isValid()
+                        ? trechos.cend() -
+                              std::upper_bound(trechos.cbegin(), trechos.cend(), c.maisAntigo)
                         : 0;
-                linhas += deltas * std::max<qint64>(1, depois);
-                op.dobrarTrecho(mes, j.fim);
+                linhas += c.deltas * std::max<qint64>(1, depois);
+                if (contas.nulo)
+                    break;
+                if (contas.de.isNull())
+                    contas.de = c.conta.toString();
+                contas.ate = c.conta.toString();
             }
+            op.dobrarContas(contas);
             etapa("dobra");
             op.tr().Confirmar();
             if (passos)
                 ++*passos;
+            if (SegundosPorPassoDaDobra > 0) {
+                const double ritmo =
+                    SegundosPorPassoDaDobra / std::max(tempo.elapsed() / 1000.0, 0.01);
+                escala = std::clamp(escala * std::clamp(ritmo, 0.5, 4.0), 1.0, 1000.0);
+            }
         }
     } catch (const FalhaTransacao &f) {
         if (f.conflito)
@@ -811,7 +853,7 @@ int VerificarTotais(VerificacaoTotais &v)
             JanelaTotais j = op.travar();
             if (!j.valida())
                 return -1;
-            op.dobrar(j.fim);
+            op.dobrar();
             j = op.mover(j, JanelaTotaisPara(Environment::instance().today()));
             const QList<QDate> trechos = op.trechos();
             const int total = int(trechos.size());

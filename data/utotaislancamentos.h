@@ -88,9 +88,12 @@ using ProgressoTotais = std::function<void(int feitos, int total)>;
 // already there or another workstation is building them.
 bool PreencherTotais(const ProgressoTotais &progresso = {});
 
-// How much a fold merges in one committed step: rows of saldo touched, about (a stretch
-// start's deltas times the stretch starts after it). (Tests lower it, to fold in many steps.)
+// How much a fold merges in its first committed step: rows of saldo touched, about (an
+// account's deltas times the stretch starts after its oldest); and how long each step is
+// meant to take, the next ones growing or shrinking with the pace of the last (0: every step
+// the size of the first). (Tests lower the one and zero the other, to fold in many steps.)
 inline qint64 LinhasPorPassoDaDobra = 100000;
+inline double SegundosPorPassoDaDobra = 1.0;
 
 enum class ResultadoDobra { Feita, Ocupada, SemTotais };
 // Merges the deltas into the saldo rows and moves the months kept whole to today's (another

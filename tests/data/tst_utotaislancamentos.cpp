@@ -321,6 +321,7 @@ private slots:
         proximoId = 1;
         LancamentosPorTrecho = 40000;
         LinhasPorPassoDaDobra = 100000;
+        SegundosPorPassoDaDobra = 1.0;
         EtapaTotaisParaTestes = {};
     }
 
@@ -873,6 +874,7 @@ private slots:
         QVERIFY(PreencherTotais());
         lancar(400);
         LinhasPorPassoDaDobra = 2000;
+        SegundosPorPassoDaDobra = 0;
         QSemaphore dentro, continuar;
         std::atomic<bool> livre{false};
         EtapaTotaisParaTestes = [&](const char *etapa) {

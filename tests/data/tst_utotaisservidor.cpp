@@ -109,8 +109,10 @@ int dentro(const QString &modo, const QStringList &args)
     const QByteArray etapa = dobra ? "dobra" : "verificacao";
     int passos = 0;
     const int passo = modo == QLatin1String("--dobrar-passos") ? 3 : 1;
-    if (passo > 1)
+    if (passo > 1) {
         LinhasPorPassoDaDobra = 1;
+        SegundosPorPassoDaDobra = 0;
+    }
     EtapaTotaisParaTestes = [&](const char *e) {
         if (etapa != e || ++passos < passo)
             return;
