@@ -587,12 +587,6 @@ Schema buildSchema()
                  index("IDX_TOTAIS_SALDO_CODIGO", "TOTAIS_SALDO", {"CODIGO", "ATE"}),
                  // A sum of one account adds only that account's waiting deltas.
                  index("IDX_TOTAIS_DELTA_CODIGO", "TOTAIS_DELTA", {"CODIGO", "MES"}),
-                 // The fold's step, the deltas of one stretch start ("MES + 0 = ?"). On the
-                 // expression, so the sums' "MES < ?" never takes it: the table is empty
-                 // most of the time, its statistics say nothing, and this index would then
-                 // win over the account's.
-                 SchemaIndex{QStringLiteral("IDX_TOTAIS_DELTA_DOBRA"), QStringLiteral("TOTAIS_DELTA"),
-                             {}, false, false, QStringLiteral("MES + 0")},
                  index("IDX_OPS_EMISSAO", "OPS", {"EMISSAO"}),
                  index("IDX_ANALIZEOURO_DATA", "ANALIZEOURO", {"DATA"}),
                  index("IDX_AUDITORIA_DATA", "AUDITORIA", {"DATA"}),
@@ -606,6 +600,9 @@ Schema buildSchema()
                  // An account is hidden from a user once.
                  index("UNQ_PESSOABLOQUSUARIO", "PESSOABLOQUSUARIO",
                        {"CODUSUARIO", "CODPESSOA", "CODEMPRESA"}, true)};
+    // The fold read one stretch start's deltas along it; it reads an account's now, and every
+    // posting paid for it.
+    s.droppedIndexes = {QStringLiteral("IDX_TOTAIS_DELTA_DOBRA")};
 
     s.triggers = {
         textKeyTrigger("ANALIZEOURO_BI0", "ANALIZEOURO", "IDANALIZE", "GEN_ANALIZEOURO_ID",

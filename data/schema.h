@@ -73,6 +73,8 @@ struct Schema {
     QStringList sequences;
     QList<SchemaIndex> indexes;
     QList<SchemaTrigger> triggers;
+    // Indexes an earlier layout made and this one has not: dropped where found.
+    QStringList droppedIndexes;
 
     const SchemaTable *table(const QString &name) const; // nullptr when absent
     // Every statement that builds the layout in an empty database, in order: sequences,

@@ -701,6 +701,16 @@ void TAtualizaBanco::ConciliarEsquema()
             if (TabelaExiste(fk.referencedTable))
                 ExecutarComando(t->foreignKeyStatement(fk));
 
+    for (const QString &indice : declarado.droppedIndexes) {
+        if (!IndiceExiste(indice))
+            continue;
+        // In use by another workstation: dropped at a later start.
+        try {
+            ExecutarComando(QStringLiteral("DROP INDEX ") + indice);
+        } catch (const DatabaseError &erro) {
+            m_pendencias << QStringLiteral("%1: %2").arg(indice, erro.message());
+        }
+    }
     for (const SchemaIndex &i : declarado.indexes) {
         bool completo = TabelaExiste(i.table);
         for (const QString &coluna : i.columns)

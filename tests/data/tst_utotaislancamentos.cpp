@@ -906,21 +906,22 @@ private slots:
     }
 
     // A sum of one account reads that account's waiting deltas along their index, not every
-    // workstation's, whatever the statistics; the upgrade makes the deltas' indexes on a
-    // database that lacks them.
+    // workstation's, whatever the statistics; the upgrade makes the deltas' index on a
+    // database that lacks it and drops the one the fold no longer reads.
     void deltasPorIndice()
     {
         TestDatabase db;
         lancar(300);
         QVERIFY(PreencherTotais());
         lancar(50);
-        for (const char *indice : {"IDX_TOTAIS_DELTA_DOBRA", "IDX_TOTAIS_DELTA_CODIGO"})
-            ExecutarSql(DM->Con, QStringLiteral("drop index %1").arg(QLatin1String(indice)));
+        ExecutarSql(DM->Con, "drop index IDX_TOTAIS_DELTA_CODIGO");
+        ExecutarSql(DM->Con, "create index IDX_TOTAIS_DELTA_DOBRA on TOTAIS_DELTA "
+                             "computed by (MES + 0)");
         QCOMPARE(AtualizarBanco(), QStringList());
-        QCOMPARE(ValorSql(DM->Con, "select count(*) from RDB$INDICES where RDB$RELATION_NAME = "
-                                   "'TOTAIS_DELTA'")
-                     .toInt(),
-                 2);
+        QCOMPARE(ValorSql(DM->Con, "select list(trim(RDB$INDEX_NAME)) from RDB$INDICES where "
+                                   "RDB$RELATION_NAME = 'TOTAIS_DELTA'")
+                     .toString(),
+                 QStringLiteral("IDX_TOTAIS_DELTA_CODIGO"));
         DM->AtualizarEstatisticasIndices();
         FiltroExtrato f;
         f.codEmpresa = QStringLiteral("1");
