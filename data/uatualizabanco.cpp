@@ -623,11 +623,8 @@ void TAtualizaBanco::PrepararTotais(const ProgressoTotais &progresso)
             ExecutarComando(QStringLiteral("DELETE FROM TOTAIS_CONTROLE"));
         }
         // Totals kept for the last year only, before the stretch starts of the whole ledger
-        // were listed: filled again over the whole ledger.
-        if (LerJanelaTotais().valida() &&
-            !ValorSql(m_db, QStringLiteral("SELECT FIRST 1 1 FROM TOTAIS_TRECHO")).isValid())
-            ExecutarComando(QStringLiteral("DELETE FROM TOTAIS_CONTROLE"));
-        if (LerJanelaTotais().valida())
+        // were listed, are filled again over the whole ledger.
+        if (TotaisProntos())
             return;
         if (!PreencherTotais(progresso))
             return;

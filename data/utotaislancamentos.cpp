@@ -634,6 +634,16 @@ JanelaTotais LerJanelaTotais()
     return {q.value(0).toDate(), q.value(1).toDate()};
 }
 
+bool TotaisProntos()
+{
+    if (!LerJanelaTotais().valida())
+        return false;
+    if (ValorSql(DM->Con, QStringLiteral("select first 1 1 from TOTAIS_TRECHO")).isValid())
+        return true;
+    ExecutarSql(DM->Con, QStringLiteral("delete from TOTAIS_CONTROLE"));
+    return false;
+}
+
 TrechosTotais LerTrechosTotais(const QDate &antes)
 {
     QSqlQuery q(DM->Con);
@@ -937,7 +947,7 @@ int VerificarTotaisLinhaComando(const QStringList &argumentos, const QString &pa
                          qPrintable(location.connectionString()));
             return 1;
         }
-        if (!LerJanelaTotais().valida()) {
+        if (!TotaisProntos()) {
             std::printf("Preenchendo os totais dos lançamentos...\n");
             PreencherTotais(v.progresso);
         }

@@ -58,6 +58,11 @@ JanelaTotais JanelaTotaisPara(const QDate &hoje);
 // The months kept whole in the filled totals; invalid when they are missing or being filled.
 JanelaTotais LerJanelaTotais();
 
+// Whether the totals are there to use: the control row and the stretch starts it goes with.
+// A control row without them (totals of an older layout, or a fill cut short) is removed,
+// so that they are filled again.
+bool TotaisProntos();
+
 // The stretch starts kept around a cut-off: the last one on or before it and the first one
 // after it (invalid where there is none). Cut-off invalid (every date): the last one. Both
 // invalid: the totals are missing.

@@ -782,6 +782,25 @@ private slots:
         QVERIFY(conferir("reparado pela linha de comando") > 0);
     }
 
+    // A control row left without its stretch starts (a fill cut short): the switch fills the
+    // totals again rather than check none and say it mended nothing.
+    void switchPreencheSemTrechos()
+    {
+        TestDatabase db;
+        env.clock = QDateTime::currentDateTime();
+        lancar(300);
+        QVERIFY(PreencherTotais());
+        ExecutarSql(DM->Con, "delete from TOTAIS_SALDO");
+        ExecutarSql(DM->Con, "delete from TOTAIS_TRECHO");
+        const Execucao programa = verificarPeloPrograma(db);
+        QVERIFY2(programa.codigo == 0, qPrintable(programa.saida + programa.erros));
+        QVERIFY2(programa.saida.contains(QStringLiteral("Preenchendo os totais dos lançamentos...")),
+                 qPrintable(programa.saida));
+        QVERIFY(ValorSql(DM->Con, "select count(*) from TOTAIS_TRECHO").toInt() > 0);
+        QVERIFY(conferir("preenchidos pela linha de comando") > 0);
+        QCOMPARE(VerificarTotais(), 0);
+    }
+
     // A database the upgrade has not reached (no totals at all, the totals of the last year
     // without their stretch starts, a trigger of month-long stretches): the switch says the
     // program must open it first, ends with 1 and changes nothing.
