@@ -417,6 +417,7 @@ ResultadoDobra dobrarEm(isc_db_handle banco, const QDate &hoje,
             }
             ContasDoPasso contas;
             contas.nulo = fila->first().conta.isNull();
+            contas.de = fila->first().conta.toString();
             qint64 linhas = 0;
             while (!fila->isEmpty() && linhas < LinhasPorPassoDaDobra * escala) {
                 const OperacaoTotais::Pendente c = fila->takeFirst();
@@ -428,8 +429,6 @@ ResultadoDobra dobrarEm(isc_db_handle banco, const QDate &hoje,
                 linhas += c.deltas * std::max<qint64>(1, depois);
                 if (contas.nulo)
                     break;
-                if (contas.de.isNull())
-                    contas.de = c.conta.toString();
                 contas.ate = c.conta.toString();
             }
             op.dobrarContas(contas);

@@ -924,6 +924,31 @@ private slots:
         QCOMPARE(VerificarTotais(), 0);
     }
 
+    // Steps of one account each, the empty code and the null one among them: every delta
+    // goes, the sums hold.
+    void dobraContasDeUmEmUm()
+    {
+        TestDatabase db;
+        lancar(300);
+        QVERIFY(PreencherTotais());
+        lancar(100);
+        for (const QDate &data : {hoje.addMonths(-14), hoje.addDays(-3)}) {
+            SaveTransaction save;
+            ExecutarSql(DM->Con,
+                        "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
+                        "TIPO3, TIPO4, VALOR, FINO, BRUTO) values ('1', ?, ?, '', 'C', 'R', "
+                        "'C', 'C', 10, 1, 1)",
+                        {QString::number(proximoId++), data});
+            save.commit();
+        }
+        LinhasPorPassoDaDobra = 1;
+        SegundosPorPassoDaDobra = 0;
+        QCOMPARE(DobrarTotais(), ResultadoDobra::Feita);
+        QCOMPARE(deltas(), 0);
+        QVERIFY(conferir("de conta em conta") > 0);
+        QCOMPARE(VerificarTotais(), 0);
+    }
+
     // A sum of one account reads that account's waiting deltas along their index, not every
     // workstation's, whatever the statistics; the upgrade makes the deltas' index on a
     // database that lacks it and drops the one the fold no longer reads.
