@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 QList<GrupoLancamentos> SomaLancamentos(const CondicaoSql &condicao)
 {
@@ -58,6 +59,60 @@ SomaValores SaldoAssinado(const QList<GrupoLancamentos> &grupos)
         s.linhas += g.linhas;
     }
     return s;
+}
+
+namespace
+{
+// Each character as the account code's collation compares it: the first character of its
+// class, as the database groups the characters of its character set. Read once.
+struct ClassesDaColacao {
+    QHash<char16_t, char16_t> classe;
+    char16_t espaco = u' ';
+};
+
+const ClassesDaColacao &classesDaColacao()
+{
+    static std::optional<ClassesDaColacao> classes;
+    if (classes)
+        return *classes;
+    // Every byte of the column's character set but the ones WIN1252 leaves undefined, which
+    // would not reach the connection's character set.
+    const QString sql = QStringLiteral(
+        "with recursive n (i) as (select 1 from rdb$database union all select i + 1 from n "
+        "where i < 255), c (i, ch) as (select i, cast(cast(ascii_char(i) as varchar(1) "
+        "character set octets) as type of column CONTA.CODIGO) from n where i not in (129, "
+        "141, 143, 144, 157)) select c.ch, (select first 1 d.ch from c d where d.ch = c.ch "
+        "order by d.i) from c");
+    QSqlQuery q(DM->Con);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw DatabaseError::fromSqlError(q.lastError(), sql);
+    ClassesDaColacao lidas;
+    while (q.next()) {
+        const QString ch = q.value(0).toString(), primeiro = q.value(1).toString();
+        if (ch.size() == 1 && primeiro.size() == 1 && ch != primeiro)
+            lidas.classe.insert(ch.at(0).unicode(), primeiro.at(0).unicode());
+    }
+    lidas.espaco = lidas.classe.value(u' ', u' ');
+    classes = std::move(lidas);
+    return *classes;
+}
+} // namespace
+
+QString ChaveDaColacao(const QString &texto)
+{
+    const ClassesDaColacao &c = classesDaColacao();
+    QString chave(texto.size(), Qt::Uninitialized);
+    qsizetype fim = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t ch = c.classe.value(texto.at(i).unicode(), texto.at(i).unicode());
+        chave[i] = QChar(ch);
+        // Blanks at the end do not count: a shorter text compares as padded with them.
+        if (ch != c.espaco)
+            fim = i + 1;
+    }
+    chave.truncate(fim);
+    return chave;
 }
 
 namespace
@@ -165,10 +220,13 @@ QList<GrupoConta> SomaLancamentosDasContas(const QStringList &codigos, const Con
 namespace
 {
 
-// A grouped column of the stored read and its null of the same type (for the marker row).
+// A grouped column of the stored read and its null of the same type (for the marker row);
+// `colacao`: a text grouped by the collation (the account code), as the check and the
+// plain sums group it, where the others are compared as stored bytes.
 struct ColunaGrupo {
     QString expressao;
     QString nulo;
+    bool colacao = false;
 };
 
 // The condition with its parameters renamed, so that it can appear in several branches of
@@ -314,9 +372,11 @@ bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
         if (!q.exec())
             throw DatabaseError::fromSqlError(q.lastError(), l.sql);
         bool marcada = false;
-        // The grouped columns compared as they came: their bytes, null apart from empty.
-        // Tens of thousands of rows by account: nothing is allocated for a row of a group
-        // already seen.
+        // The grouped columns compared as they came: their bytes, null apart from empty; a
+        // column grouped by the collation by its key (ChaveDaColacao), so that the spellings
+        // of one code in the branches ('100' and '100 ', 'JOSÉ' and 'jose') make one group,
+        // as in the plain sum and the check. Tens of thousands of rows by account: nothing
+        // is allocated for a row of a group already seen.
         QHash<QByteArray, qsizetype> posicao;
         QList<GrupoTotais> lidos;
         QByteArray chave;
@@ -338,6 +398,10 @@ bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
                 };
                 if (v.isNull()) {
                     parte('\1', nullptr, 0);
+                } else if (grupos.at(c).colacao) {
+                    const QString texto = ChaveDaColacao(v.toString());
+                    parte('\4', reinterpret_cast<const char *>(texto.constData()),
+                          texto.size() * qsizetype(sizeof(QChar)));
                 } else if (v.typeId() == QMetaType::QByteArray) {
                     const QByteArray bytes = v.toByteArray();
                     parte('\2', bytes.constData(), bytes.size());
@@ -406,7 +470,7 @@ namespace
 {
 QList<ColunaGrupo> colunasPorConta(PorTipo2 tipo2)
 {
-    return {{QStringLiteral("a.codigo || ''"), QStringLiteral("cast(null as varchar(12))")},
+    return {{QStringLiteral("a.codigo || ''"), QStringLiteral("cast(null as varchar(12))"), true},
             {Octetos.arg(QStringLiteral("a.tipo1")), NuloLetra},
             {colunaTipo2(tipo2), NuloLetra}};
 }

@@ -103,6 +103,11 @@ QString SqlSomaLancamentosPorConta(const CondicaoSql &condicao, const QString &m
 // diagnostic files and the bench.
 CondicaoSql SqlTotaisPorConta(const CondicaoLancamentos &condicao, PorTipo2 tipo2 = PorTipo2::Sim);
 
+// An account code as the database's collation compares it (letters without case or accent,
+// blanks at the end left out), from the classes the database gives each character: two codes
+// are equal there when their keys are equal. The sums by account group by it.
+QString ChaveDaColacao(const QString &texto);
+
 // The same groups for the listed accounts only, for summaries of a few accounts (expense
 // accounts, suppliers): each account's postings are read along the code index, where the
 // pass above would read the whole ledger for a small share of it. Keep the condition off

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSemaphore>
 #include <QtTest>
 #include <map>
@@ -46,12 +47,33 @@ class TestUtotaislancamentos : public QObject
         }
         return m;
     }
+    // The spellings of one code that the database's collation takes for one (case, accents,
+    // blanks at the end), which the ledger mixes in; each sum answers one group for them.
+    inline static const QStringList Grafias{QStringLiteral("JOSÉ"), QStringLiteral("jose"),
+                                            QStringLiteral("José"), QStringLiteral("JOSE"),
+                                            QString(""), QStringLiteral("     "),
+                                            QStringLiteral("100"), QStringLiteral("100 ")};
+    // A code of the ledger as the collation groups it: for the letters of Grafias, without
+    // case, accents or blanks at the end.
+    static QString classe(const QString &codigo)
+    {
+        QString c = codigo.normalized(QString::NormalizationForm_D);
+        c.removeIf([](QChar ch) { return ch.category() == QChar::Mark_NonSpacing; });
+        c = c.toUpper();
+        while (c.endsWith(QLatin1Char(' ')))
+            c.chop(1);
+        return c;
+    }
     static std::map<Chave, Soma> porChave(const QList<GrupoConta> &grupos)
     {
         std::map<Chave, Soma> m;
         for (const auto &g : grupos) {
-            const Chave k{g.codigo, g.tipo1.isNull() ? QStringLiteral("<null>") : g.tipo1,
-                          g.tipo2.isNull() ? QStringLiteral("<null>") : g.tipo2, g.marca};
+            Chave k{g.codigo.isNull() ? QStringLiteral("<null>") : classe(g.codigo),
+                    g.tipo1.isNull() ? QStringLiteral("<null>") : g.tipo1,
+                    g.tipo2.isNull() ? QStringLiteral("<null>") : g.tipo2, g.marca};
+            // A code's spellings split into two groups: told apart, so that it shows.
+            while (m.count(k))
+                std::get<0>(k) += QStringLiteral("<repetido>");
             m[k] = arredondada(g.valor, g.fino, g.bruto, g.linhas);
         }
         return m;
@@ -100,6 +122,17 @@ class TestUtotaislancamentos : public QObject
         return hoje.addDays(-int(aleatorio.bounded(3 * 365)) + 30);
     }
 
+    // An account: twelve numbers, one in forty null, one in eight among the Grafias.
+    QVariant codigo()
+    {
+        const int k = int(aleatorio.bounded(40));
+        if (k == 0)
+            return QVariant(QMetaType(QMetaType::QString));
+        if (k <= 5)
+            return Grafias.at(int(aleatorio.bounded(int(Grafias.size()))));
+        return QString::number(1 + aleatorio.bounded(12));
+    }
+
     // Random postings of two companies; a posting 0 in each; some undated.
     void lancar(int quantos)
     {
@@ -121,9 +154,7 @@ class TestUtotaislancamentos : public QObject
                         "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
                         "TIPO3, TIPO4, VALOR, FINO, BRUTO, HISTORICO) "
                         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'H')",
-                        {aleatorio.bounded(5) == 0 ? "2" : "1", id, data,
-                         aleatorio.bounded(40) == 0 ? QVariant(QMetaType(QMetaType::QString))
-                                                    : QVariant(QString::number(1 + aleatorio.bounded(12))),
+                        {aleatorio.bounded(5) == 0 ? "2" : "1", id, data, codigo(),
                          letra({"C", "D", "c", "d", "X", ""}), letra({"R", "O", "r", "o"}),
                          letra({"C", "O", "D", "c"}), letra({"C", "N", "c", ""}),
                          quantia(1000000, 2), quantia(100000, 3), quantia(100000, 4)});
@@ -466,6 +497,51 @@ private slots:
         QCOMPARE(ler(QDate(2024, 4, 20)), std::pair(QDate(), QDate()));
     }
 
+    // The key the sums by account group the codes by is the database's comparison: for
+    // every character of the column's character set against its neighbours, and for texts
+    // mixing letters, accents, case and blanks.
+    void chaveDaColacaoComoOBanco()
+    {
+        TestDatabase db;
+        QString todos;
+        // WIN1252: Latin-1 but for its 0x80-0x9F.
+        for (int i = 1; i < 256; ++i)
+            if (i < 0x80 || i >= 0xA0)
+                todos += QChar(i);
+        todos += QStringLiteral("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ");
+        QList<std::pair<QString, QString>> pares;
+        for (const QChar a : std::as_const(todos))
+            for (const QChar b : std::as_const(todos))
+                pares.append({QString(a), QString(b)});
+        const QString mistura = QStringLiteral("aAáÁàãÃçÇeÉéêoOóÕöuÜ ßsS1¹½²0º°ÿYýÆ");
+        for (int i = 0; i < 3000; ++i) {
+            QString a = QStringLiteral(""), b = QStringLiteral("");
+            for (int n = int(aleatorio.bounded(6)); n > 0; --n) {
+                a += mistura.at(int(aleatorio.bounded(int(mistura.size()))));
+                b += mistura.at(int(aleatorio.bounded(int(mistura.size()))));
+            }
+            pares.append({a, b});
+            pares.append({a, a.toUpper() + QString(int(aleatorio.bounded(3)), QLatin1Char(' '))});
+        }
+        QSqlQuery q(DM->Con);
+        QVERIFY(q.prepare("select iif(cast(? as type of column CONTA.CODIGO) = "
+                          "cast(? as type of column CONTA.CODIGO), 1, 0) from rdb$database"));
+        int iguais = 0;
+        for (const auto &[a, b] : pares) {
+            q.bindValue(0, a);
+            q.bindValue(1, b);
+            QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+            const bool banco = q.value(0).toInt() == 1;
+            iguais += banco;
+            QVERIFY2((ChaveDaColacao(a) == ChaveDaColacao(b)) == banco,
+                     qPrintable(QStringLiteral("\"%1\" and \"%2\" (%4 and %5): the database says %3")
+                                    .arg(a, b, banco ? "equal" : "different",
+                                         QString::fromLatin1(a.toUtf8().toHex(' ')),
+                                         QString::fromLatin1(b.toUtf8().toHex(' ')))));
+        }
+        QVERIFY(iguais > 1000);
+    }
+
     // The triggers: posting 0 and changes that sum nothing leave no delta.
     void deltasDosGatilhos()
     {
@@ -560,6 +636,9 @@ private slots:
                                  "mod(cast(IDCONTA as integer), 29) = 0");
             ExecutarSql(DM->Con, "update CONTA set TIPO1 = iif(TIPO1 = 'C', 'D', 'C'), "
                                  "TIPO4 = 'c' where mod(cast(IDCONTA as integer), 11) = 0");
+            // An amount changed while its deltas wait, in codes of several spellings.
+            ExecutarSql(DM->Con, "update CONTA set VALOR = coalesce(VALOR, 0) + 1 where "
+                                 "CODIGO in ('jose', '100', '')");
             ExecutarSql(DM->Con, "update CONTA set VALOR = VALOR * 2, FINO = null where "
                                  "mod(cast(IDCONTA as integer), 7) = 0");
             // A posting becomes posting 0, which leaves every sum.
