@@ -622,7 +622,10 @@ int MemoryDataset::appendRecord(const QVariantList &values)
     beginInsertRows({}, row, row);
     m_view.insert(at, r);
     endInsertRows();
-    setCurrentRow(row);
+    // Told even when the number stays: the row under it is the new record now, and a view
+    // that followed the old record down must come back to it.
+    m_current = row;
+    emit currentRowChanged(m_current);
     return row;
 }
 
@@ -654,6 +657,11 @@ void MemoryDataset::removeRecord(int row)
     if (row < 0 || row >= int(m_view.size()))
         return;
     const int record = m_view[size_t(row)];
+    // The current record stays current when another row goes; when it goes itself, the
+    // next one takes its place (the last one at the end).
+    int current = m_current;
+    if (current > row)
+        --current;
     beginRemoveRows({}, row, row);
     m_view.erase(m_view.begin() + row);
     m_store.removeRow(record);
@@ -663,8 +671,7 @@ void MemoryDataset::removeRecord(int row)
             --r;
     }
     endRemoveRows();
-    if (m_current >= int(m_view.size()))
-        m_current = int(m_view.size()) - 1;
+    m_current = std::min(current, int(m_view.size()) - 1);
     emit currentRowChanged(m_current);
 }
 

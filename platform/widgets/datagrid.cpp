@@ -68,6 +68,12 @@ DataGrid::DataGrid(QWidget *parent)
                 if (MemoryDataset *ds = dataset(); ds && current.isValid())
                     ds->setCurrentRow(current.row());
             });
+    // A click on the row already current moves nothing in the view: the record follows it
+    // all the same, so what is highlighted is what the form's buttons act on.
+    connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex &index) {
+        if (MemoryDataset *ds = dataset(); ds && index.isValid())
+            ds->setCurrentRow(index.row());
+    });
 }
 
 void DataGrid::setDataset(MemoryDataset *dataset)

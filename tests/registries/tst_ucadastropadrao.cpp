@@ -14,6 +14,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,6 +205,120 @@ private slots:
         QTest::keyClicks(f.epesquisa, "m");
         QCOMPARE(f.Dataset->recordCount(), 1);
         QCOMPARE(f.Dataset->value(0, "CODPESSOA").toString(), QString("3"));
+    }
+
+    // The row the grid highlights is the record F4 opens, whatever moved it: a record saved
+    // in front of the one the grid stood on, a click on the highlighted row, a title sort, the
+    // search box, a deletion. A user's rights then change on the user the grid shows.
+    void highlightedRowIsTheRecordActedOn_data()
+    {
+        QTest::addColumn<bool>("usuarios");
+        QTest::addColumn<QStringList>("passos");
+        const QList<std::pair<const char *, QStringList>> caminhos = {
+            {"new record saved, F7", {"incluir ANA", "F7"}},
+            {"new record saved, F7, highlighted row clicked", {"incluir ANA", "F7", "clicar 1"}},
+            {"new record saved, F7, another row clicked", {"incluir ANA", "F7", "clicar 2"}},
+            {"record renamed to the top, F7", {"clicar 2", "alterar AAA", "F7"}},
+            {"title sorted twice", {"clicar 1", "ordenar", "ordenar"}},
+            {"search box typed and cleared", {"clicar 2", "pesquisar MA", "pesquisar "}},
+            {"new record saved, F7, then sorted", {"incluir ANA", "F7", "ordenar"}},
+            {"record deleted", {"clicar 1", "excluir"}},
+        };
+        for (const auto &[nome, passos] : caminhos) {
+            QTest::newRow(qPrintable(QStringLiteral("persons: ") + nome)) << false << passos;
+            QTest::newRow(qPrintable(QStringLiteral("users: ") + nome)) << true << passos;
+        }
+    }
+    void highlightedRowIsTheRecordActedOn()
+    {
+        QFETCH(bool, usuarios);
+        QFETCH(QStringList, passos);
+        TestDatabase db;
+        TestEnvironment env;
+        const QString campoCodigo = usuarios ? "CODUSUARIO" : "CODPESSOA";
+        const QString campoNome = usuarios ? "USUARIO" : "NOME";
+        for (const auto &[codigo, nome] :
+             QList<std::pair<QString, QString>>{{"20", "JOAO"}, {"21", "MARIA"}, {"22", "PEDRO"}})
+            ExecutarSql(DM->Con,
+                        usuarios ? "insert into USUARIO (CODEMPRESA, CODUSUARIO, USUARIO, ATIVO, "
+                                   "AUDITORIA) values ('1', ?, ?, 'S', 'N')"
+                                 : "insert into pessoas (codempresa, codpessoa, tipo, nome, "
+                                   "status) values ('1', ?, 'C', ?, '2')",
+                        {codigo, nome});
+        std::unique_ptr<TFCadastroPadrao> f(usuarios ? static_cast<TFCadastroPadrao *>(
+                                                           new TFOperador)
+                                                     : new TFCliente);
+        f->resize(900, 600);
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        QLineEdit *nomeEdit = campo(f.get(), usuarios ? "eusuario" : "DBEdit2");
+        DataGrid *grade = f->DBGrid1;
+
+        for (const QString &passo : std::as_const(passos)) {
+            const QString verbo = passo.section(' ', 0, 0);
+            const QString arg = passo.section(' ', 1);
+            if (verbo == "incluir" || verbo == "alterar") {
+                QTest::keyClick(grade, verbo == "incluir" ? Qt::Key_F3 : Qt::Key_F4);
+                QVERIFY(!f->pesquisaVisivel());
+                nomeEdit->setFocus();
+                nomeEdit->selectAll();
+                QTest::keyClicks(nomeEdit, arg);
+                if (usuarios)
+                    QTest::keyClicks(campo(f.get(), "esenha"), "1234");
+                QTest::keyClick(nomeEdit, Qt::Key_F4);
+                QVERIFY2(!f->Registro->editing(), qPrintable(ultimaMensagem(env)));
+            } else if (verbo == "F7") {
+                QTest::keyClick(f->focusWidget(), Qt::Key_F7);
+                QVERIFY(f->pesquisaVisivel());
+            } else if (verbo == "clicar") {
+                const QRect linha = grade->visualRect(grade->model()->index(arg.toInt(), 1));
+                QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, linha.center());
+            } else if (verbo == "ordenar") {
+                const int coluna = grade->positionOfField(campoNome);
+                QTest::mouseClick(grade->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                                  QPoint(grade->horizontalHeader()->sectionViewportPosition(
+                                             grade->horizontalHeader()->logicalIndex(coluna)) +
+                                             5,
+                                         5));
+            } else if (verbo == "pesquisar") {
+                f->epesquisa->setFocus();
+                f->epesquisa->clear();
+                QTest::keyClicks(f->epesquisa, arg);
+            } else if (verbo == "excluir") {
+                QTest::keyClick(grade, Qt::Key_F4);
+                QTest::keyClick(nomeEdit, Qt::Key_F6);
+                if (!f->pesquisaVisivel())
+                    QTest::keyClick(nomeEdit, Qt::Key_F7);
+            }
+            QCoreApplication::processEvents();
+
+            // One row highlighted, the current one, showing the record in hand.
+            const QModelIndexList marcadas = grade->selectionModel()->selectedRows();
+            QCOMPARE(marcadas.size(), 1);
+            const int linha = marcadas.first().row();
+            QCOMPARE(grade->currentIndex().row(), linha);
+            QVERIFY2(f->Dataset->value(linha, campoCodigo) == f->Registro->value(campoCodigo),
+                     qPrintable(passo + ": highlighted " +
+                                f->Dataset->value(linha, campoNome).toString() + ", in hand " +
+                                f->Registro->value(campoNome).toString()));
+        }
+
+        // F4 opens the highlighted record, and a change lands on it.
+        const int linha = grade->selectionModel()->selectedRows().first().row();
+        const QString codigo = f->Dataset->value(linha, campoCodigo).toString();
+        QTest::keyClick(grade, Qt::Key_F4);
+        QCOMPARE(campo(f.get(), "DBEdit1")->text(), codigo);
+        nomeEdit->setFocus();
+        nomeEdit->selectAll();
+        QTest::keyClicks(nomeEdit, "ZECA");
+        QTest::keyClick(nomeEdit, Qt::Key_F4);
+        QCOMPARE(ValorSql(DM->Con,
+                          QStringLiteral("select %1 from %2 where %3 = ?")
+                              .arg(campoNome, usuarios ? "USUARIO" : "PESSOAS", campoCodigo),
+                          {codigo})
+                     .toString(),
+                 QString("ZECA"));
     }
 
     void personsFieldsAndConfidentialPage()
