@@ -3,6 +3,7 @@
 #include "platform/widgets/screenfit.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -12,11 +13,13 @@
 #include <QLibraryInfo>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QSplitter>
 #include <QSysInfo>
 #include <QTranslator>
 #include <QTreeView>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -66,12 +69,57 @@ public:
     }
 };
 
+// While it lives, the window in front is the transient owner of `window`: the window
+// manager keeps a window above its owner, and a modal window owned by one that something
+// covers (a full-screen window over the main window) opens behind it, leaving nothing to
+// click. The owner it had comes back afterwards (a resident picker outlives its callers).
+class OwnedByFrontWindow
+{
+public:
+    explicit OwnedByFrontWindow(QWidget *window)
+    {
+        QWidget *front = Environment::frontWindow();
+        if (!window || !front || front == window || window->isVisible())
+            return;
+        window->createWinId();
+        front->createWinId();
+        m_window = window->windowHandle();
+        QWindow *owner = front->windowHandle();
+        if (!m_window || !owner || m_window->transientParent() == owner) {
+            m_window = nullptr;
+            return;
+        }
+        m_previous = m_window->transientParent();
+        m_window->setTransientParent(owner);
+    }
+    ~OwnedByFrontWindow()
+    {
+        if (m_window)
+            m_window->setTransientParent(m_previous);
+    }
+    OwnedByFrontWindow(const OwnedByFrontWindow &) = delete;
+    OwnedByFrontWindow &operator=(const OwnedByFrontWindow &) = delete;
+
+private:
+    QPointer<QWindow> m_window;
+    QPointer<QWindow> m_previous;
+};
+
 int runFileDialog(QFileDialog &dialog)
 {
     setUpFileDialog(&dialog);
+    const OwnedByFrontWindow owner(&dialog);
     return dialog.exec();
 }
 } // namespace
+
+QWidget *Environment::frontWindow()
+{
+    QWidget *front = QApplication::activeModalWidget();
+    if (!front)
+        front = QApplication::activeWindow();
+    return front ? front->window() : nullptr;
+}
 
 void setUpFileDialog(QFileDialog *dialog)
 {
@@ -114,6 +162,7 @@ void Environment::showMessage(Box box, const QString &title, const QString &text
                                                              : QMessageBox::Critical;
     QMessageBox message(icon, title, text, QMessageBox::Ok);
     ScreenFit::makeRoomForTitle(&message);
+    const OwnedByFrontWindow owner(&message);
     message.exec();
 }
 
@@ -128,6 +177,7 @@ bool Environment::askYesNo(const QString &title, const QString &text, bool defau
     box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     ScreenFit::makeRoomForTitle(&box);
+    const OwnedByFrontWindow owner(&box);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -155,6 +205,7 @@ Environment::Answer Environment::askYesNoCancel(const QString &title, const QStr
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
     ScreenFit::makeRoomForTitle(&box);
+    const OwnedByFrontWindow owner(&box);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
@@ -167,7 +218,15 @@ Environment::Answer Environment::askYesNoCancel(const QString &title, const QStr
 
 int Environment::execDialog(QDialog *dialog)
 {
-    return programEnding ? int(QDialog::Rejected) : dialog->exec();
+    if (programEnding)
+        return int(QDialog::Rejected);
+    const OwnedByFrontWindow owner(dialog);
+    return runDialog(dialog);
+}
+
+int Environment::runDialog(QDialog *dialog)
+{
+    return dialog->exec();
 }
 
 QString Environment::saveFileName(QWidget *parent, const QString &caption, const QString &path,

@@ -24,8 +24,11 @@ public:
     virtual bool askYesNo(const QString &title, const QString &text, bool defaultNo = false);
     // Yes/No/Cancel question, as before dropping unsaved work; Esc answers Cancel.
     virtual Answer askYesNoCancel(const QString &title, const QString &text);
-    // Runs a modal dialog; tests replace it to fill and accept the dialog.
-    virtual int execDialog(QDialog *dialog);
+    // Runs a modal dialog in front of the window in front (frontWindow), however deep the
+    // chain of windows that opened it: while it runs, that window is its transient owner,
+    // whoever its parent is (the resident pickers belong to the main window, which a
+    // full-screen window covers). Tests replace runDialog, and see the same owners.
+    int execDialog(QDialog *dialog);
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &path,
                                  const QString &filter);
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &path,
@@ -45,9 +48,17 @@ public:
     static void setEnding(bool ending);
     static bool ending();
 
+    // The window a dialog opened now must come in front of: the modal window on top, else
+    // the active window; nullptr when there is none.
+    static QWidget *frontWindow();
+
     static Environment &instance();
     // Takes no ownership; nullptr restores the desktop environment.
     static void setInstance(Environment *environment);
+
+protected:
+    // Shows the dialog modally and answers its result; the owner is set already.
+    virtual int runDialog(QDialog *dialog);
 };
 
 // Installs Qt's own translations for `locale` (the file and print dialogs, the standard

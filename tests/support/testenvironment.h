@@ -37,7 +37,8 @@ public:
         questions << Message{Box::Information, title, text};
         return choices.isEmpty() ? defaultChoice : choices.takeFirst();
     }
-    int execDialog(QDialog *dialog) override
+    // Owned by the window in front as on the desktop (Environment::execDialog).
+    int runDialog(QDialog *dialog) override
     {
         return dialogHandler ? dialogHandler(dialog) : 0;
     }
