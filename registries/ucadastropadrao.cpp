@@ -588,24 +588,43 @@ QString TFCadastroPadrao::condicaoChave() const
                : QStringLiteral(" WHERE %1 = ?").arg(Tabela.campoCodigo);
 }
 
+QStringList TFCadastroPadrao::colunasGravadas(bool inserindo) const
+{
+    if (inserindo)
+        return Tabela.colunas;
+    // A change writes only what changed here: another copy of the registry (another
+    // workstation, or a second window of this one) may have changed the other columns.
+    QStringList alteradas;
+    for (const QString &coluna : std::as_const(Tabela.colunas)) {
+        const QVariant novo = Registro->value(coluna);
+        const QVariant antigo = Registro->oldValue(coluna);
+        if (novo != antigo || novo.isNull() != antigo.isNull())
+            alteradas << coluna;
+    }
+    return alteradas;
+}
+
 void TFCadastroPadrao::gravarRegistro(bool inserindo)
 {
+    const QStringList colunas = colunasGravadas(inserindo);
     QVariantList valores;
-    for (const QString &coluna : std::as_const(Tabela.colunas))
+    for (const QString &coluna : colunas)
         valores << Registro->value(coluna);
     if (inserindo) {
         QStringList marcas;
-        for (int i = 0; i < Tabela.colunas.size(); ++i)
+        for (int i = 0; i < colunas.size(); ++i)
             marcas << QStringLiteral("?");
         ExecutarSql(DM->Con,
                     QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(Tabela.tabela, Tabela.colunas.join(QLatin1Char(',')),
+                        .arg(Tabela.tabela, colunas.join(QLatin1Char(',')),
                              marcas.join(QLatin1Char(','))),
                     valores);
         return;
     }
+    if (colunas.isEmpty())
+        return;
     QStringList atribuicoes;
-    for (const QString &coluna : std::as_const(Tabela.colunas))
+    for (const QString &coluna : colunas)
         atribuicoes << coluna + QStringLiteral(" = ?");
     ExecutarSql(
         DM->Con,
@@ -656,7 +675,7 @@ void TFCadastroPadrao::Gravar()
                 }
                 gravarRegistro(inserindo);
                 gravarDependentes(gravacao);
-                for (const QString &coluna : std::as_const(Tabela.colunas))
+                for (const QString &coluna : colunasGravadas(inserindo))
                     escrito << qMakePair(coluna, Registro->value(coluna));
                 gravacao.afterCommit([registro = registroAuditoria(m_operacao),
                                       tabela = Tabela.tabelaAuditoria, operacao = m_operacao] {

@@ -191,6 +191,8 @@ private:
     // Typed numbers and dates that are no value: warns, focuses the field, answers false.
     bool entradasValidas();
     ColunasValores chaveColunas(const QVariantList &valores) const;
+    // The columns a save writes: all of a new record, the changed ones of a stored one.
+    QStringList colunasGravadas(bool inserindo) const;
     void gravarRegistro(bool inserindo);
     QVariantList chave(bool antiga) const;
     QString condicaoChave() const;

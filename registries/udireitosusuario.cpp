@@ -49,9 +49,11 @@ void DireitosUsuario::montar(const QList<NoDireitos> &arvore,
         for (const auto &[menuArmazenado, acesso] : armazenados) {
             if (menuArmazenado == menu) {
                 linha.acesso = acesso;
+                linha.gravado = true;
                 break;
             }
         }
+        linha.lido = linha.acesso;
         m_linhas << linha;
     }
 }
@@ -76,26 +78,40 @@ bool DireitosUsuario::definir(const QString &menu, const QString &acesso)
     if (i < 0)
         return false;
     m_linhas[i].acesso = acesso;
+    m_linhas[i].alterado = acesso != m_linhas[i].lido;
     return true;
 }
 
 void DireitosUsuario::definirTodos(const QString &acesso)
 {
-    for (DireitoAcesso &linha : m_linhas)
+    for (DireitoAcesso &linha : m_linhas) {
         linha.acesso = acesso;
+        linha.alterado = true;
+    }
 }
 
 void DireitosUsuario::gravar(const QString &codEmpresa, const QString &codUsuario) const
 {
     // MATCHING compares as the key does, so a row keyed "c003" is rewritten as "C003".
-    const QString sql = QStringLiteral(
+    const QString escrever = QStringLiteral(
         "update or insert into USUARIO_ACESSOS "
         "(CODEMPRESA, CODUSUARIO, MENU, NOME_MENU, ACESSO, GRUPO, VALOR) "
         "values (?, ?, ?, ?, ?, ?, ?) matching (CODEMPRESA, CODUSUARIO, MENU)");
-    for (const DireitoAcesso &linha : m_linhas)
-        ExecutarSql(DM->Con, sql,
-                    {codEmpresa, codUsuario, linha.menu, linha.nomeMenu, linha.acesso, linha.grupo,
-                     0.0});
+    // A missing row is added only while it is still missing, whatever its letters.
+    const QString completar = QStringLiteral(
+        "merge into USUARIO_ACESSOS a using RDB$DATABASE on a.CODEMPRESA = ? and "
+        "a.CODUSUARIO = ? and a.MENU = ? when not matched then insert "
+        "(CODEMPRESA, CODUSUARIO, MENU, NOME_MENU, ACESSO, GRUPO, VALOR) "
+        "values (?, ?, ?, ?, ?, ?, ?)");
+    for (const DireitoAcesso &linha : m_linhas) {
+        const QVariantList valores{codEmpresa,  codUsuario,  linha.menu, linha.nomeMenu,
+                                   linha.acesso, linha.grupo, 0.0};
+        if (linha.alterado)
+            ExecutarSql(DM->Con, escrever, valores);
+        else if (!linha.gravado)
+            ExecutarSql(DM->Con, completar,
+                        QVariantList{codEmpresa, codUsuario, linha.menu} + valores);
+    }
 }
 
 QList<NoDireitos> OrdenarArvoreDireitos(QList<NoDireitos> arvore)

@@ -12,6 +12,9 @@ struct DireitoAcesso {
     QString nomeMenu; // its caption without "&"
     int grupo = 0;    // its tag
     QString acesso;   // "S" granted, "N" refused
+    bool gravado = false; // a stored row had exactly this MENU when the rights were read
+    QString lido;         // ACESSO as read ("N" when there was no row)
+    bool alterado = false; // changed here since they were read
 };
 
 class DireitosUsuario
@@ -29,13 +32,18 @@ public:
     const QList<DireitoAcesso> &linhas() const { return m_linhas; }
     bool contem(const QString &menu) const { return indice(menu) >= 0; }
     QString acesso(const QString &menu) const;
-    // False when there is no row for the menu.
+    // False when there is no row for the menu. A right set back to what was read is no
+    // change.
     bool definir(const QString &menu, const QString &acesso);
+    // Every right, each one a change.
     void definirTodos(const QString &acesso);
 
-    // Writes every row under the user's code, inside the caller's save. The database keys
-    // MENU without letter case: a stored row spelt in other letters is the same key and is
-    // replaced by the exact one. Throws DatabaseError.
+    // Writes, inside the caller's save, the rights changed here, and a refused row for each
+    // action the user had none for when they were read (unless one came meanwhile). A right
+    // not changed here is never written: another copy of the registry, here or on another
+    // workstation, may have changed it since. The database keys MENU without letter case: a
+    // stored row spelt in other letters is the same key and is replaced by the exact one when
+    // the right is written. Throws DatabaseError.
     void gravar(const QString &codEmpresa, const QString &codUsuario) const;
 
 private:

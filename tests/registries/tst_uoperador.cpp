@@ -580,6 +580,76 @@ private slots:
         QCOMPARE(mensagens(env), QStringList());
     }
 
+    // Two copies of the registry on the same user (the F8 menu's "Usuários" beside the page,
+    // or two workstations): a save writes only what its own copy changed, so it never undoes
+    // what the other saved meanwhile.
+    void twoCopiesKeepEachOthersChanges_data()
+    {
+        QTest::addColumn<QString>("primeira"); // what the first copy changes, unsaved
+        QTest::addColumn<QString>("segunda");  // what the second copy changes and saves
+        QTest::addColumn<QStringList>("gravado"); // C002, C003, C005, AUDITORIA, USUARIO
+        QTest::newRow("rename, the other grants a right")
+            << "renomear" << "C003" << QStringList{"N", "S", "N", "N", "ANITA"};
+        QTest::newRow("one right, the other grants another")
+            << "C002" << "C003" << QStringList{"S", "S", "N", "N", "ANA"};
+        QTest::newRow("one right, the other sets the audit flag")
+            << "C005" << "auditoria" << QStringList{"N", "N", "S", "S", "ANA"};
+        QTest::newRow("everything refused, the other grants a right")
+            << "bloquear" << "C003" << QStringList{"N", "N", "N", "N", "ANA"};
+        QTest::newRow("the same right toggled twice, the other grants it")
+            << "C003 C003" << "C003" << QStringList{"N", "S", "N", "N", "ANA"};
+    }
+    void twoCopiesKeepEachOthersChanges()
+    {
+        QFETCH(QString, primeira);
+        QFETCH(QString, segunda);
+        QFETCH(QStringList, gravado);
+        TestDatabase db;
+        TestEnvironment env;
+        const QString ana = novoUsuario("ANA", "S", "1234");
+        for (const char *menu : {"C002", "C003", "C005"})
+            direito(ana, menu, "N");
+        TFOperador a(modelo());
+        TFOperador b(modelo());
+        mostrar(a);
+        alterar(a, "ANA");
+        if (primeira == "renomear") {
+            digitar(a.eusuario, "ANITA");
+        } else if (primeira == "bloquear") {
+            a.BloquearTudo();
+        } else {
+            for (const QString &menu : primeira.split(' '))
+                duploClique(a, nos(a, menu).value(0));
+        }
+        QVERIFY(a.Registro->editing());
+
+        mostrar(b);
+        alterar(b, "ANA");
+        if (segunda == "auditoria")
+            b.DBCheckBox2->click();
+        else
+            duploClique(b, nos(b, segunda).value(0));
+        QTest::keyClick(b.trvacessos, Qt::Key_F4);
+        QVERIFY(!b.Registro->editing());
+
+        mostrar(a);
+        QTest::keyClick(a.trvacessos, Qt::Key_F4);
+        QCOMPARE(mensagens(env), QStringList());
+        QVERIFY(!a.Registro->editing());
+        const QString auditoria =
+            ValorSql(DM->Con, "select AUDITORIA from USUARIO where CODUSUARIO = ?", {ana})
+                .toString();
+        const QString nome =
+            ValorSql(DM->Con, "select USUARIO from USUARIO where CODUSUARIO = ?", {ana})
+                .toString();
+        QCOMPARE((QStringList{acessoGravado(ana, "C002"), acessoGravado(ana, "C003"),
+                              acessoGravado(ana, "C005"), auditoria, nome}),
+                 gravado);
+        // The first copy shows what is stored now.
+        QCOMPARE(a.direitos().acesso("C003"), gravado[1]);
+        QCOMPARE(db.count("USUARIO_ACESSOS", "CODUSUARIO = ?", {ana}), 4);
+    }
+
     void grantAndRefuseEverything()
     {
         TestDatabase db;
