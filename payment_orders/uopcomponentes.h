@@ -1,9 +1,12 @@
 #pragma once
 
+#include "data/databaseerror.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 class DateEdit;
@@ -44,3 +47,18 @@ bool DatasValidas(std::initializer_list<DateEdit *> datas);
 void Maiusculas(QLineEdit *campo);
 // A state: a filled circle of `cor`, grey-edged while open, crossed out when cancelled.
 QIcon IconeSituacao(const QColor &cor, bool aberta, bool cancelada);
+
+// Runs a list's command over orders or liquidations. When the database refuses it (another
+// workstation changed them first), `reler` first shows what the database holds now, the
+// list's rows and its totals, then the error goes on to the application's handler: a list
+// never keeps showing rows the refusal proved stale.
+template <typename Comando>
+auto ReleSeRecusado(Comando &&comando, const std::function<void()> &reler) -> decltype(comando())
+{
+    try {
+        return comando();
+    } catch (const DatabaseError &) {
+        reler();
+        throw;
+    }
+}

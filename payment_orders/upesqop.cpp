@@ -733,19 +733,19 @@ void TFrmPesqOP::executarComando(ComandoOP comando)
     if (!Confirma(PerguntaComando(comando, int(elegiveis.size())), kAtencao))
         return;
 
-    QList<OrdemOP> feitas;
-    try {
-        feitas = ExecutarComandoOP(comando, elegiveis, [&](int n) {
-            n > 0 ? progresso->passo(n)
-                  : progresso->mensagem(QStringLiteral("Aplicando alterações"));
+    // Nothing changed when refused; the list and its totals show what the database holds.
+    const QList<OrdemOP> feitas = ReleSeRecusado(
+        [&] {
+            return ExecutarComandoOP(comando, elegiveis, [&](int n) {
+                n > 0 ? progresso->passo(n)
+                      : progresso->mensagem(QStringLiteral("Aplicando alterações"));
+            });
+        },
+        [&] {
+            abrir(m_ultimaConsulta);
+            TbOp_temp->setFiltered(false);
+            AtualizaTotaisOP();
         });
-    } catch (const DatabaseError &) {
-        // Nothing changed here; the list and its totals show what the database holds now.
-        abrir(m_ultimaConsulta);
-        TbOp_temp->setFiltered(false);
-        AtualizaTotaisOP();
-        throw;
-    }
     for (const OrdemOP &o : std::as_const(feitas)) {
         const int r = TbOp_temp->locate(QStringLiteral("CODOPS"), {o.codops});
         if (r < 0)
@@ -795,13 +795,11 @@ void TFrmPesqOP::Apagar()
         Aviso(QStringLiteral("OP vinculada a movimento de Líquidação financeira"), kAtencao);
         return;
     }
-    try {
-        ExcluirOP(codops);
-    } catch (const DatabaseError &) {
-        AbrirNovamente();
-        AtualizaTotaisOP();
-        throw;
-    }
+    ReleSeRecusado([&] { ExcluirOP(codops); },
+                   [&] {
+                       AbrirNovamente();
+                       AtualizaTotaisOP();
+                   });
     const int r = TbOp_temp->locate(QStringLiteral("CODOPS"), {codops});
     if (r >= 0)
         TbOp_temp->removeRecord(r);

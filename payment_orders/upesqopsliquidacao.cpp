@@ -243,11 +243,17 @@ void Tfrmpesqopsliquidacao::Filtrar()
         // The box shown: by name the list of names, once a title chose it.
         filtro.texto = !eLocLista->isHidden() ? eLocLista->currentText() : elocTexto->text();
     }
-    const CondicaoSql c = ConsultaLiquidacao(CodEmpresa, filtro);
+    m_ultimoFiltro = filtro;
+    m_filtrado = true;
+    abrir();
+}
+
+void Tfrmpesqopsliquidacao::abrir()
+{
+    const CondicaoSql c = ConsultaLiquidacao(CodEmpresa, m_ultimoFiltro);
     TbLiquidacao->close();
     if (!TbLiquidacao->open(DM->Con, c.texto, c.parametros))
         throw DatabaseError(TbLiquidacao->lastError());
-    m_filtrado = true;
     if (!TbLiquidacao->isEmpty() && !OrdemGrid.isEmpty())
         DBGrid1->sortBy(CampoOrdemGrid, OrdemGrid);
     AtualizaTotaisLiquidacao();
@@ -256,8 +262,9 @@ void Tfrmpesqopsliquidacao::Filtrar()
 
 void Tfrmpesqopsliquidacao::AtualizaTotaisLiquidacao()
 {
+    // The totals of the dates the list was read with, not of dates typed since.
     const CondicaoSql c =
-        ConsultaTotaisLiquidacao(CodEmpresa, datainicial->date(), datafinal->date());
+        ConsultaTotaisLiquidacao(CodEmpresa, m_ultimoFiltro.inicial, m_ultimoFiltro.final);
     QSqlQuery q = ExecutarConsulta(DM->Con, c.texto, c.parametros);
     const bool linha = q.next();
     const auto valor = [&](const char *coluna) {
@@ -288,8 +295,8 @@ QString Tfrmpesqopsliquidacao::CodigoAtual() const
 
 void Tfrmpesqopsliquidacao::reabrir(const QString &codigo)
 {
-    Filtrar();
-    if (cbsituacao->currentIndex() == 0)
+    abrir();
+    if (m_ultimoFiltro.situacao == 0)
         TbLiquidacao->locate(QStringLiteral("CODOPLIQUIDACAO"), {codigo});
 }
 
@@ -316,7 +323,9 @@ void Tfrmpesqopsliquidacao::mudarSituacaoAtual(bool (*permitida)(int),
     }
     const QString codigo = CodigoAtual();
     const int situacao = SituacaoLiquidacao(TbLiquidacao->fieldValue(QStringLiteral("SITUACAO")));
-    if (!permitida(situacao) || !mudar(codigo))
+    const bool feita = ReleSeRecusado([&] { return permitida(situacao) && mudar(codigo); },
+                                      [&] { reabrir(codigo); });
+    if (!feita)
         Aviso(recusa, kAtencao);
     reabrir(codigo);
 }
@@ -327,6 +336,16 @@ void Tfrmpesqopsliquidacao::Imprimir(bool editaLayout)
     if (codigo.isEmpty() && !editaLayout)
         return;
     ImprimeReciboOPLiquidacao(TbLiquidacao->isOpen(), editaLayout, true, codigo, false);
+}
+
+void Tfrmpesqopsliquidacao::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_mostrado)
+        return;
+    m_mostrado = true;
+    // What is typed at once goes under "Localizar:".
+    elocTexto->setFocus();
 }
 
 void Tfrmpesqopsliquidacao::closeEvent(QCloseEvent *event)

@@ -55,12 +55,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildLayout();
     void criarCampos();
     void tituloClicado(int position);
     void escolherLocalizador();
+    // The last "Filtrar" run again: its rows, its totals, the first row current.
+    void abrir();
     void reabrir(const QString &codigo);
     // The current liquidation to a new state when `permitida` allows it and `mudar` made
     // it, else the warning `recusa`; the list read again either way.
@@ -71,4 +74,6 @@ private:
     EnterNavigation *m_navegacao = nullptr;
     QStringList m_colunas; // the columns a sort or search may name
     bool m_filtrado = false;
+    bool m_mostrado = false;
+    FiltroLiquidacao m_ultimoFiltro; // of the last "Filtrar"
 };

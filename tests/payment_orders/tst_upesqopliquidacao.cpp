@@ -374,6 +374,90 @@ private slots:
         QCOMPARE(Auditoria(), QString());
     }
 
+    // Typed at once, the text lands under "Localizar:", where Enter filters by it.
+    void listOpensInTheLocateBox()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        InserirLiquidacao("1", "A", "ANA", "111", "R", 0, QDate(2026, 12, 1));
+        Tfrmpesqopsliquidacao f;
+        QVERIFY(Mostrar(&f));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.elocTexto));
+        QTest::keyClicks(QApplication::focusWidget(), "ana");
+        QCOMPARE(f.elocTexto->text(), QString("ANA"));
+    }
+
+    // A command the list cannot apply, refused by the state the database holds or by the
+    // database itself (a lock, a check), leaves the list showing the database's rows and
+    // totals as its last "Filtrar" reads them now, whatever dates were typed since.
+    void refusedCommandShowsWhatTheDatabaseHolds_data()
+    {
+        QTest::addColumn<bool>("confirmar");
+        QTest::addColumn<bool>("bancoRecusa"); // else the other station cancelled it first
+        QTest::addColumn<QString>("aviso");
+        QTest::addColumn<QStringList>("totais"); // Aberto, Confirmado, Cancelado
+        QTest::newRow("confirm refused by the database")
+            << true << true << "" << QStringList{"50,00", "20,00", "0,00"};
+        QTest::newRow("cancel refused by the database")
+            << false << true << "" << QStringList{"50,00", "20,00", "0,00"};
+        QTest::newRow("confirm refused by the state")
+            << true << false << "Liquidação não pode ser confirmada"
+            << QStringList{"40,00", "20,00", "10,00"};
+    }
+    void refusedCommandShowsWhatTheDatabaseHolds()
+    {
+        QFETCH(bool, confirmar);
+        QFETCH(bool, bancoRecusa);
+        QFETCH(QString, aviso);
+        QFETCH(QStringList, totais);
+        TestDatabase db;
+        TestEnvironment env;
+        InserirLiquidacao("7", "A", "ANA", "1", "R", 0, QDate(2026, 12, 1), 10);
+        InserirLiquidacao("8", "A", "BRUNO", "2", "R", 0, QDate(2026, 12, 2), 20);
+        Tfrmpesqopsliquidacao f;
+        QVERIFY(Mostrar(&f));
+        f.datainicial->setDate(QDate(2026, 12, 1));
+        f.datafinal->setDate(QDate(2026, 12, 31));
+        f.BFILTRAR->click();
+        QCOMPARE(f.TbLiquidacao->recordCount(), 2);
+        QCOMPARE(f.Edit4->text(), QString("30,00"));
+        // Dates typed since, not filtered by.
+        f.datainicial->setDate(QDate(2026, 12, 30));
+
+        // Meanwhile another station confirms 8, adds 9 and (by the state) cancels 7.
+        ExecutarSql(DM->ConAuditoria,
+                    "update ops_liquidacao set situacao = 1 where codopliquidacao = '8'");
+        ExecutarSql(DM->ConAuditoria,
+                    "insert into ops_liquidacao (codopliquidacao, codempresa, nome, remetente, "
+                    "cpfcnpj, rgie, data, hora, codusuario, situacao, total) values ('9', '1', "
+                    "'CARLA', 'A', '3', 'R', '2026-12-03', '10:00:00', '3', 0, 40)");
+        if (bancoRecusa) {
+            ExecutarSql(DM->Con, "create exception e_teste 'falha simulada'");
+            ExecutarSql(DM->Con, "create trigger t_teste for ops_liquidacao before update as "
+                                 "begin if (old.codopliquidacao = '7') then exception e_teste; "
+                                 "end");
+        } else {
+            ExecutarSql(DM->ConAuditoria,
+                        "update ops_liquidacao set situacao = 2 where codopliquidacao = '7'");
+        }
+        QVERIFY(f.TbLiquidacao->locate("CODOPLIQUIDACAO", {"7"}) >= 0);
+        const auto comando = [&] {
+            confirmar ? f.ConfirmarLiquidacaoAtual() : f.CancelarLiquidacaoAtual();
+        };
+        if (bancoRecusa) {
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, comando());
+        } else {
+            comando();
+        }
+        QCOMPARE(env.messages.isEmpty() ? QString() : env.messages.last().text, aviso);
+        QStringList codigos;
+        for (int r = 0; r < f.TbLiquidacao->recordCount(); ++r)
+            codigos << f.TbLiquidacao->value(r, "CODOPLIQUIDACAO").toString();
+        codigos.sort();
+        QCOMPARE(codigos, (QStringList{"7", "8", "9"}));
+        QCOMPARE((QStringList{f.Edit4->text(), f.Edit5->text(), f.Edit6->text()}), totais);
+    }
+
     // A cancelled liquidation frees its orders for a new one.
     void cancellingFreesTheOrders()
     {
