@@ -264,14 +264,27 @@ void TFESTATISCACLIENTE::buildLayout()
     connect(DBGrid1, &DataGrid::titleClicked, this, &TFESTATISCACLIENTE::DBGrid1TitleClick);
 }
 
+void TFESTATISCACLIENTE::mostrarNome(const QString &codigo, const QString &nome)
+{
+    m_codigoDoNome = codigo.trimmed();
+    Edit1->setText(nome);
+}
+
 void TFESTATISCACLIENTE::ligarTeclas()
 {
+    // A name stays only beside its own code: a blank code searches every client.
+    connect(ecod, &QLineEdit::textChanged, this, [this](const QString &texto) {
+        if (texto.trimmed() != m_codigoDoNome) {
+            m_codigoDoNome.clear();
+            Edit1->clear();
+        }
+    });
     m_navegacao = new EnterNavigation(this);
     m_navegacao->onEnter(ecod, [this] {
         if (ecod->text().trimmed().isEmpty()) {
             if (PesquisarPessoa(QStringLiteral("C"))) {
                 ecod->setText(PesqCliCodigo);
-                Edit1->setText(PesqCliNome);
+                mostrarNome(PesqCliCodigo, PesqCliNome);
             }
             ecod->setFocus();
             return EnterNavigation::Stay;
@@ -371,7 +384,7 @@ void TFESTATISCACLIENTE::ecodExit()
                                                  "codempresa = ?"),
                                   {codigo, CodEmpresa});
         if (q.next()) {
-            Edit1->setText(q.value(1).toString());
+            mostrarNome(codigo, q.value(1).toString());
             return;
         }
     }

@@ -73,6 +73,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The client's name in Edit1, as the one of `codigo`: a change of the code clears it.
+    void mostrarNome(const QString &codigo, const QString &nome);
     void buildLayout();
     void buildDatasets();
     void ligarTeclas();
@@ -94,6 +96,7 @@ private:
     OrdemEstatistica m_ordem;
     qint64 m_ultimaPintura = 0;
     bool m_conferirCodigo = false; // the code was entered and not checked since
+    QString m_codigoDoNome;        // the code whose name Edit1 shows
     bool m_criado = false;
     bool m_fechado = false;
 };

@@ -364,6 +364,52 @@ private slots:
         QCOMPARE(f.totais->rowCount(), 0);
     }
 
+    // The name box shows the client of the code beside it, and no other: once the code is
+    // changed or cleared the last client's name goes, and a blank code searches every client.
+    void nameFollowsTheCode_data()
+    {
+        QTest::addColumn<QList<int>>("teclas"); // pressed in the code after the search
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("nomeAntes"); // before the search runs again
+        QTest::addColumn<QString>("nomeDepois");
+        QTest::newRow("code erased with Backspace")
+            << QList<int>{Qt::Key_End, Qt::Key_Backspace} << "" << "" << "";
+        QTest::newRow("code selected and deleted")
+            << QList<int>{Qt::Key_Home, int(Qt::ShiftModifier) | int(Qt::Key_End), Qt::Key_Delete}
+            << ""
+            << "" << "";
+        QTest::newRow("another code typed")
+            << QList<int>{Qt::Key_End, Qt::Key_Backspace} << "8" << "" << "JOAO SOUZA";
+        QTest::newRow("same code typed again")
+            << QList<int>{Qt::Key_End, Qt::Key_Backspace} << "7" << "" << "MARIA DA SILVA";
+    }
+    void nameFollowsTheCode()
+    {
+        QFETCH(QList<int>, teclas);
+        QFETCH(QString, digitado);
+        QFETCH(QString, nomeAntes);
+        QFETCH(QString, nomeDepois);
+        Razao r;
+        TFESTATISCACLIENTE f;
+        ativar(&f);
+        pesquisar(f, "7");
+        QCOMPARE(f.Edit1->text(), "MARIA DA SILVA");
+        f.ecod->setFocus();
+        for (const int tecla : teclas) {
+            const auto mod = Qt::KeyboardModifiers(tecla & Qt::KeyboardModifierMask);
+            QTest::keyClick(f.ecod, Qt::Key(tecla & ~Qt::KeyboardModifierMask), mod);
+        }
+        QTest::keyClicks(f.ecod, digitado);
+        QCOMPARE(f.Edit1->text(), nomeAntes);
+        f.bpesquisar->setFocus(); // leaving the code checks it
+        f.bpesquisar->click();
+        QVERIFY2(r.env.messages.isEmpty(), qPrintable(r.env.messages.value(0).text));
+        QCOMPARE(f.Edit1->text(), nomeDepois);
+        const QStringList historicos = coluna(f.tmp_cc_cliente, "HISTORICO");
+        QCOMPARE(historicos.contains("OUTRO CLIENTE"), nomeDepois != "MARIA DA SILVA");
+        QCOMPARE(historicos.contains("TARIFA"), nomeDepois != "JOAO SOUZA");
+    }
+
     // "Valor" and "Data" titles: ascending, then descending; the sub-totals follow.
     void titleClickOrdersTheSearch()
     {
