@@ -85,3 +85,21 @@ bool ConexaoPerdida(const QString &mensagem)
             return true;
     return false;
 }
+
+bool ConflitoConcorrente(const DatabaseError &erro)
+{
+    // -913 is what the server reports for a deadlock and an update conflict.
+    if (erro.sqlCode() == -913)
+        return true;
+    static const char *const textos[] = {
+        "UPDATE CONFLICTS WITH CONCURRENT UPDATE",
+        "DEADLOCK",
+        "LOCK CONFLICT ON NO WAIT TRANSACTION",
+        "LOCK TIME-OUT ON WAIT TRANSACTION",
+    };
+    const QString texto = erro.message().toUpper();
+    for (const char *t : textos)
+        if (texto.contains(QLatin1String(t)))
+            return true;
+    return false;
+}

@@ -40,3 +40,8 @@ private:
 
 // Whether an error's text says that the database connection was lost (any letter case).
 bool ConexaoPerdida(const QString &mensagem);
+
+// Whether the error is another transaction winning the same row at the same moment: an
+// update conflict, a deadlock, a lock another transaction holds. Nothing of the failed
+// statement's transaction is kept once it is rolled back.
+bool ConflitoConcorrente(const DatabaseError &erro);

@@ -55,15 +55,28 @@ void InserirLancamento(const OrdemOP &ordem, const LancamentoOP &l, const QDate 
                  CodUsuario, CodEmpresa, idConta, dataDigitacao, horario});
 }
 
+void EscreverMarca(const QString &codops, bool marcada)
+{
+    ExecutarSql(DM->Con,
+                QStringLiteral("update OPS set SEL = ? where CODEMPRESA = ? and CODOPS = ?"),
+                {marcada ? QStringLiteral("1") : QStringLiteral("0"), CodEmpresa, codops});
+}
+
 void ExcluirLancamentosOP(const QString &codops)
 {
     ExecutarSql(DM->Con, QStringLiteral("delete from conta where CODOPS = ? and CODEMPRESA = ?"),
                 {codops, CodEmpresa});
 }
 
-DatabaseError ErroComando(const DatabaseError &e)
+// A command's failure as the user reads it: "Erro: " and the server's text, under a first
+// line of its own when another station changed the order `codops` at the same instant.
+DatabaseError ErroComando(const DatabaseError &e, const QString &codops)
 {
-    return DatabaseError(QStringLiteral("Erro: ") + e.message(), e.sqlCode());
+    if (!ConflitoConcorrente(e))
+        return DatabaseError(QStringLiteral("Erro: ") + e.message(), e.sqlCode());
+    return DatabaseError(QStringLiteral("Erro: ") + MensagemOpConcorrente(codops) +
+                             QLatin1Char('\n') + e.message(),
+                         e.sqlCode());
 }
 
 } // namespace
@@ -92,26 +105,33 @@ std::optional<OrdemOP> LerOrdemOP(const QString &codops)
 
 void GravarMarcaOP(const QString &codops, bool marcada)
 {
-    ExecutarSql(DM->Con,
-                QStringLiteral("update OPS set SEL = ? where CODEMPRESA = ? and CODOPS = ?"),
-                {marcada ? QStringLiteral("1") : QStringLiteral("0"), CodEmpresa, codops});
+    try {
+        EscreverMarca(codops, marcada);
+    } catch (const DatabaseError &e) {
+        if (!ConflitoConcorrente(e))
+            throw;
+        throw ErroComando(e, codops);
+    }
 }
 
 void GravarMarcasOP(const QStringList &codigos, bool marcada,
                     const std::function<void(int)> &progresso)
 {
+    QString atual;
     try {
         SaveTransaction save;
         for (int i = 0; i < codigos.size(); ++i) {
             if (progresso)
                 progresso(i + 1);
-            GravarMarcaOP(codigos[i], marcada);
+            atual = codigos[i];
+            EscreverMarca(atual, marcada);
         }
+        atual.clear();
         if (progresso)
             progresso(0);
         save.commit();
     } catch (const DatabaseError &e) {
-        throw ErroComando(e);
+        throw ErroComando(e, atual);
     }
 }
 
@@ -168,18 +188,21 @@ QList<OrdemOP> ExecutarComandoOP(ComandoOP comando, const QList<OrdemOP> &ordens
                                  const std::function<void(int)> &progresso)
 {
     QList<OrdemOP> feitas;
+    QString atual; // the order being written when it failed
     try {
         SaveTransaction save;
         for (int i = 0; i < ordens.size(); ++i) {
             if (progresso)
                 progresso(i + 1);
+            atual = ordens[i].codops;
             feitas << AplicarComandoOP(comando, ordens[i]);
         }
+        atual.clear();
         if (progresso)
             progresso(0);
         save.commit();
     } catch (const DatabaseError &e) {
-        throw ErroComando(e);
+        throw ErroComando(e, atual);
     }
     return feitas;
 }
@@ -214,7 +237,7 @@ void ExcluirOP(const QString &codops)
             Alterada(codops);
         save.commit();
     } catch (const DatabaseError &e) {
-        throw ErroComando(e);
+        throw ErroComando(e, codops);
     }
     // Only a deletion that happened is audited.
     DM->GravarAuditoria(QStringLiteral("Exclusão de registro de OPS"), QStringLiteral("OPS"),

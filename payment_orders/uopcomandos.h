@@ -18,12 +18,16 @@
 // A command changes an order only while its state is still the one the list showed: an
 // order that another station confirmed, closed or cancelled in the meantime makes the whole
 // command fail ("OP 12 alterada em outra estação"), so a stale list never closes an order
-// twice nor revives a cancelled one.
+// twice nor revives a cancelled one. Another station writing the same order at the same
+// instant makes the command fail too, nothing of it written; its error then begins with a line
+// that says so ("Erro: Outra estação alterou a OP 12 no mesmo instante; nada foi gravado."),
+// above the server's own text.
 
 // The order as the database holds it now; none when it is gone. Throws DatabaseError.
 std::optional<OrdemOP> LerOrdemOP(const QString &codops);
 
-// One order's mark, committed at once. Throws DatabaseError.
+// One order's mark, committed at once. Throws DatabaseError (lost to another station: with
+// the line above).
 void GravarMarcaOP(const QString &codops, bool marcada);
 // The marks of many orders in one save; `progresso(n)` runs before the n-th (from 1).
 // Throws DatabaseError with "Erro: " + the failure's text; then no mark changed.

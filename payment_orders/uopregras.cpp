@@ -349,3 +349,10 @@ QString MensagemOpAlterada(const QString &codops)
 {
     return QStringLiteral("OP ") + codops + QStringLiteral(" alterada em outra estação");
 }
+
+QString MensagemOpConcorrente(const QString &codops)
+{
+    return (codops.isEmpty() ? QStringLiteral("Outra estação alterou uma das OPs")
+                             : QStringLiteral("Outra estação alterou a OP ") + codops) +
+           QStringLiteral(" no mesmo instante; nada foi gravado.");
+}

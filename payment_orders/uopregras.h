@@ -117,3 +117,6 @@ QString PerguntaComando(ComandoOP comando, int quantidade);
 QString MensagemFimComando(ComandoOP comando, int quantidade);
 // The error of an order that another station changed after the list was read.
 QString MensagemOpAlterada(const QString &codops);
+// The first line of the error of a command that lost a race: another station changed the
+// same order at the same instant (empty `codops`: an order of the command).
+QString MensagemOpConcorrente(const QString &codops);
