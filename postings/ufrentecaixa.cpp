@@ -16,15 +16,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -118,11 +121,14 @@ void TFfrentecaixa::buildLayout()
                               {QStringLiteral("Débitos:"), QStringLiteral("lbdebitos")},
                               {QStringLiteral("Créditos:"), QStringLiteral("lbcreditos")},
                               {QStringLiteral("Saldo:"), QStringLiteral("lbsaldo")}}));
-    figuras->addWidget(bloco(QStringLiteral("Fechamentos"),
-                             {{QStringLiteral("Cotação:"), QStringLiteral("lbcotacao")},
-                              {QStringLiteral("Valor Fechado:"), QStringLiteral("lbvalorfechado")},
-                              {QStringLiteral("Fino Fechado:"), QStringLiteral("lbfinofechado")}},
-                             bcotacao));
+    m_fechamentos =
+        bloco(QStringLiteral("Fechamentos"),
+              {{QStringLiteral("Cotação:"), QStringLiteral("lbcotacao")},
+               {QStringLiteral("Valor Fechado:"), QStringLiteral("lbvalorfechado")},
+               {QStringLiteral("Fino Fechado:"), QStringLiteral("lbfinofechado")}},
+              bcotacao);
+    m_fechamentos->setObjectName(QStringLiteral("Fechamentos"));
+    figuras->addWidget(m_fechamentos);
     figuras->addWidget(bloco(QStringLiteral("Tickets"),
                              {{QStringLiteral("Comp. dia Fino:"), QStringLiteral("lbcomprado")},
                               {QStringLiteral("Comp. dia Bruto:"), QStringLiteral("lbcompradobruto")},
@@ -229,10 +235,46 @@ void TFfrentecaixa::batualizarClick()
     rcotacaoChange();
 }
 
+void TFfrentecaixa::posicionarDialogo(QDialog *dialogo) const
+{
+    dialogo->adjustSize();
+    const QScreen *tela = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!tela || !m_fechamentos->isVisible())
+        return;
+    const QRect livre = tela->availableGeometry();
+    const QRect figuras(m_fechamentos->mapToGlobal(QPoint(0, 0)), m_fechamentos->size());
+    // A window manager's frame around a framed dialog (none around the borderless ones).
+    const bool moldura = !dialogo->windowFlags().testFlag(Qt::FramelessWindowHint);
+    const QSize tamanho = dialogo->size() + (moldura ? QSize(12, 40) : QSize(2, 2));
+    const QPoint meio = mapToGlobal(QPoint(width() / 2, 0));
+    const int margem = 8;
+    // Over the list, the buttons left in sight too; else just below the figures.
+    QRect alvo(QPoint(meio.x() - tamanho.width() / 2,
+                      DBGrid1->mapToGlobal(QPoint(0, 0)).y() + margem),
+               tamanho);
+    if (alvo.bottom() > livre.bottom())
+        alvo.moveTop(figuras.bottom() + margem);
+    if (alvo.bottom() > livre.bottom()) {
+        // No room below: beside the block, on the side with more room, as high as it fits.
+        const int direita = livre.right() - figuras.right();
+        const int esquerda = figuras.left() - livre.left();
+        alvo.moveLeft(direita >= esquerda ? figuras.right() + margem
+                                          : figuras.left() - margem - tamanho.width());
+        alvo.moveTop(std::max(livre.top(), std::min(figuras.top(), livre.bottom() -
+                                                                       tamanho.height())));
+    }
+    alvo.moveLeft(std::clamp(alvo.left(), livre.left(),
+                             std::max(livre.left(), livre.right() - tamanho.width())));
+    alvo.moveTop(std::clamp(alvo.top(), livre.top(),
+                            std::max(livre.top(), livre.bottom() - tamanho.height())));
+    dialogo->move(alvo.topLeft());
+}
+
 void TFfrentecaixa::bticketsClick()
 {
     for (;;) {
         std::unique_ptr<TFlanctickets> f(new TFlanctickets(this));
+        posicionarDialogo(f.get());
         const int resultado = Environment::instance().execDialog(f.get());
         f.reset();
         batualizarClick();
@@ -263,6 +305,7 @@ void TFfrentecaixa::blancamentocofreClick()
 {
     for (;;) {
         std::unique_ptr<TFlanccofre> f(new TFlanccofre(this));
+        posicionarDialogo(f.get());
         if (Environment::instance().execDialog(f.get()) != TFLancamentoCaixa::Gravado)
             break;
     }
@@ -272,6 +315,7 @@ void TFfrentecaixa::blancamentoouroClick()
 {
     for (;;) {
         std::unique_ptr<TFlancouro> f(new TFlancouro(this));
+        posicionarDialogo(f.get());
         if (Environment::instance().execDialog(f.get()) != TFLancamentoCaixa::Gravado)
             break;
     }

@@ -6,6 +6,7 @@
 class DataGrid;
 class MemoryDataset;
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -49,10 +50,16 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 
+    // Where an entry dialog opens: below the closing figures ("Cotação", "Valor Fechado",
+    // "Fino Fechado") and the buttons, beside the figures when the screen has no room below,
+    // never over them.
+    void posicionarDialogo(QDialog *dialogo) const;
+
 private:
     void buildLayout();
     QLabel *criarFigura(const QString &nome);
     QPushButton *criarBotao(const QString &nome, const QString &texto);
 
     QHash<QString, QLabel *> m_figuras;
+    QWidget *m_fechamentos = nullptr; // the block of the closing figures
 };

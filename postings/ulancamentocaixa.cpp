@@ -11,8 +11,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindow>
 
 namespace
 {
@@ -48,6 +50,8 @@ TFLancamentoCaixa::TFLancamentoCaixa(QWidget *parent, bool botaoFechar)
         m_titulo->setFont(negrito);
         connect(this, &QWidget::windowTitleChanged, m_titulo, &QLabel::setText);
         static_cast<QBoxLayout *>(layout())->insertWidget(0, m_titulo);
+        m_titulo->setCursor(Qt::SizeAllCursor);
+        m_titulo->installEventFilter(this);
     }
     tipo3 = QStringLiteral("C");
     tipo4 = QStringLiteral("C");
@@ -61,6 +65,40 @@ void TFLancamentoCaixa::paintEvent(QPaintEvent *event)
     QPainter moldura(this); // the edge a window frame would draw
     moldura.setPen(palette().color(QPalette::Dark));
     moldura.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+bool TFLancamentoCaixa::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_titulo)
+        return TFLancamentoPadrao::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        // The window manager moves it, as by a title bar; without one, the dialog itself.
+        if (windowHandle() && windowHandle()->startSystemMove())
+            return true;
+        m_pegada = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+        m_arrastando = true;
+        return true;
+    }
+    case QEvent::MouseMove: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_arrastando || !(mouse->buttons() & Qt::LeftButton))
+            break;
+        move(mouse->globalPosition().toPoint() - m_pegada);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!m_arrastando)
+            break;
+        m_arrastando = false;
+        return true;
+    default:
+        break;
+    }
+    return TFLancamentoPadrao::eventFilter(watched, event);
 }
 
 void TFLancamentoCaixa::criarBotoes()

@@ -25,6 +25,8 @@ protected:
     // `botaoFechar` false: no window buttons, the dialog showing its caption itself.
     explicit TFLancamentoCaixa(QWidget *parent, bool botaoFechar);
     void paintEvent(QPaintEvent *event) override;
+    // The caption strip of a dialog without a window frame moves it, as a title bar does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The buttons, after the fields.
     void criarBotoes();
@@ -42,6 +44,8 @@ protected:
 
 private:
     QLabel *m_titulo = nullptr; // the caption, on a dialog without a window frame
+    QPoint m_pegada;            // where the caption was grabbed, from the dialog's corner
+    bool m_arrastando = false;  // moved here, the window manager not doing it
 };
 
 // "Lançamento de Tickets": one ticket purchase, a money debit on the ticket account.

@@ -421,6 +421,50 @@ private slots:
         QCOMPARE(texto("lbcreditos"), "127,00");
     }
 
+    // The entry dialogs open clear of the closing figures, whole on the screen, with room
+    // for them below or beside the figures.
+    void entryDialogsLeaveTheClosingFiguresSeen_data()
+    {
+        QTest::addColumn<int>("atalho");
+        QTest::addColumn<int>("altura"); // of the panel
+        QTest::newRow("F2, tall panel") << int(Qt::Key_F2) << 700;
+        QTest::newRow("F5, tall panel") << int(Qt::Key_F5) << 700;
+        QTest::newRow("F6, tall panel") << int(Qt::Key_F6) << 700;
+        QTest::newRow("F5, short panel") << int(Qt::Key_F5) << 260;
+        QTest::newRow("F6, short panel") << int(Qt::Key_F6) << 260;
+    }
+    void entryDialogsLeaveTheClosingFiguresSeen()
+    {
+        QFETCH(int, atalho);
+        QFETCH(int, altura);
+        preparar();
+        abrir();
+        const QRect livre = p().screen()->availableGeometry();
+        p().setGeometry(QRect(livre.topLeft() + QPoint(0, 30),
+                              QSize(livre.width(), std::min(altura, livre.height() - 30))));
+        QCoreApplication::processEvents();
+        auto *fechamentos = p().findChild<QWidget *>("Fechamentos");
+        QVERIFY(fechamentos);
+        const QRect figuras(fechamentos->mapToGlobal(QPoint(0, 0)), fechamentos->size());
+        QStringList vistos;
+        m_env->dialogHandler = [&](QDialog *d) {
+            d->show();
+            QCoreApplication::processEvents();
+            const QRect onde = d->frameGeometry();
+            vistos << d->objectName();
+            if (onde.intersects(figuras))
+                vistos << QStringLiteral("covers the figures at %1,%2")
+                              .arg(onde.x())
+                              .arg(onde.y());
+            if (!livre.contains(onde))
+                vistos << "off the screen";
+            d->hide();
+            return 0;
+        };
+        tecla(Qt::Key(atalho));
+        QCOMPARE(vistos.size(), 1);
+    }
+
     // Opened as a page while the keyboard is elsewhere in the window (on the ribbon), the
     // panel takes it: its F-keys answer at once, with no click into the panel.
     void fKeysAnswerAsThePageOpens_data()

@@ -146,6 +146,38 @@ private slots:
         QCOMPARE(m_db->count("AUDITORIA"), 0);
     }
 
+    // The borderless dialogs move by their caption strip, as by a title bar.
+    void captionStripMovesTheDialog_data()
+    {
+        QTest::addColumn<bool>("ouro");
+        QTest::newRow("vault") << false;
+        QTest::newRow("gold") << true;
+    }
+    void captionStripMovesTheDialog()
+    {
+        QFETCH(bool, ouro);
+        std::unique_ptr<TFLancamentoCaixa> f(ouro ? static_cast<TFLancamentoCaixa *>(
+                                                        new TFlancouro)
+                                                  : new TFlanccofre);
+        abrir(*f);
+        f->move(100, 100);
+        QCoreApplication::processEvents();
+        auto *titulo = f->findChild<QLabel *>("lblTitulo");
+        QVERIFY(titulo && titulo->isVisible());
+        const QPoint antes = f->pos();
+        QTest::mousePress(titulo, Qt::LeftButton, {}, QPoint(20, 5));
+        QTest::mouseMove(titulo, QPoint(70, 45));
+        QTest::mouseRelease(titulo, Qt::LeftButton, {}, QPoint(70, 45));
+        QCoreApplication::processEvents();
+        QCOMPARE(f->pos() - antes, QPoint(50, 40));
+        // A press on a field moves nothing.
+        auto *campo = f->findChild<AmountEdit *>("rbruto");
+        QTest::mousePress(campo, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseMove(campo, QPoint(60, 40));
+        QTest::mouseRelease(campo, Qt::LeftButton, {}, QPoint(60, 40));
+        QCOMPARE(f->pos() - antes, QPoint(50, 40));
+    }
+
     void vaultWithoutAccount()
     {
         ExecutarSql(DM->Con, "update parametros set conta_cofre = ''");
