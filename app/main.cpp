@@ -8,6 +8,7 @@
 #include "data/ufuncoes.h"
 #include "data/utotaislancamentos.h"
 #include "platform/env/environment.h"
+#include "platform/env/processendlog.h"
 #include "platform/env/terminationsignals.h"
 
 #include <QApplication>
@@ -43,11 +44,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Veltranosis"));
     QApplication::setApplicationDisplayName(QStringLiteral("Veltranosis"));
     FixarLocalidade();
+    // Every end that is not the program's own leaves a line in LogErro.txt.
+    VigiarFimDoPrograma();
 
-    // SIGTERM and SIGINT end the program in order, within a few seconds at most. The database
-    // client library takes both signals over and then keeps the program running: let it do
-    // so now, while nothing is open, and take them back (again after every connection, in
-    // case it ever does it once more).
+    // SIGTERM, SIGINT and SIGHUP end the program in order, within a few seconds at most. The
+    // database client library takes such signals over and then keeps the program running: let
+    // it do so now, while nothing is open, and take them back (again after every connection,
+    // in case it ever does it once more); the crash handlers too.
     QObject::connect(&TerminationSignals::instance(), &TerminationSignals::received, [](int sinal) {
         if (!Environment::ending())
             EndProcessAfter(5, 128 + sinal);
@@ -55,21 +58,27 @@ int main(int argc, char *argv[])
     });
     IniciarClienteBanco();
     TerminationSignals::instance().install();
+    ProcessEndLog::installCrashHandlers();
     TDM dm;
-    QObject::connect(&dm, &TDM::conectado, [] { TerminationSignals::instance().install(); });
+    QObject::connect(&dm, &TDM::conectado, [] {
+        TerminationSignals::instance().install();
+        ProcessEndLog::installCrashHandlers();
+    });
     TFprincipal principal;
     Fprincipal = &principal;
     // Every step runs before the event loop: a request to quit made earlier would be lost.
     TInicializacao inicializacao(&principal, QCoreApplication::arguments().mid(1));
-    if (!inicializacao.Executar())
-        return Environment::ending() ? 0 : inicializacao.codigoSaida();
+    const bool iniciado = inicializacao.Executar();
+    ProcessEndLog::setIdentity(NomeTerminal, NomeUsuario);
+    if (!iniciado)
+        return FimDoPrograma(Environment::ending() ? 0 : inicializacao.codigoSaida());
     if (Environment::ending())
-        return 0;
+        return FimDoPrograma(0);
     principal.show();
     // The day's index statistics once the main window is there, on a connection of their own:
     // the user works meanwhile, and closing the program cancels them.
     AtualizacaoEstatisticas estatisticas(DM->location());
     QTimer::singleShot(0, &principal,
                        [&estatisticas] { estatisticas.iniciar(Environment::instance().today()); });
-    return app.exec();
+    return FimDoPrograma(app.exec());
 }

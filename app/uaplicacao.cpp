@@ -6,7 +6,12 @@
 #include "data/ufuncoes.h"
 #include "data/ulogerro.h"
 #include "platform/env/environment.h"
+#include "platform/env/processendlog.h"
 
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdlib>
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -44,7 +49,85 @@ QStringList simbolos(void *const *quadros, int total)
     return linhas;
 }
 
+bool saidaPropria = false;
+bool fimRegistrado = false;
+QtMessageHandler tratadorAnterior = nullptr;
+QString ultimaMensagemQt; // the last warning Qt printed: an exit() of its own follows one
+
+void mensagemQt(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
+{
+    if (tipo == QtFatalMsg && !fimRegistrado)
+        ProcessEndLog::write(("Erro fatal: " + texto).toUtf8().constData());
+    else if (tipo == QtWarningMsg || tipo == QtCriticalMsg)
+        ultimaMensagemQt = texto.left(500);
+    if (tratadorAnterior)
+        tratadorAnterior(tipo, contexto, texto);
+}
+
+// exit() called outside main's end (the platform plugin does so when the display goes).
+void saidaForaDoFim()
+{
+    if (fimRegistrado)
+        return;
+    fimRegistrado = true;
+    QString texto = QStringLiteral("Programa encerrado fora do seu fim (exit)");
+    if (!ultimaMensagemQt.isEmpty())
+        texto += QStringLiteral("; última mensagem: ") + ultimaMensagemQt;
+    ProcessEndLog::write(texto.toUtf8().constData());
+}
+
+void ultimaJanelaFechada()
+{
+    if (saidaPropria || fimRegistrado || Environment::ending())
+        return;
+    QStringList ocultas;
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isWindow() && !w->isVisible() && !w->windowTitle().isEmpty() &&
+            !ocultas.contains(w->windowTitle()))
+            ocultas << w->windowTitle();
+    }
+    QString texto = QStringLiteral("Programa encerrado: a última janela visível foi fechada");
+    if (!ocultas.isEmpty())
+        texto += QStringLiteral(", com janelas ocultas: ") + ocultas.join(QStringLiteral(", "));
+    ProcessEndLog::write(texto.toUtf8().constData());
+}
+
 } // namespace
+
+void VigiarFimDoPrograma()
+{
+    ProcessEndLog::open(PastaExecutavel() + QStringLiteral("LogErro.txt"));
+    ProcessEndLog::setIdentity(Environment::instance().computerName(), QString());
+    ProcessEndLog::installCrashHandlers();
+    saidaPropria = false;
+    fimRegistrado = false;
+    if (!tratadorAnterior)
+        tratadorAnterior = qInstallMessageHandler(mensagemQt);
+    static const bool registrada = std::atexit(saidaForaDoFim) == 0;
+    Q_UNUSED(registrada);
+    static QPointer<QCoreApplication> ligada;
+    if (ligada != qApp) {
+        ligada = qApp;
+        QObject::connect(qApp, &QGuiApplication::lastWindowClosed, qApp, ultimaJanelaFechada);
+    }
+}
+
+void MarcarSaidaPropria()
+{
+    saidaPropria = true;
+}
+
+int FimDoPrograma(int codigo)
+{
+    if (codigo != 0 && !fimRegistrado)
+        ProcessEndLog::write(
+            QStringLiteral("Programa encerrado com o código de saída %1")
+                .arg(codigo)
+                .toUtf8()
+                .constData());
+    fimRegistrado = true;
+    return codigo;
+}
 
 // Every throw passes here first so that the error log can show where an error came from.
 extern "C" [[noreturn]] void __cxa_throw(void *excecao, void *tipo, void (*destrutor)(void *))

@@ -30,6 +30,18 @@ void TratarExcecaoRede(const QString &mensagem, const QString &detalhe = {},
 // dropped.
 void EncerrarPorSinal(int sinal);
 
+// How the program ends goes to "LogErro.txt" in the program folder whenever it is not its own
+// exit: a termination signal (the line is written by the signal's handler, see
+// TerminationSignals), a crash (ProcessEndLog), Qt's fatal error, an exit() made by a library
+// (the display lost at a log-out), a code other than 0 returned by main, and a quit because
+// the last visible window closed while others are hidden. main calls it once the application
+// exists; the names of the lines are the computer's, and the user's once logged in.
+void VigiarFimDoPrograma();
+// The user closed the main window: the quit that follows is the program's own.
+void MarcarSaidaPropria();
+// main's result: a code other than 0 is written. Nothing is written after it.
+int FimDoPrograma(int codigo);
+
 // The recovery of a lost connection: shows the reconnect screen until the database host
 // answers, then reconnects. True when connected again; false when the user chose "Sair" (the
 // application is quitting) or a recovery is already under way. The handler uses it, and so

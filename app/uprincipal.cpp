@@ -1,5 +1,7 @@
 #include "app/uprincipal.h"
 
+#include "app/uaplicacao.h"
+
 #include "app/ubarrastatus.h"
 #include "app/ufocusmanager.h"
 #include "data/uauditoria.h"
@@ -550,6 +552,7 @@ void TFprincipal::actSairExecute()
 void TFprincipal::closeEvent(QCloseEvent *event)
 {
     Timer2->stop();
+    MarcarSaidaPropria();
     event->accept();
     QCoreApplication::quit();
 }

@@ -1,5 +1,7 @@
 #include "platform/env/terminationsignals.h"
 
+#include "platform/env/processendlog.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -16,13 +18,16 @@
 namespace
 {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+// A shutdown or a log-out sends SIGTERM, a closing terminal SIGHUP, Ctrl+C SIGINT.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int pipeFds[2] = {-1, -1};
 
 void onSignal(int signal)
 {
-    // Only async-signal-safe calls here.
+    // Only async-signal-safe calls here. The line goes to the log at once: the orderly end
+    // that follows may never come.
     const int savedErrno = errno;
+    ProcessEndLog::writeSignal(signal);
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], &number, 1);
     errno = savedErrno;
@@ -79,6 +84,8 @@ void EndProcessAfter(int seconds, int code)
 {
     std::thread([seconds, code] {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        ProcessEndLog::write("O encerramento em ordem não terminou a tempo: "
+                             "programa encerrado à força");
         std::fflush(nullptr);
         ::_exit(code);
     }).detach();

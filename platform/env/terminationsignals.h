@@ -4,9 +4,9 @@
 
 class QSocketNotifier;
 
-// SIGTERM and SIGINT brought onto the event loop: the signal handler only writes the
-// signal's number into a pipe, and `received` is emitted from the event loop that reads it,
-// where ending the program is safe. install() replaces whatever handler is there, so it is
+// SIGTERM, SIGINT and SIGHUP brought onto the event loop: the signal handler only writes a
+// line to the end log (ProcessEndLog) and the signal's number into a pipe, and `received` is
+// emitted from the event loop that reads it, where ending the program is safe. install() replaces whatever handler is there, so it is
 // called after any library that sets handlers of its own for these signals.
 class TerminationSignals : public QObject
 {
@@ -15,10 +15,10 @@ class TerminationSignals : public QObject
 public:
     static TerminationSignals &instance();
 
-    // Routes both signals here; calling it again puts our handler back where another
+    // Routes the signals here; calling it again puts our handler back where another
     // replaced it. Throws std::runtime_error when the pipe cannot be made.
     void install();
-    // Whether both signals still reach this object.
+    // Whether the signals still reach this object.
     bool installed() const;
 
 signals:
@@ -32,5 +32,5 @@ private:
 };
 
 // The last resort when an orderly end hangs: ends the process with `code` after `seconds`
-// from a thread of its own, without running destructors.
+// from a thread of its own, without running destructors, saying so in the end log.
 void EndProcessAfter(int seconds, int code);

@@ -2,6 +2,7 @@
 #include "app/ureconectarrede.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "platform/env/processendlog.h"
 #include "platform/env/terminationsignals.h"
 #include "support/runasevent.h"
 #include "support/testdatabase.h"
@@ -66,6 +67,53 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, lost);
         QCOMPARE(ConexaoPerdida(message), lost);
+    }
+
+    // An end that is not the program's own leaves a line in the log saying how; its own
+    // ends (a code 0, the main window closed by the user) leave none.
+    void endsThatAreNotTheProgramsOwnAreLogged_data()
+    {
+        QTest::addColumn<QString>("fim");
+        QTest::addColumn<QString>("linha"); // empty: nothing is written
+        QTest::newRow("exit code 3")
+            << "codigo 3" << "Programa encerrado com o código de saída 3";
+        QTest::newRow("exit code 0") << "codigo 0" << "";
+        QTest::newRow("last visible window closed, main window hidden")
+            << "ultima"
+            << "Programa encerrado: a última janela visível foi fechada, com janelas ocultas: "
+               "Principal";
+        QTest::newRow("main window closed by the user") << "principal" << "";
+        QTest::newRow("termination signal first") << "sinal" << "";
+    }
+    void endsThatAreNotTheProgramsOwnAreLogged()
+    {
+        QFETCH(QString, fim);
+        QFETCH(QString, linha);
+        TestDatabase db;
+        TestEnvironment env;
+        VigiarFimDoPrograma();
+        QWidget principal;
+        principal.setWindowTitle(QStringLiteral("Principal"));
+        if (fim.startsWith(QLatin1String("codigo "))) {
+            QCOMPARE(FimDoPrograma(fim.mid(7).toInt()), fim.mid(7).toInt());
+        } else {
+            if (fim == QLatin1String("principal"))
+                MarcarSaidaPropria();
+            if (fim == QLatin1String("sinal"))
+                Environment::setEnding(true);
+            emit qApp->lastWindowClosed();
+            Environment::setEnding(false);
+            FimDoPrograma(0);
+        }
+        // Nothing more after the end.
+        FimDoPrograma(4);
+        emit qApp->lastWindowClosed();
+        const QString log = QString::fromUtf8(db.folder().read(QStringLiteral("LogErro.txt")));
+        QCOMPARE(log.count(QStringLiteral("Programa encerrado")), linha.isEmpty() ? 0 : 1);
+        if (!linha.isEmpty())
+            QVERIFY2(log.contains(QLatin1Char('\n') + linha + QStringLiteral("\n\n")),
+                     qPrintable(log));
+        ProcessEndLog::close();
     }
 
     // A failed save is never silent: rolled back, logged with where it came from, shown.
