@@ -10,6 +10,7 @@
 #include "platform/dataset/memorydataset.h"
 #include "platform/env/environment.h"
 #include "platform/widgets/amountedit.h"
+#include "platform/widgets/computedfields.h"
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/enternavigation.h"
 #include "postings/uticketimp.h"
@@ -257,10 +258,12 @@ void TFrmPesqOPFicha::buildLayout()
 void TFrmPesqOPFicha::ligar()
 {
     connect(cbtipoPagamento, &QComboBox::activated, this, &TFrmPesqOPFicha::MostraTipo);
-    // The links follow the user's own typing only, so a computed value starts no chain.
-    connect(EditFino, &QLineEdit::textEdited, this, &TFrmPesqOPFicha::CalculaValorOP);
-    connect(EditMil, &QLineEdit::textEdited, this, &TFrmPesqOPFicha::CalculaFinoOP);
-    connect(editvalor, &QLineEdit::textEdited, this, &TFrmPesqOPFicha::CalculaFinoOP);
+    // The links follow every change of a value, typed, pasted or put back; a computed value
+    // starts no chain.
+    m_calculo = new ComputedFields(this);
+    m_calculo->watch(EditFino, QStringLiteral("Fino"), [this] { CalculaValorOP(); });
+    m_calculo->watch(EditMil, QStringLiteral("Preço Mil"), [this] { CalculaFinoOP(); });
+    m_calculo->watch(editvalor, QStringLiteral("Valor"), [this] { CalculaFinoOP(); });
     connect(BGRAVAR, &QPushButton::clicked, this, &TFrmPesqOPFicha::Gravar);
     connect(BLIMPAR, &QPushButton::clicked, this, &TFrmPesqOPFicha::Limpar);
     connect(Bsair, &QPushButton::clicked, this, &QDialog::reject);
@@ -318,6 +321,8 @@ FichaOP TFrmPesqOPFicha::ficha() const
 
 void TFrmPesqOPFicha::preencher(const FichaOP &f)
 {
+    // Shown as stored: value, price and fine computed nothing when the order was written.
+    ComputedFields::Pause pausa(m_calculo);
     cbtipoPagamento->setCurrentIndex(std::clamp(f.tipoPagamento, 0, 3));
     MostraTipo(cbtipoPagamento->currentIndex());
     EditFavorecido->setText(f.favorecido);
@@ -386,12 +391,12 @@ void TFrmPesqOPFicha::MostraTipo(int tipoPagamento)
 
 void TFrmPesqOPFicha::CalculaValorOP()
 {
-    editvalor->setValue(::CalculaValorOP(EditFino->value(), EditMil->value()));
+    m_calculo->set({{editvalor, ::CalculaValorOP(EditFino->value(), EditMil->value())}});
 }
 
 void TFrmPesqOPFicha::CalculaFinoOP()
 {
-    EditFino->setValue(::CalculaFinoOP(editvalor->value(), EditMil->value()));
+    m_calculo->set({{EditFino, ::CalculaFinoOP(editvalor->value(), EditMil->value())}});
 }
 
 void TFrmPesqOPFicha::Gravar()

@@ -6,6 +6,7 @@
 #include <QHash>
 
 class AmountEdit;
+class ComputedFields;
 class DateEdit;
 class EnterNavigation;
 class QComboBox;
@@ -89,6 +90,7 @@ private:
     void copiarPorConta();
 
     EnterNavigation *m_navegacao = nullptr;
+    ComputedFields *m_calculo = nullptr;
     QHash<QString, QWidget *> m_caixas; // a box's labelled frame, by the box's name
     bool m_semDebito = false;
     QString m_usaContaDebito;

@@ -73,6 +73,29 @@ double calculatotalapagar(const ValoresAnalise &v)
     return v.total;
 }
 
+CalculoAnalise recalculaAnalise(const ValoresAnalise &v, OrigemAnalise origem,
+                                CampoAnalise digitado, const IndicesPureza &indices)
+{
+    ValoresAnalise entrada = v;
+    if (origem == OrigemAnalise::PesoLiquido)
+        entrada.pesoReal = entrada.pesoSolido; // the real weight restarts from the dry weight
+    CalculoAnalise c{entrada, false};
+    switch (origem) {
+    case OrigemAnalise::Teor:
+        c = calculatudo(entrada, CampoAnalise::Teor, indices, true);
+        break;
+    case OrigemAnalise::Grama:
+        if (entrada.pesoLiquido <= 0)
+            c = calculatudo(entrada, CampoAnalise::Grama, indices, true);
+        break;
+    default:
+        c = calculatudo(entrada, digitado, indices, false);
+        break;
+    }
+    c.valores.total = calculatotalapagar(c.valores);
+    return c;
+}
+
 QString TextoTotalAnalise(double total)
 {
     return FormatFloat(QStringLiteral("#,##0.00"), total);

@@ -66,6 +66,29 @@ CalculoAnalise calculatudo(const ValoresAnalise &v, CampoAnalise foco,
 // otherwise the total as it was.
 double calculatotalapagar(const ValoresAnalise &v);
 
+// The field whose value changed.
+enum class OrigemAnalise {
+    OuroMil,
+    PesoSolido,
+    PesoLiquido,
+    PesoReal,
+    Teor,
+    Grama,
+};
+
+// What follows a change of one field's value, however it changed (typed, pasted, put back,
+// set by code), then the total:
+//   P. Liquido:                  P. Real restarts from P. Solido, then as P. Real;
+//   Ouro Mil, P. Solido, P. Real: calculatudo without warning;
+//   Teor:                        calculatudo on Teor, warning;
+//   Grama:                       gold not weighed in liquid, calculatudo on Grama, warning;
+//                                melted gold, the total only (the price typed over stands).
+// `digitado` is the field the operator types the result into (Grama or Teor; Outro until
+// one of them is typed): purity, fine and price of gold not weighed in liquid follow it when
+// another field changes.
+CalculoAnalise recalculaAnalise(const ValoresAnalise &v, OrigemAnalise origem,
+                                CampoAnalise digitado, const IndicesPureza &indices);
+
 // The total as the screen's "Pagar" shows it: "2.425,91".
 QString TextoTotalAnalise(double total);
 

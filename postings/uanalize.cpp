@@ -6,6 +6,8 @@
 #include "platform/env/environment.h"
 #include "platform/env/mainwindowactions.h"
 #include "platform/widgets/amountedit.h"
+#include "platform/widgets/computedfields.h"
+#include "platform/widgets/fittinglabel.h"
 #include "postings/analisemenu.h"
 #include "postings/uanlizecotacao.h"
 #include "postings/uticketimp.h"
@@ -32,6 +34,7 @@
 #include <QValidator>
 #include <QVBoxLayout>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -261,7 +264,9 @@ void TFanalize::buildLayout()
     painelTotal->setObjectName(QStringLiteral("PanelTotal"));
     auto *pagar = new QLabel(QStringLiteral("Pagar"), painelTotal);
     pagar->setFont(Fonte(font(), 18, true));
-    lTotal = new QLabel(QStringLiteral("0,00"), painelTotal);
+    // A long total is drawn smaller, never widening the screen past its edge.
+    lTotal = new FittingLabel(painelTotal);
+    lTotal->setText(QStringLiteral("0,00"));
     lTotal->setObjectName(QStringLiteral("lTotal"));
     lTotal->setFont(Fonte(font(), 48, true));
     lTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -313,34 +318,26 @@ void TFanalize::conectar()
     for (QWidget *w : findChildren<QWidget *>())
         vigiar(w);
 
-    connect(epesoliquido, &AmountEdit::valueChanged, this,
-            [this] { epesoreal->setValue(epesosolido->value()); });
-    connect(epesoreal, &AmountEdit::valueChanged, this, [this] {
-        if (m_calculando)
-            return;
-        calculatudo(false);
-        calculatotalapagar();
-    });
-    connect(eteor, &AmountEdit::valueChanged, this, [this] {
-        if (m_calculando || !eteor->hasFocus())
-            return;
-        calculatudo(true);
-        calculatotalapagar();
-    });
-    connect(egrama, &AmountEdit::valueChanged, this, [this] {
-        if (m_calculando || !egrama->hasFocus())
-            return;
-        // Loose gold: the typed price drives purity and fine weight.
-        if (epesoliquido->value() <= 0)
-            calculatudo(true);
-        calculatotalapagar();
-    });
+    // Purity, fine, price and total follow every change of the values they come from, typed,
+    // pasted, put back after a refusal or set by code.
+    m_calculo = new ComputedFields(this);
+    m_calculo->name(eteor, QStringLiteral("Teor"));
+    m_calculo->name(egrama, QStringLiteral("Grama"));
+    m_calculo->name(efino, QStringLiteral("Fino"));
+    m_calculo->name(etotal, QStringLiteral("Pagar"));
+    const std::initializer_list<std::tuple<AmountEdit *, const char *, OrigemAnalise>> origens = {
+        {eouromil, "Ouro Mil", OrigemAnalise::OuroMil},
+        {epesosolido, "P. Solido", OrigemAnalise::PesoSolido},
+        {epesoliquido, "P. Liquido", OrigemAnalise::PesoLiquido},
+        {epesoreal, "P. Real", OrigemAnalise::PesoReal},
+        {eteor, "Teor", OrigemAnalise::Teor},
+        {egrama, "Grama", OrigemAnalise::Grama}};
+    for (const auto &[campo, nome, origem] : origens)
+        m_calculo->watch(campo, QString::fromUtf8(nome), [this, o = origem] { recalcular(o); });
     connect(egrama, &AmountEdit::entered, this, [this] {
         egrama->setValue(ArredondaABNT(egrama->value(), 2));
         egrama->selectAll();
     });
-    connect(egrama, &AmountEdit::left, this, &TFanalize::calculatotalapagar);
-    connect(eteor, &AmountEdit::left, this, &TFanalize::calculatotalapagar);
     connect(epesoreal, &AmountEdit::left, this, [this] {
         if (epesoreal->value() > epesosolido->value()) {
             Aviso(QStringLiteral("Peso real não pode ser maior que o peso sólido !"), Atencao);
@@ -441,25 +438,40 @@ void TFanalize::setTotal(double total)
     lTotal->setText(TextoTotalAnalise(total));
 }
 
-void TFanalize::aplicar(const ValoresAnalise &v)
+void TFanalize::recalcular(OrigemAnalise origem)
 {
-    m_calculando = true;
-    eteor->setValue(v.teor);
-    egrama->setValue(v.grama);
-    efino->setValue(v.fino);
-    m_calculando = false;
-    setTotal(v.total);
+    if (origem == OrigemAnalise::Teor)
+        m_digitado = CampoAnalise::Teor;
+    else if (origem == OrigemAnalise::Grama)
+        m_digitado = CampoAnalise::Grama;
+    const CalculoAnalise c = recalculaAnalise(valores(), origem, m_digitado, IndicesAnalise);
+    const ValoresAnalise &r = c.valores;
+    // What a save stores of the weight bought is held to the bound as well.
+    if (!m_calculo->admit(QStringLiteral("Fino"), r.pesoReal * r.teor / 100))
+        return;
+    ComputedFields::Figures figuras = {
+        {eteor, r.teor}, {egrama, r.grama}, {efino, r.fino}, {etotal, r.total}};
+    if (origem == OrigemAnalise::PesoLiquido)
+        figuras.prepend({epesoreal, r.pesoReal});
+    if (!m_calculo->set(figuras))
+        return;
+    lTotal->setText(TextoTotalAnalise(r.total));
+    if (c.foraDaFaixa) {
+        Aviso(QStringLiteral("Material não e considerado ouro."), Atencao);
+        cancelartudo();
+    }
 }
 
 void TFanalize::calculatudo(bool avisar)
 {
-    if (m_calculando)
-        return;
-    const CampoAnalise foco = egrama->hasFocus()  ? CampoAnalise::Grama
-                              : eteor->hasFocus() ? CampoAnalise::Teor
-                                                  : CampoAnalise::Outro;
-    const CalculoAnalise c = ::calculatudo(valores(), foco, IndicesAnalise, avisar);
-    aplicar(c.valores);
+    const CalculoAnalise c = ::calculatudo(valores(), m_digitado, IndicesAnalise, avisar);
+    {
+        ComputedFields::Pause pausa(m_calculo);
+        eteor->setValue(c.valores.teor);
+        egrama->setValue(c.valores.grama);
+        efino->setValue(c.valores.fino);
+    }
+    setTotal(c.valores.total);
     if (c.foraDaFaixa) {
         Aviso(QStringLiteral("Material não e considerado ouro."), Atencao);
         cancelartudo();
@@ -473,18 +485,22 @@ void TFanalize::calculatotalapagar()
 
 void TFanalize::cancelartudo()
 {
+    // The focus leaves the field typed in first: cleared, it shows its mask ("KG 0,00").
+    cbgarimpo->setFocus();
     egrama->setReadOnly(true);
     eteor->setReadOnly(false);
-    m_calculando = true;
-    for (AmountEdit *e : {efino, eouromil, epesosolido, epesoliquido, epesoreal, egrama, eteor})
-        e->setValue(0);
-    m_calculando = false;
+    {
+        ComputedFields::Pause pausa(m_calculo);
+        for (AmountEdit *e :
+             {efino, eouromil, epesosolido, epesoliquido, epesoreal, egrama, eteor})
+            e->setValue(0);
+    }
+    m_digitado = CampoAnalise::Outro;
     cbgarimpo->setEditText(QString());
     cbnome->setEditText(QString());
     setTotal(0);
     if (DataMilDia == DataLancamento && PrecoMilDia > 0)
         eouromil->setValue(PrecoMilDia);
-    cbgarimpo->setFocus();
     PrecoFinoDia = 0;
     carregarPrecoFinoDia();
 }
@@ -711,11 +727,12 @@ bool TFanalize::teclaEnter(QWidget *campo)
         if (epesoliquido->value() <= 0) {
             // Loose gold: the operator types the purity or the price per gram.
             setTotal(0);
-            m_calculando = true;
-            egrama->setValue(0);
-            efino->setValue(0);
-            eteor->setValue(0);
-            m_calculando = false;
+            {
+                ComputedFields::Pause pausa(m_calculo);
+                egrama->setValue(0);
+                efino->setValue(0);
+                eteor->setValue(0);
+            }
             epesoliquido->setReadOnly(true);
             epesoreal->setValue(epesosolido->value());
             if (DM->qrParametros.asString(QStringLiteral("EDITATEORANALIZE")) ==

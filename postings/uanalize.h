@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class AmountEdit;
+class ComputedFields;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -93,7 +94,8 @@ private:
     bool teclaFuncao(int tecla);
     void perguntarInclusao();
     void setTotal(double total);
-    void aplicar(const ValoresAnalise &v);
+    // Purity, fine, price and total after a change of `origem`'s value.
+    void recalcular(OrigemAnalise origem);
     void carregarPrecoFinoDia();
     void carregarImagem();
     void carregarLogo();
@@ -108,5 +110,6 @@ private:
     QString m_editaTeor;         // EDITATEORANALIZE
     QString m_editaGramaFundido; // EDITAGRAMAFUNDIDOANALIZE
     QString m_usaCotacao;        // UTILIZACOTACAOANALIZE
-    bool m_calculando = false;
+    ComputedFields *m_calculo = nullptr;
+    CampoAnalise m_digitado = CampoAnalise::Outro; // Grama or Teor once typed
 };

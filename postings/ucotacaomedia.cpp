@@ -6,6 +6,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -21,6 +22,29 @@ TFcotacaomedia::TFcotacaomedia(QWidget *parent) : QDialog(parent)
     navegacao->keepEnter(BCANCELAR);
     connect(BGRAVAR, &QPushButton::clicked, this, &TFcotacaomedia::BGRAVARClick);
     connect(BCANCELAR, &QPushButton::clicked, this, &TFcotacaomedia::BCANCELARClick);
+    // Read-only, a field shows its mask even with the focus: so the average proposed reads
+    // " 310,04", not every digit of 310,041285537701, until the clerk goes to change it.
+    emedia->setReadOnly(true);
+    emedia->installEventFilter(this);
+}
+
+bool TFcotacaomedia::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != emedia || !emedia->isReadOnly())
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto *tecla = static_cast<QKeyEvent *>(event);
+        if ((!tecla->text().isEmpty() && tecla->text().front().isPrint()) ||
+            tecla->key() == Qt::Key_Backspace || tecla->key() == Qt::Key_Delete ||
+            tecla->matches(QKeySequence::Paste)) {
+            emedia->setReadOnly(false);
+            emedia->selectAll(); // what is typed replaces the average
+        }
+    } else if (event->type() == QEvent::MouseButtonPress ||
+               event->type() == QEvent::ContextMenu) {
+        emedia->setReadOnly(false);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFcotacaomedia::buildLayout()

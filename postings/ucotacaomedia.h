@@ -7,7 +7,9 @@ class AmountEdit;
 class QPushButton;
 
 // "Cotação média": the figures of the average closing quote; only the new average can be
-// typed over. Answers through Tag: 1 "&Gravar", 0 "&Cancelar".
+// typed over. The average computed is shown through the dialog's mask, as the other figures,
+// until the clerk types, pastes or clicks into it. Answers through Tag: 1 "&Gravar", 0
+// "&Cancelar".
 class TFcotacaomedia : public QDialog
 {
     Q_OBJECT
@@ -35,6 +37,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildLayout();

@@ -4,6 +4,7 @@
 #include "data/ufuncoes.h"
 #include "platform/env/environment.h"
 #include "platform/widgets/amountedit.h"
+#include "platform/widgets/computedfields.h"
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/enternavigation.h"
 #include "postings/uanalisemovimentoregras.h"
@@ -21,10 +22,16 @@ TFanaliselacavulco::TFanaliselacavulco(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Lacamento avulço de ouro fundido"));
     buildLayout();
 
-    connect(precofino, &AmountEdit::left, this, &TFanaliselacavulco::calculaTotal);
-    connect(pesobruto, &AmountEdit::left, this, &TFanaliselacavulco::calculaTotal);
-    connect(epesosolido, &AmountEdit::left, this, &TFanaliselacavulco::calculaTeor);
-    connect(epesoliquido, &AmountEdit::left, this, &TFanaliselacavulco::calculaTeor);
+    // The totals and the purity follow every change of the values they come from.
+    m_calculo = new ComputedFields(this);
+    m_calculo->name(totalpago, QStringLiteral("Total Pago"));
+    m_calculo->name(totalfino, QStringLiteral("Total Fino"));
+    m_calculo->name(eteor, QStringLiteral("Teor"));
+    m_calculo->watch(precofino, QStringLiteral("Preço Fino"), [this] { calculaTotal(); });
+    m_calculo->watch(precomil, QStringLiteral("Preço mil"), [this] { calculaTotal(); });
+    m_calculo->watch(pesobruto, QStringLiteral("Peso real"), [this] { calculaTotal(); });
+    m_calculo->watch(epesosolido, QStringLiteral("Peso solido"), [this] { calculaTeor(); });
+    m_calculo->watch(epesoliquido, QStringLiteral("Peso liquido"), [this] { calculaTeor(); });
     connect(BGRAVAR, &QPushButton::clicked, this, &TFanaliselacavulco::BGRAVARClick);
     connect(BCANCELAR, &QPushButton::clicked, this, &TFanaliselacavulco::BCANCELARClick);
     connect(BSAIR, &QPushButton::clicked, this, &QDialog::reject);
@@ -130,20 +137,23 @@ void TFanaliselacavulco::FormShow()
 
 void TFanaliselacavulco::calculaTotal()
 {
-    totalpago->setValue(TotalPagoAvulso(precofino->value(), pesobruto->value()));
-    if (const auto fino = FinoAvulso(totalpago->value(), precomil->value()))
-        totalfino->setValue(*fino);
+    const double total = TotalPagoAvulso(precofino->value(), pesobruto->value());
+    if (const auto fino = FinoAvulso(total, precomil->value()))
+        m_calculo->set({{totalpago, total}, {totalfino, *fino}});
+    else
+        m_calculo->set({{totalpago, total}}); // the fine stays as it was
 }
 
 void TFanaliselacavulco::calculaTeor()
 {
     if (const auto teor = TeorAvulso(epesosolido->value(), epesoliquido->value(), m_indices))
-        eteor->setValue(*teor);
+        m_calculo->set({{eteor, *teor}});
 }
 
 void TFanaliselacavulco::BCANCELARClick()
 {
     emissao->setDate(Environment::instance().today());
+    ComputedFields::Pause pausa(m_calculo);
     for (AmountEdit *e : {precofino, precomil, pesobruto, totalfino, totalpago, epesosolido,
                           epesoliquido, eteor})
         e->setValue(0);
@@ -197,7 +207,10 @@ void TFanaliselacavulco::BGRAVARClick()
     }
     // Weights, purity, client and site stay for the next entry.
     emissao->setDate(Environment::instance().today());
-    for (AmountEdit *e : {precofino, precomil, pesobruto, totalfino, totalpago})
-        e->setValue(0);
+    {
+        ComputedFields::Pause pausa(m_calculo);
+        for (AmountEdit *e : {precofino, precomil, pesobruto, totalfino, totalpago})
+            e->setValue(0);
+    }
     precofino->setFocus();
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class AmountEdit;
+class ComputedFields;
 class DateEdit;
 class EnterNavigation;
 class QLineEdit;
@@ -53,6 +54,7 @@ private:
     void calculaTeor();
 
     EnterNavigation *m_navegacao = nullptr;
+    ComputedFields *m_calculo = nullptr;
     IndicesPureza m_indices;
     bool m_mostrado = false;
 };

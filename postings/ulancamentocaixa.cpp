@@ -4,6 +4,7 @@
 #include "data/ufuncoes.h"
 #include "data/usequencia.h"
 #include "platform/widgets/amountedit.h"
+#include "platform/widgets/computedfields.h"
 #include "platform/widgets/enternavigation.h"
 #include "postings/ufrentecaixaregras.h"
 
@@ -174,16 +175,13 @@ TFlanctickets::TFlanctickets(QWidget *parent) : TFLancamentoCaixa(parent, true)
     adicionarLinha(QStringLiteral("Teor"), rteor);
     criarBotoes();
     primeiroCampo(rbruto);
-    for (AmountEdit *entrada : {rbruto, rgrama, rmil})
-        connect(entrada, &AmountEdit::valueChanged, this, &TFlanctickets::rgramaChange);
+    calcularAoMudar({rbruto, rgrama, rmil}, [this] { rgramaChange(); });
 }
 
 void TFlanctickets::rgramaChange()
 {
     const ValoresTicket t = CalcularTicket(rbruto->value(), rgrama->value(), rmil->value());
-    rteor->setValue(t.teor);
-    rfino->setValue(t.fino);
-    rtotalpagar->setValue(t.totalPagar);
+    Calculo->set({{rteor, t.teor}, {rfino, t.fino}, {rtotalpagar, t.totalPagar}});
 }
 
 bool TFlanctickets::BGRAVAR()

@@ -3,6 +3,7 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "platform/widgets/amountedit.h"
+#include "platform/widgets/computedfields.h"
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/enternavigation.h"
 #include "postings/ulancclientesregras.h"
@@ -59,6 +60,7 @@ TFLancamentoPadrao::TFLancamentoPadrao(QWidget *parent)
     layout->addLayout(m_botoes);
 
     Navegacao = new EnterNavigation(this);
+    Calculo = new ComputedFields(this);
     observar(this, this);
 }
 
@@ -163,6 +165,9 @@ QLabel *TFLancamentoPadrao::adicionarLinha(const QString &rotulo, QWidget *campo
     auto *label = new QLabel(rotulo, this);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setBuddy(campo);
+    // A refused figure or field is named as its label reads ("Fino :" is "Fino").
+    if (auto *valor = qobject_cast<AmountEdit *>(campo))
+        Calculo->name(valor, QString(rotulo).remove(QLatin1Char(':')).trimmed());
     m_grade->addWidget(label, m_linhas, 0);
     if (complemento) {
         m_grade->addWidget(campo, m_linhas, 1);
@@ -230,6 +235,23 @@ void TFLancamentoPadrao::zerarAoEntrar(AmountEdit *campo)
         campo->setValue(0);
         campo->selectAll();
     });
+}
+
+// ---- Computed figures
+
+void TFLancamentoPadrao::calcularAoMudar(std::initializer_list<AmountEdit *> entradas,
+                                         std::function<void()> calcular)
+{
+    for (AmountEdit *campo : entradas) {
+        const QLabel *rotulo = nullptr;
+        for (const QLabel *l : findChildren<QLabel *>())
+            if (l->buddy() == campo)
+                rotulo = l;
+        Calculo->watch(campo,
+                       rotulo ? rotulo->text().remove(QLatin1Char(':')).trimmed()
+                              : campo->objectName(),
+                       calcular);
+    }
 }
 
 // ---- Money or gold

@@ -10,6 +10,7 @@
 #include "data/ulancamentoconta.h"
 
 class AmountEdit;
+class ComputedFields;
 class DateEdit;
 class EnterNavigation;
 class QComboBox;
@@ -116,6 +117,15 @@ protected:
     void aoEntrar(QWidget *campo, std::function<void()> acao);
     // An amount emptied and selected when entered, for typing over.
     void zerarAoEntrar(AmountEdit *campo);
+
+    // ---- Computed figures
+    // `calcular` runs on every change of the value of one of `entradas`, however it came:
+    // typed, pasted, put back after a refusal, set by code or by a picker (ComputedFields).
+    // It sets the figures through Calculo->set(); a figure past the amounts' bound refuses
+    // the change, naming the field by its label.
+    void calcularAoMudar(std::initializer_list<AmountEdit *> entradas,
+                         std::function<void()> calcular);
+    ComputedFields *Calculo;
 
     // ---- Money or gold
     // 1 money, 0 gold, by the list's text ("Dinheiro" is money).

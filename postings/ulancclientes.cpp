@@ -5,6 +5,7 @@
 #include "data/ufuncoes.h"
 #include "data/usequencia.h"
 #include "platform/widgets/amountedit.h"
+#include "platform/widgets/computedfields.h"
 #include "platform/widgets/dateedit.h"
 #include "platform/widgets/enternavigation.h"
 #include "postings/ulancclientesregras.h"
@@ -69,8 +70,8 @@ TFlancClientes::TFlancClientes(QWidget *parent) : TFLancamentoPadrao(parent)
     });
     connect(cbtipo, &QComboBox::currentIndexChanged, this, &TFlancClientes::cbtipoChange);
     aoSair(cbtipolanc, [this] { cbtipolancExit(); });
-    for (AmountEdit *campo : {ebruto, eouromil, eteor})
-        aoSair(campo, [this] { calculalancamento(ModoLancamento); });
+    calcularAoMudar({evalor, ebruto, eouromil, eteor},
+                    [this] { calculalancamento(ModoLancamento); });
     zerarAoEntrar(evalor);
     aoSair(evalor, [this] { evalorExit(); });
     aoEntrar(efino, [this] { efinoEnter(); });
@@ -180,8 +181,11 @@ void TFlancClientes::BCANCELAR()
 void TFlancClientes::LimpaCampos()
 {
     edata->setDate(QDate());
-    for (AmountEdit *campo : {evalor, ebruto, eteor, efino})
-        campo->setValue(0);
+    {
+        ComputedFields::Pause pausa(Calculo); // nothing to compute from blank amounts
+        for (AmountEdit *campo : {evalor, ebruto, eteor, efino})
+            campo->setValue(0);
+    }
     ehistorico->clear();
     Edit1->clear();
     enomeDebito->clear();
@@ -223,6 +227,8 @@ void TFlancClientes::cbtipolancExit()
 void TFlancClientes::tipolanca(int mode)
 {
     habilitarModo(mode, evalor, ebruto, eteor);
+    // Money or gold decides what the fine and the value come from.
+    Calculo->recompute(eouromil);
 }
 
 void TFlancClientes::calculalancamento(int mode)
@@ -230,8 +236,7 @@ void TFlancClientes::calculalancamento(int mode)
     const ValoresLancamento r =
         CalculaLancamento(mode, evalor->value(), eouromil->value(), ebruto->value(),
                           eteor->value(), evalor->isEnabled());
-    efino->setValue(r.fino);
-    evalor->setValue(r.valor);
+    Calculo->set({{efino, r.fino}, {evalor, r.valor}});
 }
 
 void TFlancClientes::evalorExit()

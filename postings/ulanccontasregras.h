@@ -51,7 +51,7 @@ struct LancContaEntrada {
     int modo = 1; // 1 money, 0 gold
 };
 
-// The value and fine weight on leaving an amount field (calculalancamento). The employee
+// The value and fine weight after a change of an amount field (calculalancamento). The employee
 // posting is always money and its fine follows the value; the others as the client posting,
 // except the fine without purity (RegrasFormaLanc::brutoSemTeor).
 ValoresLancamento CalculaLancConta(FormaLanc forma, int modo, double valor, double mil,

@@ -2,6 +2,7 @@
 
 #include "data/ufuncoes.h"
 #include "platform/widgets/amountedit.h"
+#include "platform/widgets/computedfields.h"
 #include "platform/widgets/dateedit.h"
 
 #include <QComboBox>
@@ -51,8 +52,7 @@ TFlancDespesas::TFlancDespesas(QWidget *parent) : TFLancamentoConta(FormaLanc::D
     });
     connect(cbtipo, &QComboBox::currentIndexChanged, this, &TFlancDespesas::cbtipoChange);
     aoSair(cbtipolanc, [this] { cbtipolancExit(); });
-    for (AmountEdit *campo : {ebruto, eouromil, eteor})
-        aoSair(campo, [this] { calculalancamento(); });
+    calcularAoMudar({evalor, ebruto, eouromil, eteor}, [this] { calculalancamento(); });
     zerarAoEntrar(evalor);
 }
 
@@ -113,10 +113,12 @@ void TFlancDespesas::LIMPACAMPOS()
     ecod->clear();
     Edit1->clear();
     edata->setDate(QDate());
-    eouromil->setValue(0);
     ehistorico->clear();
-    for (AmountEdit *campo : {evalor, ebruto, eteor, efino})
-        campo->setValue(0);
+    {
+        ComputedFields::Pause pausa(Calculo);
+        for (AmountEdit *campo : {eouromil, evalor, ebruto, eteor, efino})
+            campo->setValue(0);
+    }
     cbtipo->setCurrentIndex(-1);
     edata->setReadOnly(!LiberaAlteraDataLancamento);
     esquecerContas();
@@ -147,6 +149,8 @@ void TFlancDespesas::cbtipolancExit()
 void TFlancDespesas::tipolanca(int mode)
 {
     habilitarModo(mode, evalor, ebruto, eteor);
+    // Money or gold decides what the fine and the value come from.
+    Calculo->recompute(eouromil);
     if (mode == 1)
         eouromil->setFocus();
 }
@@ -156,8 +160,7 @@ void TFlancDespesas::calculalancamento()
     const ValoresLancamento r =
         CalculaLancConta(Forma, m_modo, evalor->value(), eouromil->value(), ebruto->value(),
                          eteor->value(), evalor->isEnabled());
-    efino->setValue(r.fino);
-    evalor->setValue(r.valor);
+    Calculo->set({{efino, r.fino}, {evalor, r.valor}});
 }
 
 bool TFlancDespesas::BGRAVAR()

@@ -3,6 +3,7 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "platform/widgets/amountedit.h"
+#include "platform/widgets/computedfields.h"
 #include "platform/widgets/dateedit.h"
 
 #include <QComboBox>
@@ -41,8 +42,7 @@ TFlancFechamento::TFlancFechamento(QWidget *parent)
         cbtipolancExit();
     });
     aoSair(cbtipolanc, [this] { cbtipolancExit(); });
-    for (AmountEdit *campo : {ebruto, eouromil, eteor})
-        aoSair(campo, [this] { calculalancamento(m_modo); });
+    calcularAoMudar({evalor, ebruto, eouromil, eteor}, [this] { calculalancamento(m_modo); });
     zerarAoEntrar(evalor);
 }
 
@@ -116,6 +116,7 @@ void TFlancFechamento::BCANCELAR()
 
 void TFlancFechamento::LIMPACAMPOS()
 {
+    ComputedFields::Pause pausa(Calculo);
     for (AmountEdit *campo : {evalor, ebruto, eteor, eouromil, efino})
         campo->setValue(0);
 }
@@ -124,6 +125,8 @@ void TFlancFechamento::cbtipolancExit()
 {
     m_modo = modoDaLista(cbtipolanc);
     habilitarModo(m_modo, evalor, ebruto, eteor);
+    // Money or gold decides what the fine and the value come from.
+    Calculo->recompute(eouromil);
 }
 
 void TFlancFechamento::calculalancamento(int mode)
@@ -131,8 +134,7 @@ void TFlancFechamento::calculalancamento(int mode)
     const ValoresLancamento r =
         CalculaLancConta(Forma, mode, evalor->value(), eouromil->value(), ebruto->value(),
                          eteor->value(), evalor->isEnabled());
-    efino->setValue(r.fino);
-    evalor->setValue(r.valor);
+    Calculo->set({{efino, r.fino}, {evalor, r.valor}});
 }
 
 bool TFlancFechamento::localizarConta()

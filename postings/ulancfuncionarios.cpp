@@ -2,6 +2,7 @@
 
 #include "data/ufuncoes.h"
 #include "platform/widgets/amountedit.h"
+#include "platform/widgets/computedfields.h"
 #include "platform/widgets/dateedit.h"
 
 #include <QComboBox>
@@ -32,8 +33,7 @@ TFlancfuncionarios::TFlancfuncionarios(QWidget *parent)
             .has_value();
     });
     zerarAoEntrar(evalor);
-    // The fine follows the value only when the price is left.
-    aoSair(eouromil, [this] { calculalancamento(); });
+    calcularAoMudar({evalor, eouromil}, [this] { calculalancamento(); });
 }
 
 void TFlancfuncionarios::buildLayout()
@@ -81,8 +81,11 @@ void TFlancfuncionarios::LIMPACAMPOS()
     ecod->clear();
     Edit1->clear();
     edata->setDate(QDate());
-    for (AmountEdit *campo : {evalor, eouromil, efino})
-        campo->setValue(0);
+    {
+        ComputedFields::Pause pausa(Calculo);
+        for (AmountEdit *campo : {evalor, eouromil, efino})
+            campo->setValue(0);
+    }
     ehistorico->clear();
     cbtipo->setCurrentIndex(-1);
     esquecerContas();
@@ -98,8 +101,8 @@ void TFlancfuncionarios::LEITURACAMPOS(bool enable)
 
 void TFlancfuncionarios::calculalancamento()
 {
-    efino->setValue(
-        CalculaLancConta(Forma, 1, evalor->value(), eouromil->value(), 0, 0, true).fino);
+    Calculo->set(
+        {{efino, CalculaLancConta(Forma, 1, evalor->value(), eouromil->value(), 0, 0, true).fino}});
 }
 
 bool TFlancfuncionarios::BGRAVAR()

@@ -3,6 +3,8 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "platform/widgets/amountedit.h"
+#include "platform/widgets/computedfields.h"
+#include "platform/widgets/enternavigation.h"
 #include "platform/widgets/dateedit.h"
 
 #include <QLineEdit>
@@ -32,9 +34,10 @@ TFlancremessaouro::TFlancremessaouro(QWidget *parent)
     buildLayout();
 
     campoHistorico(ehistorico);
-    for (AmountEdit *campo : {ebruto, eouromil, eteor})
-        aoSair(campo, [this] { calculalancamento(); });
-    aoEntrar(evalor, [this] { evalor->setValue(0); });
+    // Bruto is the first field typed in: Esc there leaves everything as it is.
+    Navegacao->onEscape(ebruto, [] { return EnterNavigation::Stay; });
+    // The value is computed, never typed: coming into it changes nothing.
+    calcularAoMudar({ebruto, eouromil, eteor}, [this] { calculalancamento(); });
 }
 
 TFlancremessaouro *TFlancremessaouro::Criar(QWidget *parent)
@@ -100,8 +103,11 @@ void TFlancremessaouro::BCANCELAR()
 void TFlancremessaouro::LIMPACAMPOS()
 {
     edata->setDate(QDate());
-    for (AmountEdit *campo : {evalor, ebruto, eteor, eouromil, efino})
-        campo->setValue(0);
+    {
+        ComputedFields::Pause pausa(Calculo);
+        for (AmountEdit *campo : {evalor, ebruto, eteor, eouromil, efino})
+            campo->setValue(0);
+    }
     ehistorico->clear();
 }
 
@@ -115,8 +121,7 @@ void TFlancremessaouro::calculalancamento()
 {
     const ValoresLancamento r = CalculaLancConta(Forma, 0, evalor->value(), eouromil->value(),
                                                  ebruto->value(), eteor->value(), false);
-    efino->setValue(r.fino);
-    evalor->setValue(r.valor);
+    Calculo->set({{efino, r.fino}, {evalor, r.valor}});
 }
 
 bool TFlancremessaouro::BGRAVAR()

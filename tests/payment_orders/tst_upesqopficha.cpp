@@ -10,6 +10,7 @@
 #include "platform/widgets/dateedit.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
+#include "support/valueentry.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -19,6 +20,9 @@
 #include <QtTest>
 
 using namespace ListaOps;
+using ValueEntry::Way;
+
+Q_DECLARE_METATYPE(ValueEntry::Way)
 
 namespace
 {
@@ -560,6 +564,158 @@ private slots:
         IrParaLinha(lista, CodigoGerado);
         lista.EditarOP();
         QCOMPARE(dialogos, QStringList{"Inclusão de Ordem de Pagamento"});
+    }
+
+    // Value, price and fine follow each other's values whichever way a figure came in, and
+    // the save stores what the sheet shows. The sheet starts at price 200 and value 567,89
+    // (fine 2,83945) with a debit account, so that price and fine are required.
+    void linksFollowEveryEntry_data()
+    {
+        QTest::addColumn<Way>("forma");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<double>("mil");
+        QTest::addColumn<double>("fino");
+        QTest::addColumn<QString>("aviso"); // a part of the one message shown; empty: none
+        for (const auto &[nome, forma] : ValueEntry::ways()) {
+            const QByteArray n(nome);
+            QTest::newRow(n + ": Valor") << forma << "editvalor" << "1.500,00" << 1500.0
+                                        << 200.0 << 7.5 << "";
+            QTest::newRow(n + ": Preço Mil") << forma << "EditMil" << "250" << 567.89 << 250.0
+                                            << 2.27156 << "";
+            QTest::newRow(n + ": Fino") << forma << "EditFino" << "2" << 400.0 << 200.0 << 2.0
+                                       << "";
+        }
+        QTest::newRow("Ctrl+V: Valor with its currency")
+            << Way::CtrlV << "editvalor" << " R$ 1.500,00 " << 1500.0 << 200.0 << 7.5 << "";
+        const QString muitos = ValueEntry::tooManyDigits();
+        for (const auto &[nome, forma] : {std::pair{"refused", Way::RefusedTyping},
+                                          std::pair{"refused, then left", Way::RefusedThenLeft}}) {
+            const QByteArray n(nome);
+            QTest::newRow(n + ": Valor") << forma << "editvalor" << muitos << 567.89 << 200.0
+                                        << 2.83945 << "algarismos";
+            QTest::newRow(n + ": Preço Mil") << forma << "EditMil" << muitos << 567.89 << 200.0
+                                            << 2.83945 << "algarismos";
+            // Digits typed into the fine pass the bound in the value before their own.
+            QTest::newRow(n + ": Fino") << forma << "EditFino" << muitos << 567.89 << 200.0
+                                       << 2.83945 << "\"Valor\" passaria";
+        }
+        // A value past the bound is refused at the fine that would make it, typed or pasted.
+        const QString aviso = "em \"Fino\" não foi aceito: com ele, \"Valor\" passaria";
+        QTest::newRow("bound: Fino typed") << Way::Typing << "EditFino" << "99.999.999.999"
+                                           << 567.89 << 200.0 << 2.83945 << aviso;
+        QTest::newRow("bound: Fino pasted") << Way::CtrlV << "EditFino" << "99999999999,5"
+                                            << 567.89 << 200.0 << 2.83945 << aviso;
+        QTest::newRow("bound: Fino set by code") << Way::SetValue << "EditFino" << "100.000.000.000"
+                                                 << 567.89 << 200.0 << 2.83945 << aviso;
+    }
+    void linksFollowEveryEntry()
+    {
+        QFETCH(Way, forma);
+        QFETCH(QString, campo);
+        QFETCH(QString, texto);
+        QFETCH(double, valor);
+        QFETCH(double, mil);
+        QFETCH(double, fino);
+        QFETCH(QString, aviso);
+        if (!ValueEntry::available(forma))
+            QSKIP("no X11 selection on this platform");
+        TestDatabase db;
+        TestEnvironment env;
+        InserirParametros("S");
+        InserirCliente("12", "MARIA DA SILVA");
+        TFrmPesqOPFicha f(nullptr, false, 2);
+        QVERIFY(Mostrar(&f));
+        Digitar(f.EditMil, "200");
+        Digitar(f.editvalor, "567,89");
+        QCOMPARE(f.EditFino->value(), 2.83945);
+        f.ecodDebito->setText("12");
+        f.EditFavorecido->setFocus(); // the figures typed, the clerk went on
+        auto *edit = f.findChild<AmountEdit *>(campo);
+        QVERIFY(edit);
+        ValueEntry::enter(edit, forma, texto, f.editTaxa);
+
+        const auto perto = [](double a, double b) { return std::abs(a - b) < 1e-9; };
+        const QString tela = QStringLiteral("valor %1 mil %2 fino %3")
+                                 .arg(f.editvalor->value(), 0, 'g', 15)
+                                 .arg(f.EditMil->value(), 0, 'g', 15)
+                                 .arg(f.EditFino->value(), 0, 'g', 15);
+        QVERIFY2(perto(f.editvalor->value(), valor) && perto(f.EditMil->value(), mil) &&
+                     perto(f.EditFino->value(), fino),
+                 qPrintable(tela));
+        if (aviso.isEmpty()) {
+            QVERIFY(env.messages.isEmpty());
+        } else {
+            QCOMPARE(env.messages.size(), 1);
+            QVERIFY2(env.messages[0].text.contains(aviso), qPrintable(env.messages[0].text));
+        }
+
+        f.BGRAVAR->click();
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        const QString gravado = QStringLiteral("valor %1 mil %2 fino %3")
+                                    .arg(Coluna(f.CodigoGravado, "valor"),
+                                         Coluna(f.CodigoGravado, "mil"),
+                                         Coluna(f.CodigoGravado, "fino"));
+        QCOMPARE(gravado, QStringLiteral("valor %1 mil %2 fino %3")
+                              .arg(valor, 0, 'g', 15)
+                              .arg(mil, 0, 'g', 15)
+                              .arg(fino, 0, 'g', 15));
+    }
+
+    // A stored order is shown as it was stored: opening it computes nothing.
+    void storedOrderIsShownAsStored()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        InserirParametros("S");
+        InserirOP({"5", 0}); // value 300, price 250, fine 1,2
+        ExecutarSql(DM->Con, "update ops set fino = 1.5 where codops = '5'");
+        DataLancamento = QDate(2026, 11, 30);
+        TFrmPesqOP lista;
+        lista.show();
+        IrParaLinha(lista, "5");
+        QString figuras;
+        env.dialogHandler = [&](QDialog *d) {
+            auto *f = qobject_cast<TFrmPesqOPFicha *>(d);
+            if (!f)
+                return 0;
+            figuras = QStringLiteral("%1 %2 %3")
+                          .arg(f->editvalor->value())
+                          .arg(f->EditMil->value())
+                          .arg(f->EditFino->value());
+            return 0;
+        };
+        lista.EditarOP();
+        QCOMPARE(figuras, QString("300 250 1.5"));
+    }
+
+    // The fault seen at the counter: a value pasted over 100 at price 200 kept the fine of
+    // 100 and closing the order posted that fine to the client's ledger.
+    void pastedValueReachesTheLedger()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        InserirParametros("S");
+        InserirCliente("12", "MARIA DA SILVA");
+        QString cod;
+        {
+            TFrmPesqOPFicha f(nullptr, false, 2);
+            QVERIFY(Mostrar(&f));
+            Digitar(f.EditMil, "200");
+            Digitar(f.editvalor, "100");
+            f.ecodDebito->setText("12");
+            ValueEntry::enter(f.editvalor, Way::CtrlV, "R$ 1.500,00");
+            f.BGRAVAR->click();
+            cod = f.CodigoGravado;
+        }
+        QCOMPARE(Coluna(cod, "fino"), QString("7.5"));
+        ExecutarSql(DM->Con, "update ops set sel = '1' where codops = ?", {cod});
+        TFrmPesqOP lista;
+        lista.show();
+        lista.Fechar();
+        QCOMPARE(ValorSql(DM->Con, "select fino from conta where codops = ?", {cod}).toDouble(),
+                 7.5);
     }
 
 private:

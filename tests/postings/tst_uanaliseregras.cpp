@@ -4,6 +4,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(CampoAnalise)
+Q_DECLARE_METATYPE(OrigemAnalise)
 
 namespace
 {
@@ -138,6 +139,104 @@ private slots:
         const CalculoAnalise calado = calculatudo(v, CampoAnalise::Outro, indices, false);
         QVERIFY(!calado.foraDaFaixa);
         QCOMPARE(calado.valores.teor, avisando.valores.teor);
+    }
+
+    // What follows a change of each field's value, whatever the way it changed: the weighing
+    // from price, dry and liquid weights; gold not weighed in liquid from the field typed.
+    void recalculoPorOrigem_data()
+    {
+        QTest::addColumn<double>("s");
+        QTest::addColumn<double>("l");
+        QTest::addColumn<double>("m");
+        QTest::addColumn<double>("r");
+        QTest::addColumn<double>("teorAntes");
+        QTest::addColumn<double>("gramaAntes");
+        QTest::addColumn<OrigemAnalise>("origem");
+        QTest::addColumn<CampoAnalise>("digitado");
+        QTest::addColumn<double>("real");
+        QTest::addColumn<double>("teor");
+        QTest::addColumn<double>("grama");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<bool>("fora");
+        const auto outro = CampoAnalise::Outro, grama = CampoAnalise::Grama,
+                   teor = CampoAnalise::Teor;
+        const double t = 80.86376; // 9,4 in liquid of 10 dry
+        // Weighed in liquid, a purity and a price per gram already on the screen from 300.
+        QTest::newRow("Ouro Mil after the weighing")
+            << 10.0 << 9.4 << 200.0 << 10.0 << t << 242.59128 << OrigemAnalise::OuroMil << outro
+            << 10.0 << t << 161.72752 << 1617.2752 << false;
+        QTest::newRow("P. Solido: the real weight stays")
+            << 10.0 << 9.4 << 300.0 << 8.0 << 0.0 << 0.0 << OrigemAnalise::PesoSolido << outro
+            << 8.0 << t << 242.59128 << 1940.73024 << false;
+        QTest::newRow("P. Liquido: the real weight restarts")
+            << 10.0 << 9.4 << 300.0 << 8.0 << 0.0 << 0.0 << OrigemAnalise::PesoLiquido << outro
+            << 10.0 << t << 242.59128 << 2425.9128 << false;
+        QTest::newRow("P. Real") << 10.0 << 9.4 << 300.0 << 5.0 << t << 242.59128
+                                 << OrigemAnalise::PesoReal << outro << 5.0 << t << 242.59128
+                                 << 1212.9564 << false;
+        // Out of 30-100 while the weights are typed: no warning yet.
+        QTest::newRow("P. Liquido out of range, quiet")
+            << 10.0 << 9.5 << 300.0 << 10.0 << 0.0 << 0.0 << OrigemAnalise::PesoLiquido << outro
+            << 10.0 << 103.9383 << 311.81490 << 3118.1490 << false;
+        QTest::newRow("Teor over a weighing out of range warns")
+            << 10.0 << 9.5 << 300.0 << 10.0 << 90.0 << 0.0 << OrigemAnalise::Teor << outro
+            << 10.0 << 103.9383 << 311.81490 << 3118.1490 << true;
+        QTest::newRow("Teor typed, loose") << 10.0 << 0.0 << 300.0 << 10.0 << 90.0 << 0.0
+                                           << OrigemAnalise::Teor << outro << 10.0 << 90.0
+                                           << 270.0 << 2700.0 << false;
+        QTest::newRow("Grama typed, loose") << 10.0 << 0.0 << 300.0 << 10.0 << 0.0 << 250.0
+                                            << OrigemAnalise::Grama << outro << 10.0
+                                            << 250.0 / 3 << 250.0 << 2500.0 << false;
+        // Melted gold with the price per gram typed over: only the total follows.
+        QTest::newRow("Grama typed, melted") << 10.0 << 9.4 << 300.0 << 10.0 << t << 260.0
+                                             << OrigemAnalise::Grama << outro << 10.0 << t
+                                             << 260.0 << 2600.0 << false;
+        QTest::newRow("Ouro Mil, loose, Grama typed")
+            << 10.0 << 0.0 << 200.0 << 10.0 << 250.0 / 3 << 250.0 << OrigemAnalise::OuroMil
+            << grama << 10.0 << 125.0 << 250.0 << 2500.0 << false;
+        QTest::newRow("Ouro Mil, loose, Teor typed")
+            << 10.0 << 0.0 << 200.0 << 10.0 << 90.0 << 270.0 << OrigemAnalise::OuroMil << teor
+            << 10.0 << 90.0 << 180.0 << 1800.0 << false;
+        QTest::newRow("P. Solido, loose, nothing typed yet")
+            << 10.0 << 0.0 << 300.0 << 0.0 << 0.0 << 0.0 << OrigemAnalise::PesoSolido << outro
+            << 0.0 << 0.0 << 0.0 << 0.0 << false;
+    }
+    void recalculoPorOrigem()
+    {
+        QFETCH(double, s);
+        QFETCH(double, l);
+        QFETCH(double, m);
+        QFETCH(double, r);
+        QFETCH(double, teorAntes);
+        QFETCH(double, gramaAntes);
+        QFETCH(OrigemAnalise, origem);
+        QFETCH(CampoAnalise, digitado);
+        QFETCH(double, real);
+        QFETCH(double, teor);
+        QFETCH(double, grama);
+        QFETCH(double, total);
+        QFETCH(bool, fora);
+        ValoresAnalise v;
+        v.pesoSolido = s;
+        v.pesoLiquido = l;
+        v.ouroMil = m;
+        v.pesoReal = r;
+        v.teor = teorAntes;
+        v.grama = gramaAntes;
+        v.fino = s * teorAntes / 100;
+        v.total = 999;
+        const CalculoAnalise c = recalculaAnalise(v, origem, digitado, Indices);
+        const ValoresAnalise &res = c.valores;
+        const QString obtido = QStringLiteral("R %1 T %2 G %3 total %4")
+                                   .arg(res.pesoReal, 0, 'g', 12)
+                                   .arg(res.teor, 0, 'g', 12)
+                                   .arg(res.grama, 0, 'g', 12)
+                                   .arg(res.total, 0, 'g', 12);
+        QVERIFY2(perto(res.pesoReal, real) && std::abs(res.teor - teor) < 1e-4 &&
+                     std::abs(res.grama - grama) < 1e-4 && std::abs(res.total - total) < 1e-3,
+                 qPrintable(obtido));
+        QVERIFY(perto(res.fino, res.pesoSolido * res.teor / 100));
+        QCOMPARE(c.foraDaFaixa, fora);
     }
 
     void totalSemPrecoOuPeso_data()

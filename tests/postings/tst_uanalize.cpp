@@ -6,6 +6,7 @@
 #include "platform/env/environment.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/dateedit.h"
+#include "platform/widgets/fittinglabel.h"
 #include "postings/analisemenu.h"
 #include "postings/uanalize.h"
 #include "postings/uanlizecotacao.h"
@@ -15,15 +16,21 @@
 #include "registries/usenha.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
+#include "support/valueentry.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QtTest>
 #include <memory>
+
+using ValueEntry::Way;
+Q_DECLARE_METATYPE(ValueEntry::Way)
 
 namespace
 {
@@ -540,7 +547,10 @@ private slots:
         f.epesosolido->setValue(10);
         QVERIFY(!f.validacao());
         QCOMPARE(t.foco(), f.epesoliquido);
-        f.eteor->setValue(90);
+        // The purity from a weighing, its price per gram typed over with 0: the price is
+        // what is missing.
+        f.epesoliquido->setValue(9.4);
+        f.egrama->setValue(0);
         QVERIFY(!f.validacao());
         QCOMPARE(t.foco(), f.eouromil);
         f.egrama->setValue(270);
@@ -706,6 +716,216 @@ private slots:
         QCOMPARE(loja.db.count("ANALIZEOURO", "idanalize in ('1', '2') and precofino = 312.25"),
                  2);
         QVERIFY(ValorSql(DM->Con, "select precomilpadrao from parametros").isNull());
+    }
+
+    // Purity, price per gram, fine and total follow the value of each field the flow opens,
+    // whichever way it came; a figure past the bound is refused at the field that causes it
+    // with the figures back as they were; F2 then stores what the screen shows. Melted gold
+    // is typed up to P. Real (Ouro Mil 300, P. Solido 10, P. Liquido 9,4) and Esc goes back
+    // to the field; gold not weighed in liquid stops at the price per gram or the purity.
+    void camposSeguemOsValores_data()
+    {
+        QTest::addColumn<QString>("modo"); // "fundido", "grama" or "teor"
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<Way>("forma");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<double>("mil");
+        QTest::addColumn<double>("solido");
+        QTest::addColumn<double>("liquido");
+        QTest::addColumn<double>("real");
+        QTest::addColumn<double>("teor");
+        QTest::addColumn<double>("grama");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("aviso"); // a part of the one message shown; empty: none
+        const double t = 80.86376, g = 242.59128;
+        struct Caso {
+            const char *nome, *modo, *campo, *texto;
+            double mil, solido, liquido, real, teor, grama, total;
+        };
+        const Caso casos[] = {
+            {"Ouro Mil", "fundido", "eouromil", "200", 200, 10, 9.4, 10, t, 161.72752, 1617.2752},
+            {"P. Solido", "fundido", "epesosolido", "10,1", 300, 10.1, 9.4, 10, 59.38844554455,
+             178.16533663366, 1781.6533663366},
+            {"P. Liquido", "fundido", "epesoliquido", "9,3", 300, 10, 9.3, 10, 57.78922,
+             173.36766, 1733.6766},
+            {"P. Real", "fundido", "epesoreal", "8", 300, 10, 9.4, 8, t, g, 1940.73024},
+            {"Grama", "grama", "egrama", "250", 300, 10, 0, 10, 250.0 / 3, 250, 2500},
+            {"Teor", "teor", "eteor", "90", 300, 10, 0, 10, 90, 270, 2700},
+        };
+        for (const auto &[forma, nomeForma] :
+             {std::pair{Way::Typing, "typing"}, {Way::PasteText, "pasteText"},
+              {Way::CtrlV, "Ctrl+V"}, {Way::ShiftInsert, "Shift+Insert"},
+              {Way::ContextMenu, "context menu"}, {Way::MiddleButton, "middle button"},
+              {Way::SetValue, "setValue"}})
+            for (const Caso &c : casos)
+                QTest::addRow("%s: %s", nomeForma, c.nome)
+                    << c.modo << c.campo << forma << c.texto << c.mil << c.solido << c.liquido
+                    << c.real << c.teor << c.grama << c.total << "";
+        // Refused, the field goes back to the value it had and every figure with it. Digits
+        // typed on in any of them pass the bound in a figure before their own.
+        const QString passaria = "passaria de 15 algarismos";
+        for (const auto &[forma, nomeForma] : {std::pair{Way::RefusedTyping, "refused"},
+                                               {Way::RefusedThenLeft, "refused, then left"}}) {
+            for (const Caso &c : casos) {
+                const bool fundido = QByteArray(c.modo) == "fundido";
+                QTest::addRow("%s: %s", nomeForma, c.nome)
+                    << c.modo << c.campo << forma << ValueEntry::tooManyDigits() << 300.0
+                    << 10.0 << (fundido ? 9.4 : 0.0) << 10.0
+                    << (fundido ? t : QByteArray(c.modo) == "teor" ? 0.0 : 0.0)
+                    << (fundido ? g : 0.0) << (fundido ? 2425.9128 : 0.0) << passaria;
+            }
+        }
+        // The fault seen at the counter: a price per thousandth that made a total of 17
+        // digits. Refused at Ouro Mil, once, naming it.
+        QTest::newRow("bound: Ouro Mil pasted")
+            << "fundido" << "eouromil" << Way::CtrlV << "99.999.999.999.999" << 300.0 << 10.0
+            << 9.4 << 10.0 << t << g << 2425.9128
+            << "em \"Ouro Mil\" não foi aceito: com ele, \"Grama\" passaria";
+        QTest::newRow("bound: P. Real typed")
+            << "fundido" << "epesoreal" << Way::Typing << "99999999999" << 300.0 << 10.0 << 9.4
+            << 10.0 << t << g << 2425.9128
+            << "em \"P. Real\" não foi aceito: com ele, \"Pagar\" passaria";
+    }
+    void camposSeguemOsValores()
+    {
+        QFETCH(QString, modo);
+        QFETCH(QString, campo);
+        QFETCH(Way, forma);
+        QFETCH(QString, texto);
+        QFETCH(double, mil);
+        QFETCH(double, solido);
+        QFETCH(double, liquido);
+        QFETCH(double, real);
+        QFETCH(double, teor);
+        QFETCH(double, grama);
+        QFETCH(double, total);
+        QFETCH(QString, aviso);
+        if (!ValueEntry::available(forma))
+            QSKIP("no X11 selection on this platform");
+        Loja loja;
+        Loja::parametro("EDITATEORANALIZE", modo == "teor" ? "S" : "N");
+        Tela t;
+        QVERIFY(t.ativa);
+        TFanalize &f = *t.form;
+        t.entra("serra");
+        t.entra("ana");
+        t.entra("300");
+        t.entra("10");
+        t.entra(modo == "fundido" ? "9,4" : "0");
+        auto *edit = f.findChild<AmountEdit *>(campo);
+        QVERIFY(edit);
+        while (t.foco() != edit && t.foco() != f.cbgarimpo)
+            t.tecla(Qt::Key_Escape);
+        QCOMPARE(t.foco(), edit);
+        ValueEntry::enter(edit, forma, texto, f.cbnome);
+
+        const auto perto = [](double a, double b) {
+            return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b));
+        };
+        const QString tela = QStringLiteral("M %1 S %2 L %3 R %4 T %5 G %6 F %7 total %8")
+                                 .arg(f.eouromil->value(), 0, 'g', 14)
+                                 .arg(f.epesosolido->value(), 0, 'g', 14)
+                                 .arg(f.epesoliquido->value(), 0, 'g', 14)
+                                 .arg(f.epesoreal->value(), 0, 'g', 14)
+                                 .arg(f.eteor->value(), 0, 'g', 14)
+                                 .arg(f.egrama->value(), 0, 'g', 14)
+                                 .arg(f.efino->value(), 0, 'g', 14)
+                                 .arg(f.etotal->value(), 0, 'g', 14);
+        QVERIFY2(perto(f.eouromil->value(), mil) && perto(f.epesosolido->value(), solido) &&
+                     perto(f.epesoliquido->value(), liquido) &&
+                     perto(f.epesoreal->value(), real) && std::abs(f.eteor->value() - teor) < 1e-9 &&
+                     std::abs(f.egrama->value() - grama) < 1e-9 &&
+                     std::abs(f.efino->value() - solido * teor / 100) < 1e-9 &&
+                     std::abs(f.etotal->value() - total) < 1e-9,
+                 qPrintable(tela));
+        QCOMPARE(f.lTotal->text(), TextoTotalAnalise(f.etotal->value()));
+        if (aviso.isEmpty()) {
+            QVERIFY2(loja.env.messages.isEmpty(), qPrintable(loja.avisos().join('|')));
+        } else {
+            QCOMPARE(loja.env.messages.size(), 1);
+            QVERIFY2(loja.env.messages[0].text.contains(aviso),
+                     qPrintable(loja.env.messages[0].text));
+        }
+        if (total <= 0)
+            return; // nothing priced: no save to look at
+        loja.env.messages.clear();
+        QTest::keyClick(&f, Qt::Key_F2); // a closed menu may leave no field with the focus
+        QVERIFY2(loja.env.messages.isEmpty(), qPrintable(loja.avisos().join('|')));
+        QCOMPARE(loja.db.count("ANALIZEOURO"), 1);
+        const QString gravado =
+            QStringLiteral("M %1 S %2 L %3 R %4 T %5 G %6 total %7 fino %8")
+                .arg(loja.campo("PRECOMIL").toDouble(), 0, 'g', 12)
+                .arg(loja.campo("PESOSECO").toDouble(), 0, 'g', 12)
+                .arg(loja.campo("PESOMOLHADO").toDouble(), 0, 'g', 12)
+                .arg(loja.campo("PESOREAL").toDouble(), 0, 'g', 12)
+                .arg(loja.campo("TEOR").toDouble(), 0, 'g', 12)
+                .arg(loja.campo("PRECOGRAMA").toDouble(), 0, 'g', 12)
+                .arg(loja.campo("TOTALPAGO").toDouble(), 0, 'g', 12)
+                .arg(loja.campo("PESOFINO").toDouble(), 0, 'g', 12);
+        QCOMPARE(gravado, QStringLiteral("M %1 S %2 L %3 R %4 T %5 G %6 total %7 fino %8")
+                              .arg(mil, 0, 'g', 12)
+                              .arg(solido, 0, 'g', 12)
+                              .arg(liquido, 0, 'g', 12)
+                              .arg(real, 0, 'g', 12)
+                              .arg(teor, 0, 'g', 12)
+                              .arg(grama, 0, 'g', 12)
+                              .arg(total, 0, 'g', 12)
+                              .arg(real * teor / 100, 0, 'g', 12));
+    }
+
+    // A purchase saved from P. Real with a box in front of the screen (the question, the
+    // printer's): the cleared fields show their masks, not the plain "0" of typing.
+    void pesoRealLimpoMostraAMascara()
+    {
+        Loja loja;
+        Tela t;
+        QVERIFY(t.ativa);
+        t.entra("serra");
+        t.entra("ana");
+        t.entra("300");
+        t.entra("10");
+        t.entra("9,4");
+        QCOMPARE(t.foco(), t.form->epesoreal);
+        QWidget caixa; // what holds the keyboard while the save runs
+        caixa.show();
+        caixa.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&caixa));
+        QTest::keyClick(t.form->epesoreal, Qt::Key_Return);
+        QCOMPARE(loja.db.count("ANALIZEOURO"), 1);
+        QCOMPARE(t.form->epesoreal->text(), QStringLiteral("KG 0,00"));
+        QCOMPARE(t.form->epesoliquido->text(), QStringLiteral("KG 0,00"));
+        QCOMPARE(t.form->eouromil->text(), QStringLiteral("300,00"));
+    }
+
+    // A total of fifteen digits, the most a field can make, is shown whole, and the screen
+    // stays as wide as the screen it is on, "Pagar" and F6 on it.
+    void totalLongoCabeNaTela()
+    {
+        Loja loja;
+        Tela t;
+        QVERIFY(t.ativa);
+        TFanalize &f = *t.form;
+        const int largura = f.screen()->geometry().width();
+        f.lTotal->setText(TextoTotalAnalise(9999999999999.99));
+        f.layout()->activate();
+        QVERIFY2(f.minimumSizeHint().width() <= largura,
+                 qPrintable(QString::number(f.minimumSizeHint().width())));
+        QCOMPARE(f.width(), largura);
+        QVERIFY(f.rect().contains(f.bimprimir->geometry()));
+        const QRect total(f.lTotal->mapTo(&f, QPoint(0, 0)), f.lTotal->size());
+        QVERIFY(f.rect().contains(total));
+        // Drawn whole, in a smaller type.
+        auto *rotulo = qobject_cast<FittingLabel *>(f.lTotal);
+        QVERIFY(rotulo);
+        QVERIFY2(rotulo->shownPointSize() < f.lTotal->font().pointSizeF(),
+                 qPrintable(QStringLiteral("%1 pt in %2 px, screen %3 px")
+                                .arg(rotulo->shownPointSize())
+                                .arg(f.lTotal->contentsRect().width())
+                                .arg(f.width())));
+        QFont fonte = f.lTotal->font();
+        fonte.setPointSizeF(rotulo->shownPointSize());
+        QVERIFY(QFontMetrics(fonte).horizontalAdvance(f.lTotal->text()) <=
+                f.lTotal->contentsRect().width());
     }
 
     // Scaled for a wider screen: the fonts at 141 percent.

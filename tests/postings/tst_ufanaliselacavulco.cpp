@@ -6,10 +6,14 @@
 #include "postings/ufanalize_movimento.h"
 #include "postings/ufanaliselacavulco.h"
 #include "postings/ureimprimeanalizeouro.h"
+#include "support/valueentry.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+using ValueEntry::Way;
+Q_DECLARE_METATYPE(ValueEntry::Way)
 
 namespace
 {
@@ -76,6 +80,77 @@ private slots:
         for (AmountEdit *e : {form.precofino, form.precomil, form.pesobruto, form.epesosolido,
                               form.epesoliquido, form.eteor, form.totalpago, form.totalfino})
             QCOMPARE(e->value(), 0.0);
+    }
+
+    // The totals and the purity follow each field's value whichever way it came in (250 a
+    // gram, 300 a thousandth, 10 bought, weighed 10 dry and 9,4 in liquid before), and the save
+    // stores what the form shows; a figure past the bound is refused at the field, naming
+    // both.
+    void figurasSeguemOsValores_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<Way>("forma");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("figuras"); // total paid, fine, purity
+        QTest::addColumn<QString>("aviso");
+        const QString antes = "2500.0000 8.3333 80.8638";
+        struct Caso {
+            const char *campo, *texto, *figuras;
+        };
+        const Caso casos[] = {
+            {"precofino", "270", "2700.0000 9.0000 80.8638"},
+            {"precomil", "250", "2500.0000 10.0000 80.8638"},
+            {"pesobruto", "12", "3000.0000 10.0000 80.8638"},
+            {"epesosolido", "10,1", "2500.0000 8.3333 59.3884"},
+            {"epesoliquido", "9,3", "2500.0000 8.3333 57.7892"},
+        };
+        for (const auto &[nome, forma] : ValueEntry::ways())
+            for (const Caso &c : casos)
+                QTest::addRow("%s: %s", c.campo, nome)
+                    << c.campo << forma << c.texto << c.figuras << "";
+        for (const Caso &c : casos)
+            QTest::addRow("%s: refused", c.campo) << c.campo << Way::RefusedTyping
+                                                  << ValueEntry::tooManyDigits() << antes
+                                                  << "algarismos";
+        QTest::newRow("epesoliquido: bound")
+            << "epesoliquido" << Way::CtrlV << "99.999.999.999" << antes
+            << "em \"Peso liquido\" não foi aceito: com ele, \"Teor\" passaria";
+    }
+    void figurasSeguemOsValores()
+    {
+        QFETCH(QString, campo);
+        QFETCH(Way, forma);
+        QFETCH(QString, texto);
+        QFETCH(QString, figuras);
+        QFETCH(QString, aviso);
+        if (!ValueEntry::available(forma))
+            QSKIP("no X11 selection on this platform");
+        LojaAnalises loja;
+        TFanaliselacavulco form;
+        abre(form);
+        for (const char *t : {"250", "300", "10", "10", "9,4"})
+            digita(form, QString::fromLatin1(t));
+        ValueEntry::enter(form.findChild<AmountEdit *>(campo), forma, texto);
+        const auto quatro = [](double v) { return QString::number(v, 'f', 4); };
+        QCOMPARE(quatro(form.totalpago->value()) + " " + quatro(form.totalfino->value()) + " " +
+                     quatro(form.eteor->value()),
+                 figuras);
+        if (aviso.isEmpty()) {
+            QVERIFY2(loja.env.messages.isEmpty(), qPrintable(loja.env.messages.value(0).text));
+        } else {
+            QCOMPARE(loja.env.messages.size(), 1);
+            QVERIFY2(loja.env.messages[0].text.contains(aviso),
+                     qPrintable(loja.env.messages[0].text));
+        }
+        loja.env.messages.clear();
+        form.BGRAVAR->click();
+        QVERIFY2(loja.env.messages.isEmpty(), qPrintable(loja.env.messages.value(0).text));
+        QSqlQuery q = ExecutarSql(DM->Con, QStringLiteral("select totalpago, pesofino, teor "
+                                                          "from analizeouro"));
+        QVERIFY(q.next());
+        QCOMPARE(quatro(q.value(0).toDouble()) + " " + quatro(q.value(1).toDouble()) + " " +
+                     quatro(q.value(2).toDouble()),
+                 figuras);
     }
 
     // The first number of an empty table is 1 and counts only the company's own rows; the

@@ -3,6 +3,7 @@
 #include "data/ufuncoes.h"
 #include "diacaixa.h"
 #include "platform/dataset/memorydataset.h"
+#include "platform/text/numbermask.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/tabbedworkarea.h"
@@ -299,6 +300,9 @@ private slots:
             COMPARE_OR_FAIL(m->parent(), static_cast<QObject *>(&p()));
             m->show();
             COMPARE_OR_FAIL(m->focusWidget(), static_cast<QWidget *>(m->emedia));
+            // The average proposed reads through the dialog's mask, not with every digit.
+            COMPARE_OR_FAIL(m->emedia->text(),
+                            NumberMask::format(" ,0.00;- ,0.00", m->emedia->value()));
             if (!digitado.isEmpty()) {
                 m->emedia->selectAll();
                 QTest::keyClicks(m->emedia, digitado);

@@ -8,6 +8,7 @@
 #include "registries/upesqcli.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
+#include "support/valueentry.h"
 #include "teclado.h"
 
 #include <QComboBox>
@@ -19,6 +20,9 @@
 
 using namespace DiaCaixa;
 using namespace Teclado;
+using ValueEntry::Way;
+
+Q_DECLARE_METATYPE(ValueEntry::Way)
 
 // The entry dialogs of the cash front and the closing-quote dialog, typed into.
 class TestUlancamentocaixa : public QObject
@@ -85,6 +89,72 @@ private slots:
         QCOMPARE(linha(), (QStringList{"60", "D", "R", "C", "C", "2700", "10", "270", "90", "9",
                                        "305", "Ticket", "2026-03-10", "2026-03-10", "3"}));
         QCOMPARE(m_db->count("AUDITORIA"), 0);
+    }
+
+    // Purity, fine and total follow each input's value whichever way it came in (gross 10 at
+    // 270 a gram and 300 a thousandth before), and the save stores what the dialog shows; a
+    // figure past the bound (the purity shows four decimals: eleven whole digits) is refused
+    // at the input, naming both.
+    void ticketFiguresFollowEveryEntry_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<Way>("forma");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("figuras"); // bruto grama mil teor fino total
+        QTest::addColumn<QString>("aviso");
+        struct Caso {
+            const char *campo, *texto;
+            QStringList figuras;
+        };
+        const QStringList antes = {"10", "270", "300", "90", "9", "2700"};
+        const Caso casos[] = {
+            {"rbruto", "20", {"20", "270", "300", "90", "18", "5400"}},
+            {"rgrama", "240", {"10", "240", "300", "80", "8", "2400"}},
+            {"rmil", "270", {"10", "270", "270", "100", "10", "2700"}},
+        };
+        for (const auto &[nome, forma] : ValueEntry::ways())
+            for (const Caso &c : casos)
+                QTest::addRow("%s: %s", c.campo, nome)
+                    << c.campo << forma << c.texto << c.figuras << "";
+        for (const Caso &c : casos)
+            QTest::addRow("%s: refused", c.campo) << c.campo << Way::RefusedTyping
+                                                  << ValueEntry::tooManyDigits() << antes
+                                                  << "algarismos";
+        QTest::newRow("rgrama: bound")
+            << "rgrama" << Way::CtrlV << "9.999.999.999.999" << antes
+            << "em \"Valor Grama\" não foi aceito: com ele, \"Teor\" passaria";
+    }
+    void ticketFiguresFollowEveryEntry()
+    {
+        QFETCH(QString, campo);
+        QFETCH(Way, forma);
+        QFETCH(QString, texto);
+        QFETCH(QStringList, figuras);
+        QFETCH(QString, aviso);
+        if (!ValueEntry::available(forma))
+            QSKIP("no X11 selection on this platform");
+        TFlanctickets f;
+        abrir(f);
+        digitar(f.rbruto, "10");
+        digitar(f.rgrama, "270");
+        digitar(f.rmil, "300");
+        ValueEntry::enter(f.findChild<AmountEdit *>(campo), forma, texto);
+        QStringList tela;
+        for (AmountEdit *e : {f.rbruto, f.rgrama, f.rmil, f.rteor, f.rfino, f.rtotalpagar})
+            tela << QString::number(e->value());
+        QCOMPARE(tela, figuras);
+        if (aviso.isEmpty()) {
+            QVERIFY2(m_env->messages.isEmpty(), qPrintable(avisos().join('|')));
+        } else {
+            QCOMPARE(m_env->messages.size(), 1);
+            QVERIFY2(m_env->messages[0].text.contains(aviso), qPrintable(avisos().join('|')));
+        }
+        m_env->messages.clear();
+        QTest::keyClick(&f, Qt::Key_F4); // a closed menu may leave no field with the focus
+        QVERIFY2(m_env->messages.isEmpty(), qPrintable(avisos().join('|')));
+        const QStringList l = linha();
+        QCOMPARE((QStringList{l.value(6), l.value(7), l.value(8), l.value(9), l.value(5)}),
+                 (QStringList{figuras[0], figuras[1], figuras[3], figuras[4], figuras[5]}));
     }
 
     // Any input back to 0 empties the figures and the save is refused; without a ticket

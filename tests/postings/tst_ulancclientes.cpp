@@ -9,6 +9,7 @@
 #include "registries/upesqcli.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
+#include "support/valueentry.h"
 #include "teclado.h"
 
 #include <QComboBox>
@@ -22,6 +23,9 @@
 #include <memory>
 
 using namespace Teclado;
+using ValueEntry::Way;
+
+Q_DECLARE_METATYPE(ValueEntry::Way)
 
 // The client posting driven from the keyboard on a real database.
 class TestUlancclientes : public QObject
@@ -86,7 +90,8 @@ private:
         QCOMPARE(foco(), f().efino);
         enter(f().efino);
         QCOMPARE(foco(), f().ehistorico);
-        digitar(f().ehistorico, historico);
+        if (!historico.isNull()) // null: stop before the history
+            digitar(f().ehistorico, historico);
     }
     void gold(const QString &bruto, const QString &mil, const QString &teor,
               const QString &historico = "COMPRA")
@@ -100,7 +105,8 @@ private:
         digitar(f().eteor, teor);
         QCOMPARE(foco(), f().efino);
         enter(f().efino);
-        digitar(f().ehistorico, historico);
+        if (!historico.isNull())
+            digitar(f().ehistorico, historico);
     }
 
 private slots:
@@ -439,6 +445,110 @@ private slots:
         QCOMPARE(l[5].toDouble(), 1000.0);
         QCOMPARE(l[9].toDouble(), 4.0);
         QCOMPARE(l[6].toDouble(), 0.0);
+    }
+
+    // Value and fine follow each amount field's value whichever way it came in, and the save
+    // stores what the form shows. A debit on JOAO typed up to the fine: in money 1000 at 250
+    // (fine 4), in gold 10 at 300 and purity 90 (fine 9, value 2700).
+    void figuresFollowEveryEntry_data()
+    {
+        QTest::addColumn<bool>("ouro");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<Way>("forma");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<double>("mil");
+        QTest::addColumn<double>("fino");
+        QTest::addColumn<QString>("aviso");
+        struct Caso {
+            bool ouro;
+            const char *campo, *texto;
+            double valor, mil, fino;
+        };
+        const Caso casos[] = {
+            {false, "evalor", "1.500,00", 1500, 250, 6},
+            {false, "eouromil", "200", 1000, 200, 5},
+            {true, "ebruto", "20", 5400, 300, 18},
+            {true, "eteor", "75", 2250, 300, 7.5},
+            {true, "eouromil", "200", 1800, 200, 9},
+        };
+        for (const auto &[nome, forma] : ValueEntry::ways())
+            for (const Caso &c : casos)
+                QTest::addRow("%s %s: %s", c.ouro ? "gold" : "money", c.campo, nome)
+                    << c.ouro << c.campo << forma << c.texto << c.valor << c.mil << c.fino << "";
+        for (const Caso &c : casos)
+            QTest::addRow("%s %s: refused", c.ouro ? "gold" : "money", c.campo)
+                << c.ouro << c.campo << Way::RefusedTyping << ValueEntry::tooManyDigits()
+                << (c.ouro ? 2700.0 : 1000.0) << (c.ouro ? 300.0 : 250.0)
+                << (c.ouro ? 9.0 : 4.0) << "algarismos";
+        QTest::newRow("gold eteor: bound")
+            << true << "eteor" << Way::PasteText << "9.999.999.999.999" << 2700.0 << 300.0 << 9.0
+            << "em \"Teor\" não foi aceito: com ele, \"Valor\" passaria";
+    }
+    void figuresFollowEveryEntry()
+    {
+        QFETCH(bool, ouro);
+        QFETCH(QString, campo);
+        QFETCH(Way, forma);
+        QFETCH(QString, texto);
+        QFETCH(double, valor);
+        QFETCH(double, mil);
+        QFETCH(double, fino);
+        QFETCH(QString, aviso);
+        if (!ValueEntry::available(forma))
+            QSKIP("no X11 selection on this platform");
+        abrir();
+        contas(0, "20");
+        if (ouro)
+            gold("10", "300", "90", QString());
+        else
+            money("1000", "250", QString());
+        QCOMPARE(foco(), f().ehistorico);
+        ValueEntry::enter(f().findChild<AmountEdit *>(campo), forma, texto);
+        QCOMPARE(QStringLiteral("valor %1 mil %2 fino %3")
+                     .arg(f().evalor->value())
+                     .arg(f().eouromil->value())
+                     .arg(f().efino->value()),
+                 QStringLiteral("valor %1 mil %2 fino %3").arg(valor).arg(mil).arg(fino));
+        if (aviso.isEmpty()) {
+            QVERIFY2(env().messages.isEmpty(), qPrintable(env().messages.value(0).text));
+        } else {
+            QCOMPARE(env().messages.size(), 1);
+            QVERIFY2(env().messages[0].text.contains(aviso), qPrintable(env().messages[0].text));
+        }
+        env().messages.clear();
+        f().ehistorico->setFocus();
+        digitar(f().ehistorico, "X");
+        QVERIFY2(env().messages.isEmpty(), qPrintable(env().messages.value(0).text));
+        const QVariantList l = linha("1");
+        QVERIFY(!l.isEmpty());
+        QCOMPARE(QStringLiteral("valor %1 mil %2 fino %3")
+                     .arg(l[5].toDouble())
+                     .arg(l[7].toDouble())
+                     .arg(l[9].toDouble()),
+                 QStringLiteral("valor %1 mil %2 fino %3").arg(valor).arg(mil).arg(fino));
+    }
+
+    // The price a debited account's look-up proposes is a value set by code: the fine follows
+    // it and the save stores them together.
+    void proposedPriceMovesTheFine()
+    {
+        abrir();
+        contas(3, "20", "10");
+        money("1000", "250", QString());
+        QCOMPARE(f().efino->value(), 4.0);
+        ExecutarSql(DM->Con, "update parametros set precomilpadrao = 500 where codempresa = '1'");
+        DM->AbrirEmpresa("1");
+        f().ecod->setFocus();
+        f().ecod->clear();
+        QTest::keyClicks(f().ecod, "20");
+        enter(f().ecod); // left: looked up again
+        QCOMPARE(f().eouromil->value(), 500.0);
+        QCOMPARE(f().efino->value(), 2.0);
+        f().ehistorico->setFocus();
+        digitar(f().ehistorico, "X");
+        QCOMPARE(linha("2")[7].toDouble(), 500.0);
+        QCOMPARE(linha("2")[9].toDouble(), 2.0);
     }
 
     // Entering the fine rounds it (ABNT), without computing the value again.

@@ -12,6 +12,7 @@
 #include "registries/upesqcli.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
+#include "support/valueentry.h"
 #include "teclado.h"
 
 #include <QComboBox>
@@ -24,8 +25,10 @@
 #include <type_traits>
 
 using namespace Teclado;
+using ValueEntry::Way;
 
 Q_DECLARE_METATYPE(FormaLanc)
+Q_DECLARE_METATYPE(ValueEntry::Way)
 
 // The employee, expense, closing and gold-remittance postings driven from the keyboard on a
 // real database.
@@ -154,6 +157,55 @@ private:
         QCOMPARE(foco(), f.ehistorico); // the fine is computed: passed over
         digitar(f.ehistorico, "REMESSA");
     }
+    // Each form typed up to its computed figures, the history still to come: an employee
+    // credit of 500 at 250, an expense debit of 600 at 300, a closing of 30000 at 300, a
+    // remittance to the supplier and a gold remittance of 100 at 300 and purity 92.
+    TFLancamentoConta &ateAsFiguras(const QString &preparo)
+    {
+        if (preparo == "funcionario") {
+            auto &f = form<TFlancfuncionarios>();
+            abrir(f);
+            digitar(f.ecod, "5");
+            enter(f.cbtipo);
+            digitar(f.evalor, "500");
+            digitar(f.eouromil, "250");
+            return f;
+        }
+        if (preparo == "despesa") {
+            auto &f = form<TFlancDespesas>();
+            abrir(f);
+            enter(f.cbtipo);
+            digitar(f.ecod, "7");
+            digitar(f.evalor, "600");
+            digitar(f.eouromil, "300");
+            return f;
+        }
+        if (preparo == "fechamento" || preparo == "remessa") {
+            auto &f = form<TFlancFechamento>();
+            const bool fechamento = preparo == "fechamento";
+            f.Preparar(fechamento ? TFlancFechamento::Fechamento
+                                  : TFlancFechamento::LancamentoOuro,
+                       "50", "REFINADORA");
+            abrir(f);
+            enter(f.cbtipo);
+            if (fechamento) {
+                digitar(f.evalor, "30000");
+                digitar(f.eouromil, "300");
+            } else {
+                digitar(f.ebruto, "100");
+                digitar(f.eouromil, "300");
+                digitar(f.eteor, "92");
+            }
+            return f;
+        }
+        auto &f = form<TFlancremessaouro>();
+        abrir(f);
+        digitar(f.ebruto, "100");
+        digitar(f.eouromil, "300");
+        digitar(f.eteor, "92");
+        return f;
+    }
+
     void postar(FormaLanc forma)
     {
         switch (forma) {
@@ -241,7 +293,114 @@ private slots:
         QCOMPARE(foco(), f.ecod);
     }
 
-    // The fine follows the value only when the price is left; a price of 0 is refused.
+    // Value and fine follow each amount field's value whichever way it came in, and the
+    // save stores what the form shows; a figure past the bound is refused at the field that
+    // causes it, naming both.
+    void figuresFollowEveryEntry_data()
+    {
+        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<Way>("forma");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<double>("fino");
+        QTest::addColumn<QString>("aviso"); // a part of the one message shown; empty: none
+        struct Caso {
+            const char *preparo, *campo, *texto;
+            double valor, fino;
+            double valorAntes, finoAntes; // what the form held before
+        };
+        const Caso casos[] = {
+            {"funcionario", "evalor", "1.000,00", 1000, 4, 500, 2},
+            {"funcionario", "eouromil", "200", 500, 2.5, 500, 2},
+            {"despesa", "evalor", "900", 900, 3, 600, 2},
+            {"despesa", "eouromil", "200", 600, 3, 600, 2},
+            {"fechamento", "evalor", "15.000,00", 15000, 50, 30000, 100},
+            {"fechamento", "eouromil", "250", 30000, 120, 30000, 100},
+            {"remessa", "ebruto", "50", 13800, 46, 27600, 92},
+            {"remessa", "eteor", "90", 27000, 90, 27600, 92},
+            {"remessa", "eouromil", "200", 18400, 92, 27600, 92},
+            {"remessaouro", "ebruto", "50", 13800, 46, 27600, 92},
+            {"remessaouro", "eteor", "90", 27000, 90, 27600, 92},
+            {"remessaouro", "eouromil", "200", 18400, 92, 27600, 92},
+        };
+        for (const auto &[nome, forma] : ValueEntry::ways())
+            for (const Caso &c : casos)
+                QTest::addRow("%s %s: %s", c.preparo, c.campo, nome)
+                    << c.preparo << c.campo << forma << c.texto << c.valor << c.fino << "";
+        // Refused for its digits, or for what it would make of the value: back to what the
+        // field held, the figures with it.
+        for (const Caso &c : casos)
+            QTest::addRow("%s %s: refused", c.preparo, c.campo)
+                << c.preparo << c.campo << Way::RefusedTyping << ValueEntry::tooManyDigits()
+                << c.valorAntes << c.finoAntes << "algarismos";
+        QTest::newRow("remessaouro ebruto: bound")
+            << "remessaouro" << "ebruto" << Way::CtrlV << "99.999.999.999" << 27600.0 << 92.0
+            << "em \"Bruto\" não foi aceito: com ele, \"Valor\" passaria";
+        QTest::newRow("remessa eouromil: bound")
+            << "remessa" << "eouromil" << Way::Typing << "999.999.999.999" << 27600.0 << 92.0
+            << "em \"Ouro Mil\" não foi aceito: com ele, \"Valor\" passaria";
+    }
+    void figuresFollowEveryEntry()
+    {
+        QFETCH(QString, preparo);
+        QFETCH(QString, campo);
+        QFETCH(Way, forma);
+        QFETCH(QString, texto);
+        QFETCH(double, valor);
+        QFETCH(double, fino);
+        QFETCH(QString, aviso);
+        if (!ValueEntry::available(forma))
+            QSKIP("no X11 selection on this platform");
+        TFLancamentoConta &f = ateAsFiguras(preparo);
+        auto *edit = f.findChild<AmountEdit *>(campo);
+        auto *evalor = f.findChild<AmountEdit *>("evalor");
+        auto *efino = f.findChild<AmountEdit *>("efino");
+        auto *ehistorico = f.findChild<QLineEdit *>("ehistorico");
+        QVERIFY(edit && evalor && efino && ehistorico);
+        ValueEntry::enter(edit, forma, texto);
+        const QString tela =
+            QStringLiteral("valor %1 fino %2").arg(evalor->value()).arg(efino->value());
+        QCOMPARE(tela, QStringLiteral("valor %1 fino %2").arg(valor).arg(fino));
+        if (aviso.isEmpty()) {
+            QVERIFY2(env().messages.isEmpty(), qPrintable(textos().join('|')));
+        } else {
+            QCOMPARE(env().messages.size(), 1);
+            QVERIFY2(env().messages[0].text.contains(aviso), qPrintable(textos().join('|')));
+        }
+        env().messages.clear();
+        ehistorico->setFocus();
+        if (ehistorico->text().isEmpty())
+            QTest::keyClicks(ehistorico, "TESTE");
+        enter(ehistorico);
+        QVERIFY2(env().messages.isEmpty(), qPrintable(textos().join('|')));
+        const QStringList gravada = linha("1").split(' ');
+        QCOMPARE(gravada.value(5) + " " + gravada.value(9),
+                 QString::number(valor) + " " + QString::number(fino));
+    }
+
+    // Esc from Bruto, the first field typed in, stays there and changes nothing; coming into
+    // the computed value does not empty it: the remittance is saved as typed.
+    void remittanceEscFromBrutoChangesNothing()
+    {
+        auto &f = static_cast<TFlancremessaouro &>(ateAsFiguras("remessaouro"));
+        QCOMPARE(foco(), f.ehistorico);
+        f.eouromil->setFocus();
+        QTest::keyClick(f.eouromil, Qt::Key_Escape);
+        QCOMPARE(foco(), f.ebruto);
+        QTest::keyClick(f.ebruto, Qt::Key_Escape);
+        QCOMPARE(foco(), f.ebruto);
+        QCOMPARE(f.evalor->value(), 27600.0);
+        f.evalor->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(f.evalor->value(), 27600.0);
+        QCOMPARE(f.ebruto->value(), 100.0);
+        f.ehistorico->setFocus();
+        digitar(f.ehistorico, "REMESSA");
+        QVERIFY2(env().messages.isEmpty(), qPrintable(textos().join('|')));
+        QCOMPARE(linha("1"), QStringLiteral("99 D O D N 27600 100 300 92 92 REMESSA null null"));
+    }
+
+    // The fine follows the value and the price as they change; a price of 0 is refused.
     void employeeFineFollowsThePrice()
     {
         auto &f = form<TFlancfuncionarios>();
@@ -255,7 +414,7 @@ private slots:
         f.evalor->setFocus();
         QCOMPARE(f.evalor->value(), 0.0); // entering the value empties it
         digitar(f.evalor, "1000");
-        QCOMPARE(f.efino->value(), 2.0);
+        QCOMPARE(f.efino->value(), 4.0);
         QCOMPARE(foco(), f.eouromil);
         f.eouromil->selectAll();
         QTest::keyClick(f.eouromil, Qt::Key_Delete);
