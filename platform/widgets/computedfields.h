@@ -106,7 +106,7 @@ private:
     QHash<AmountEdit *, Watched> m_watched;
     QHash<const AmountEdit *, QString> m_names;
     QPointer<AmountEdit> m_cause;
-    int m_setting = 0;  // figures being set: their changes start nothing
+    int m_setting = 0; // figures being set: their changes start nothing
     int m_paused = 0;
     bool m_refused = false;
     QString m_refusedFigure;

@@ -833,7 +833,8 @@ private slots:
                                  .arg(f.etotal->value(), 0, 'g', 14);
         QVERIFY2(perto(f.eouromil->value(), mil) && perto(f.epesosolido->value(), solido) &&
                      perto(f.epesoliquido->value(), liquido) &&
-                     perto(f.epesoreal->value(), real) && std::abs(f.eteor->value() - teor) < 1e-9 &&
+                     perto(f.epesoreal->value(), real) &&
+                     std::abs(f.eteor->value() - teor) < 1e-9 &&
                      std::abs(f.egrama->value() - grama) < 1e-9 &&
                      std::abs(f.efino->value() - solido * teor / 100) < 1e-9 &&
                      std::abs(f.etotal->value() - total) < 1e-9,

@@ -19,13 +19,13 @@ namespace ValueEntry
 {
 
 enum class Way {
-    Typing,      // keys over the selected text
-    PasteText,   // AmountEdit::pasteText, what every paste comes to
-    CtrlV,       // the clipboard by Ctrl+V
-    ShiftInsert, // the clipboard by Shift+Insert
-    ContextMenu, // the clipboard by the context menu's "Colar"
+    Typing,       // keys over the selected text
+    PasteText,    // AmountEdit::pasteText, what every paste comes to
+    CtrlV,        // the clipboard by Ctrl+V
+    ShiftInsert,  // the clipboard by Shift+Insert
+    ContextMenu,  // the clipboard by the context menu's "Colar"
     MiddleButton, // the X11 selection by the middle button, into a field emptied to 0
-    SetValue,    // set by code
+    SetValue,     // set by code
     // Typed, then refused for its digits: the field goes back to the value it had.
     RefusedTyping,
     // As RefusedTyping, but the field is left before the refusal is shown.
@@ -34,11 +34,13 @@ enum class Way {
 
 inline const QList<std::pair<const char *, Way>> &ways()
 {
-    static const QList<std::pair<const char *, Way>> all = {
-        {"typing", Way::Typing},           {"pasteText", Way::PasteText},
-        {"Ctrl+V", Way::CtrlV},            {"Shift+Insert", Way::ShiftInsert},
-        {"context menu", Way::ContextMenu}, {"middle button", Way::MiddleButton},
-        {"setValue", Way::SetValue}};
+    static const QList<std::pair<const char *, Way>> all = {{"typing", Way::Typing},
+                                                            {"pasteText", Way::PasteText},
+                                                            {"Ctrl+V", Way::CtrlV},
+                                                            {"Shift+Insert", Way::ShiftInsert},
+                                                            {"context menu", Way::ContextMenu},
+                                                            {"middle button", Way::MiddleButton},
+                                                            {"setValue", Way::SetValue}};
     return all;
 }
 
