@@ -929,6 +929,57 @@ private slots:
                 f.lTotal->contentsRect().width());
     }
 
+    // The fault seen at the counter: a price per thousandth refused for the total it would
+    // make left the next customer's total unreadable until the screen was reopened. After
+    // the refusal the purchase is saved as the screen shows it, the screen keeps its width,
+    // and the next customer's total is drawn whole at the screen's own size.
+    void depoisDaRecusaOProximoTotalECerto()
+    {
+        Loja loja;
+        Tela t;
+        QVERIFY(t.ativa);
+        TFanalize &f = *t.form;
+        const int largura = f.width();
+        const qreal tamanho = f.lTotal->font().pointSizeF();
+        const auto ateOPesoReal = [&t](const char *mil) {
+            t.entra("serra");
+            t.entra("ana");
+            t.entra(mil);
+            t.entra("10");
+            t.entra("9,4");
+        };
+        ateOPesoReal("300");
+        QCOMPARE(t.foco(), f.epesoreal);
+        while (t.foco() != f.eouromil)
+            t.tecla(Qt::Key_Escape);
+        ValueEntry::enter(f.eouromil, Way::CtrlV, QStringLiteral("99.999.999.999.999"));
+        QCOMPARE(loja.env.messages.size(), 1);
+        QVERIFY2(loja.env.messages[0].text.contains("\"Ouro Mil\""),
+                 qPrintable(loja.env.messages[0].text));
+        QCOMPARE(f.eouromil->value(), 300.0);
+        QCOMPARE(f.lTotal->text(), QStringLiteral("2.425,91"));
+        loja.env.messages.clear();
+        QTest::keyClick(&f, Qt::Key_F2);
+        QVERIFY2(loja.env.messages.isEmpty(), qPrintable(loja.avisos().join('|')));
+        QCOMPARE(loja.db.count("ANALIZEOURO"), 1);
+        QVERIFY(std::abs(loja.campo("TOTALPAGO").toDouble() - 2425.9128) < 1e-6);
+        QCOMPARE(f.lTotal->text(), QStringLiteral("0,00"));
+
+        // The next customer, typed from the keyboard: 10 at 250, weighed 9,4 in liquid.
+        QCOMPARE(t.foco(), f.cbgarimpo);
+        ateOPesoReal("250");
+        QCOMPARE(t.foco(), f.epesoreal);
+        QCOMPARE(f.lTotal->text(), TextoTotalAnalise(f.etotal->value()));
+        QCOMPARE(f.lTotal->text(), QStringLiteral("2.021,59"));
+        QVERIFY2(loja.env.messages.isEmpty(), qPrintable(loja.avisos().join('|')));
+        QCOMPARE(f.width(), largura);
+        auto *rotulo = qobject_cast<FittingLabel *>(f.lTotal);
+        QVERIFY(rotulo);
+        QCOMPARE(rotulo->shownPointSize(), tamanho);
+        QVERIFY(QFontMetrics(f.lTotal->font()).horizontalAdvance(f.lTotal->text()) <=
+                f.lTotal->contentsRect().width());
+    }
+
     // Scaled for a wider screen: the fonts at 141 percent.
     void escalaDaTela()
     {
