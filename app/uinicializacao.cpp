@@ -1,6 +1,7 @@
 #include "app/uinicializacao.h"
 
 #include "app/uprincipal.h"
+#include "app/uprogressototais.h"
 #include "app/uprogramasexternos.h"
 #include "app/uvalidadatas.h"
 #include "data/alteracaoregistro.h"
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QCoreApplication>
-#include <QProgressDialog>
 #include <QTextStream>
 #include <QTimer>
 #include <exception>
@@ -278,20 +278,13 @@ void TInicializacao::garantirParametros()
 void TInicializacao::AtualizarBanco()
 {
     // What the upgrade could not mend does not stop the shop; it goes to the error log.
-    // Filling the ledger totals of a large database takes minutes: shown as it goes.
-    std::unique_ptr<QProgressDialog> progresso;
-    const QStringList pendencias = ::AtualizarBanco([&progresso](int feitos, int total) {
-        if (!progresso) {
-            progresso = std::make_unique<QProgressDialog>(
-                QStringLiteral("Calculando os totais dos lançamentos..."), QString(), 0, total);
-            progresso->setWindowTitle(QStringLiteral("Atualização do banco de dados"));
-            progresso->setMinimumDuration(0);
-            // Its contents' one size: the whole title in the bar, no resize handle below.
-            ScreenFit::fixToContents(progresso.get());
-        }
-        progresso->setMaximum(total);
-        progresso->setValue(feitos);
-        QCoreApplication::processEvents();
+    // Filling the ledger totals of a large database takes minutes: shown as it goes, and the
+    // user may stop it (the next start goes on from there), as may the end of the program.
+    std::unique_ptr<TFprogressoTotais> progresso;
+    const QStringList pendencias = ::AtualizarBanco([&progresso](const AndamentoTotais &a) {
+        if (!progresso)
+            progresso = std::make_unique<TFprogressoTotais>();
+        return progresso->mostrar(a);
     });
     progresso.reset();
     if (!pendencias.isEmpty())

@@ -136,10 +136,12 @@ SchemaTable totaisTrecho()
 
 SchemaTable totaisControle()
 {
-    // One row once the totals are filled: the months kept whole, and the fold's lock.
+    // Row 1 once the totals are filled: the months kept whole, and the fold's lock. Row 2
+    // while a check waits for that lock (PEDIDO, when it asked). Row 3 while the totals are
+    // filled or not yet checked after a fill.
     return table("TOTAIS_CONTROLE",
                  {one(col("ID", Integer)), cols({"INICIO", "FIM"}, Date),
-                  one(colNotNull("TRAVA", Integer, "0"))},
+                  one(colNotNull("TRAVA", Integer, "0")), one(col("PEDIDO", Timestamp))},
                  {"ID"});
 }
 

@@ -5,6 +5,7 @@
 #include "data/schema.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "platform/env/environment.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -426,14 +427,14 @@ void TAtualizaBanco::Nivel30()
                     QStringLiteral("PRECOMILCLIENTEOURONEW"), 10);
 }
 
-void TAtualizaBanco::AtualizarBanco(const ProgressoTotais &progressoTotais)
+void TAtualizaBanco::AtualizarBanco(const AcompanharTotais &acompanharTotais)
 {
     {
         LeituraUnica leitura(*this);
         AtualizarEsquema();
     }
     // The totals' fill and check run their own transactions.
-    PrepararTotais(progressoTotais);
+    PrepararTotais(acompanharTotais);
 }
 
 void TAtualizaBanco::AtualizarEsquema()
@@ -602,7 +603,7 @@ void TAtualizaBanco::AtualizarEsquema()
     ConciliarEsquema();
 }
 
-void TAtualizaBanco::PrepararTotais(const ProgressoTotais &progresso)
+void TAtualizaBanco::PrepararTotais(const AcompanharTotais &acompanhar)
 {
     if (!TabelaExiste(QStringLiteral("TOTAIS_CONTROLE")))
         return;
@@ -622,18 +623,59 @@ void TAtualizaBanco::PrepararTotais(const ProgressoTotais &progresso)
                                 .arg(t.name, t.table, t.header, t.body));
             ExecutarComando(QStringLiteral("DELETE FROM TOTAIS_CONTROLE"));
         }
-        // Totals kept for the last year only, before the stretch starts of the whole ledger
-        // were listed, are filled again over the whole ledger.
-        if (TotaisProntos())
+        // Filled and checked: nothing more, and no connection of its own. (Totals kept for the
+        // last year only, before the stretch starts of the whole ledger were listed, have no
+        // stretch starts: they are filled again over the whole ledger.)
+        if (ValorSql(m_db, QStringLiteral("select 1 from rdb$database where exists (select 1 "
+                                          "from TOTAIS_CONTROLE where ID = 1) and exists (select "
+                                          "1 from TOTAIS_TRECHO) and not exists (select 1 from "
+                                          "TOTAIS_CONTROLE where ID = 3)"))
+                .isValid())
             return;
-        if (!PreencherTotais(progresso))
-            return;
-        VerificacaoTotais verificacao;
-        verificacao.progresso = progresso;
-        VerificarTotais(verificacao);
-        for (const LinhaCorrigida &l : verificacao.corrigidas)
-            m_pendencias << QStringLiteral("Totais dos lançamentos corrigidos: ") +
-                                DescreverLinhaCorrigida(l);
+        const ResultadoPreparacao r =
+            ::PrepararTotais(DM->location(), Environment::instance().today(), acompanhar);
+        const bool preenchendo = r.andamento.etapa == AndamentoTotais::Etapa::Preenchendo;
+        const QString onde = r.andamento.total > 0
+                                 ? QStringLiteral(" (%1 %2 de %3)")
+                                       .arg(preenchendo ? QStringLiteral("mês")
+                                                        : QStringLiteral("trecho"))
+                                       .arg(std::min(r.andamento.feitos + 1, r.andamento.total))
+                                       .arg(r.andamento.total)
+                                 : QString();
+        switch (r.fim) {
+        case ResultadoPreparacao::Fim::Pronta:
+        case ResultadoPreparacao::Fim::Ocupada:
+            break;
+        case ResultadoPreparacao::Fim::Feita:
+            for (const LinhaCorrigida &l : r.corrigidas)
+                m_pendencias << QStringLiteral("Totais dos lançamentos corrigidos: ") +
+                                    DescreverLinhaCorrigida(l);
+            break;
+        case ResultadoPreparacao::Fim::Interrompida:
+            m_pendencias << (preenchendo
+                                 ? QStringLiteral("Preenchimento dos totais dos lançamentos "
+                                                  "interrompido%1: os meses já calculados ficam "
+                                                  "gravados e a próxima abertura do programa "
+                                                  "continua de onde parou.")
+                                       .arg(onde)
+                                 : QStringLiteral("Verificação dos totais dos lançamentos "
+                                                  "interrompida%1: os totais estão preenchidos e "
+                                                  "a próxima abertura do programa verifica de "
+                                                  "novo.")
+                                       .arg(onde));
+            break;
+        case ResultadoPreparacao::Fim::Falhou:
+            m_pendencias << (preenchendo
+                                 ? QStringLiteral("Totais dos lançamentos não preenchidos%1: ")
+                                       .arg(onde)
+                                 : QStringLiteral("Verificação dos totais dos lançamentos não "
+                                                  "concluída%1 (os totais estão preenchidos; a "
+                                                  "próxima abertura do programa verifica de "
+                                                  "novo): ")
+                                       .arg(onde)) +
+                                r.erro;
+            break;
+        }
     } catch (const DatabaseError &e) {
         m_pendencias << QStringLiteral("Totais dos lançamentos não preenchidos: ") + e.message();
     }
@@ -850,9 +892,9 @@ void TAtualizaBanco::AjustarCachePaginas()
     }
 }
 
-QStringList AtualizarBanco(const ProgressoTotais &progressoTotais)
+QStringList AtualizarBanco(const AcompanharTotais &acompanharTotais)
 {
     TAtualizaBanco atualizacao(DM->Con);
-    atualizacao.AtualizarBanco(progressoTotais);
+    atualizacao.AtualizarBanco(acompanharTotais);
     return atualizacao.Pendencias();
 }

@@ -36,7 +36,7 @@ public:
 
     // Runs the ladder, then the every-start steps. Throws DatabaseError (the levels done so
     // far stay done).
-    void AtualizarBanco(const ProgressoTotais &progressoTotais = {});
+    void AtualizarBanco(const AcompanharTotais &acompanharTotais = {});
 
     // The last every-start step: compares the catalogue with the declared layout and mends
     // it. Missing sequences, tables (with their foreign keys), columns, indexes and triggers
@@ -56,10 +56,12 @@ public:
     void RemoverContasRestritasRepetidas();
 
     // After the layout: the stored ledger totals, when missing, are filled from CONTA and
-    // then checked against it, each step told to `progresso`. Totals kept by an earlier form
-    // of their trigger are filled again with the declared one. A failure is listed in
+    // then checked against it (PrepararTotais of data/utotaislancamentos, on a connection and a
+    // thread of its own, shown to `acompanhar`, which can stop it); a fill or check an earlier
+    // start did not finish is taken up. Totals kept by an earlier form of their trigger are
+    // filled again with the declared one. What was cut short or failed is listed in
     // Pendencias(): the sums go the plain way meanwhile.
-    void PrepararTotais(const ProgressoTotais &progresso = {});
+    void PrepararTotais(const AcompanharTotais &acompanhar = {});
 
     // What the every-start steps left different from the declared layout, one line each.
     const QStringList &Pendencias() const { return m_pendencias; }
@@ -125,4 +127,4 @@ private:
 
 // Runs the ladder on the main connection DM->Con and answers what it left different from the
 // declared layout (for the error log). Throws DatabaseError.
-QStringList AtualizarBanco(const ProgressoTotais &progressoTotais = {});
+QStringList AtualizarBanco(const AcompanharTotais &acompanharTotais = {});

@@ -422,8 +422,11 @@ bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
             g.bruto += q.value(colunas + 3).toDouble();
             g.linhas += q.value(colunas + 4).toLongLong();
         }
-        if (!marcada)
+        if (!marcada) {
+            // Its stretch start went (the months kept whole moved): read them again.
+            TrechosMudaram();
             continue;
+        }
         for (const GrupoTotais &g : lidos)
             // Groups whose postings all went away leave rows of no postings behind.
             if (g.linhas != 0)

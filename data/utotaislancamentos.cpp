@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/transacaodireta.h"
 #include "data/udm.h"
+#include "data/uestatisticasindices.h"
 #include "data/ufuncoes.h"
 #include "data/ulogerro.h"
 #include "platform/env/environment.h"
@@ -12,11 +13,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -169,17 +173,75 @@ QString fonteDobra(const QString &onde)
                           "t.ATE <= coalesce(g.P, date '9999-12-31') where t.ATE is not null");
 }
 
-// The accounts a fold's step takes: a run of codes in the collation's order, or the null code.
+// The accounts a fold's step takes: a run of codes in the collation's order, or the null code;
+// with `limite`, only the deltas of the transactions numbered below it (those that started
+// before the fold), so that a fold under steady posting ends.
 struct ContasDoPasso {
     bool nulo = false;
     QString de, ate;
+    QString limite;
 
     QString onde() const
     {
-        return nulo ? QStringLiteral("CODIGO is null")
-                    : QStringLiteral("CODIGO >= ? and CODIGO <= ?");
+        QString o = nulo ? QStringLiteral("CODIGO is null")
+                         : QStringLiteral("CODIGO >= ? and CODIGO <= ?");
+        if (!limite.isEmpty())
+            o += QStringLiteral(" and RDB$RECORD_VERSION < ?");
+        return o;
     }
-    QStringList parametros() const { return nulo ? QStringList() : QStringList{de, ate}; }
+    QStringList parametros() const
+    {
+        QStringList p = nulo ? QStringList() : QStringList{de, ate};
+        if (!limite.isEmpty())
+            p << limite;
+        return p;
+    }
+};
+
+// The waiting deltas of an account: how many, and the stretch start of the oldest dated one
+// (invalid: undated only).
+struct PendenteDobra {
+    QVariant conta;
+    qint64 deltas = 0;
+    QDate maisAntigo;
+};
+
+// Takes from the front of `fila` the accounts of one step of about `linhas` merged rows (an
+// account's deltas times the stretch starts after its oldest; one account at least); the
+// null code goes in a step of its own.
+ContasDoPasso tirarContas(QList<PendenteDobra> &fila, const QList<QDate> &trechos, double linhas)
+{
+    ContasDoPasso contas;
+    contas.nulo = fila.first().conta.isNull();
+    contas.de = fila.first().conta.toString();
+    double somadas = 0;
+    while (!fila.isEmpty() && somadas < linhas) {
+        const PendenteDobra c = fila.takeFirst();
+        const qint64 depois =
+            c.maisAntigo.isValid()
+                ? trechos.cend() - std::upper_bound(trechos.cbegin(), trechos.cend(), c.maisAntigo)
+                : 0;
+        somadas += double(c.deltas) * double(std::max<qint64>(1, depois));
+        if (contas.nulo)
+            break;
+        contas.ate = c.conta.toString();
+    }
+    return contas;
+}
+
+// The size of a fold's steps: LinhasPorPassoDaDobra at first, then growing or shrinking with
+// the pace of the last step towards SegundosPorPassoDaDobra (that count overstates the rows
+// when an account's deltas share keys), never below the first size and at most 1,000 times it.
+struct RitmoDobra {
+    double escala = 1;
+    double linhas() const { return double(LinhasPorPassoDaDobra) * escala; }
+    void passou(qint64 ms)
+    {
+        if (SegundosPorPassoDaDobra <= 0)
+            return;
+        const double ritmo = SegundosPorPassoDaDobra / std::max(ms / 1000.0, 0.01);
+        escala = std::clamp(escala * std::clamp(ritmo, 0.5, 4.0), 1.0, 1000.0);
+    }
 };
 
 QList<QDate> trechosDoMes(const QDate &mes, const QList<int> &dias)
@@ -214,16 +276,28 @@ public:
                 data(QStringLiteral("select FIM from TOTAIS_CONTROLE where ID = 1"))};
     }
 
-    // The waiting deltas of each account (a null code first, then in the collation's order):
-    // how many, and the stretch start of the oldest dated one (invalid: undated only).
-    struct Pendente {
-        QVariant conta;
-        qint64 deltas = 0;
-        QDate maisAntigo;
-    };
-    QList<Pendente> pendentes()
+    // Whether a check asked the folds to make way, not long ago (TOTAIS_CONTROLE row 2).
+    bool verificacaoPediu()
     {
-        QList<Pendente> p;
+        return m_tr
+            .Executar(QStringLiteral("select 1 from TOTAIS_CONTROLE where ID = 2 and PEDIDO > "
+                                     "dateadd(%1 second to current_timestamp)")
+                          .arg(-PedidoVerificacaoSegundos))
+            .isValid();
+    }
+
+    // This transaction's number: the deltas of the transactions below it are the ones that
+    // could be committed before it started.
+    QString numero()
+    {
+        return m_tr.Executar(QStringLiteral("select current_transaction from rdb$database"))
+            .toString();
+    }
+
+    // The waiting deltas of each account (a null code first, then in the collation's order).
+    QList<PendenteDobra> pendentes()
+    {
+        QList<PendenteDobra> p;
         for (const QVariantList &l : m_tr.Consultar(
                  QStringLiteral("select CODIGO, count(*), min(MES) from TOTAIS_DELTA "
                                 "group by CODIGO order by CODIGO nulls first")))
@@ -245,12 +319,54 @@ public:
                       contas.parametros());
     }
 
-    // Every delta this snapshot sees, in this transaction.
+    // Every delta this snapshot sees, in this transaction, by runs of accounts as the
+    // background fold's steps take them: one statement over every delta makes the engine read
+    // every saldo row of an account for each row it merges.
     void dobrar()
     {
-        m_tr.Executar(somarAoSaldo(fonteDobra(QStringLiteral("1 = 1")), QStringLiteral("d.A")));
-        m_tr.Executar(QStringLiteral("delete from TOTAIS_DELTA"));
+        QList<PendenteDobra> fila = pendentes();
+        const QList<QDate> t = trechos();
+        RitmoDobra ritmo;
+        while (!fila.isEmpty()) {
+            QElapsedTimer tempo;
+            tempo.start();
+            dobrarContas(tirarContas(fila, t, ritmo.linhas()));
+            ritmo.passou(tempo.elapsed());
+        }
         etapa("dobra");
+    }
+
+    // Whether a posting is dated before the first stretch start (imported later with an old
+    // date): a sum there would read it from CONTA every time.
+    bool lancamentosAntesDosTrechos()
+    {
+        const QDate primeiro = data(QStringLiteral("select min(ATE) from TOTAIS_TRECHO"));
+        return primeiro.isValid() &&
+               m_tr.Executar(QStringLiteral("select first 1 1 from CONTA where DATA < ? and "
+                                            "IDCONTA <> '0'"),
+                             {texto(primeiro)})
+                   .isValid();
+    }
+
+    // Makes the stretch starts of the months before the first one that postings dated there
+    // need, as the fill makes an older month's. Every delta this snapshot sees must be folded
+    // first: the new saldo rows come from the postings it sees.
+    void acrescentarTrechosAntigos()
+    {
+        const QDate primeiro = data(QStringLiteral("select min(ATE) from TOTAIS_TRECHO"));
+        if (!primeiro.isValid())
+            return;
+        const QDate antigo = data(QStringLiteral("select min(DATA) from CONTA where DATA < ? and "
+                                                 "IDCONTA <> '0'"),
+                                  {texto(primeiro)});
+        if (!antigo.isValid())
+            return;
+        QDate anterior;
+        for (QDate mes = InicioDoMes(antigo); mes < InicioDoMes(primeiro); mes = mes.addMonths(1))
+            for (const QDate &t : trechosDoMes(mes, DiasDoMes(lancamentosDoMes(mes)))) {
+                preencher(anterior, t);
+                anterior = t;
+            }
     }
 
     // Mends the saldo rows at `ate` from those at `de` (invalid: from every earlier posting)
@@ -378,23 +494,23 @@ bool moverDevido(const JanelaTotais &j, const JanelaTotais &alvo)
     return j.fim < alvo.fim || j.inicio < std::min(alvo.inicio, InicioDoMes(j.fim));
 }
 
-// Folds in steps, each its own transaction under the lock: a step merges every waiting delta
-// of a run of accounts, deletes them and commits, so the waiting deltas drop as it goes and
-// every commit leaves the totals equal to the ledger. A step holds about LinhasPorPassoDaDobra
-// merged rows at first (an account's deltas times the stretch starts after its oldest), or
-// one account's deltas when they are more; the next steps grow or shrink with the pace of the
-// last one, towards SegundosPorPassoDaDobra each (that count overstates the rows when an
-// account's deltas share keys). Moving the months kept whole comes last, with whatever came
-// in meanwhile folded in the same transaction (a new stretch start is made from the last one
-// and the postings, so no delta before it may wait). `parar` set: ends between two steps.
-// `passos`: how many steps it committed.
+// Folds in steps, each its own transaction under the lock: a step merges the waiting deltas
+// of a run of accounts (tirarContas, RitmoDobra), deletes them and commits, so the waiting
+// deltas drop as it goes and every commit leaves the totals equal to the ledger. Only the
+// deltas of transactions that started before the fold: postings that come meanwhile wait for
+// the next one. A check that asked for the totals (VerificarTotais) stops it between two
+// steps. Moving the months kept whole, and making the stretch starts of postings dated before
+// the first one, come last, with whatever came in meanwhile folded in the same transaction (a
+// new stretch start is made from the postings, so no delta before it may wait). `parar` set:
+// ends between two steps. `passos`: how many steps it committed.
 ResultadoDobra dobrarEm(isc_db_handle banco, const QDate &hoje,
                         const std::atomic<bool> *parar = nullptr, int *passos = nullptr)
 {
     try {
-        std::optional<QList<OperacaoTotais::Pendente>> fila;
+        std::optional<QList<PendenteDobra>> fila;
         QList<QDate> trechos;
-        double escala = 1;
+        QString limite;
+        RitmoDobra ritmo;
         for (;;) {
             QElapsedTimer tempo;
             tempo.start();
@@ -402,45 +518,36 @@ ResultadoDobra dobrarEm(isc_db_handle banco, const QDate &hoje,
             const JanelaTotais j = op.travar();
             if (!j.valida())
                 return ResultadoDobra::SemTotais;
+            if (op.verificacaoPediu())
+                return ResultadoDobra::Ocupada;
             if (!fila) {
                 fila = op.pendentes();
                 trechos = op.trechos();
+                limite = op.numero();
             }
-            if (fila->isEmpty() || (parar && *parar)) {
+            const bool parado = parar && *parar;
+            if (fila->isEmpty() || parado) {
                 const JanelaTotais alvo = JanelaTotaisPara(hoje);
-                if (fila->isEmpty() && moverDevido(j, alvo)) {
+                const bool mover = !parado && moverDevido(j, alvo);
+                const bool antigos = !parado && op.lancamentosAntesDosTrechos();
+                if (mover || antigos) {
                     op.dobrar();
-                    op.mover(j, alvo);
+                    if (mover)
+                        op.mover(j, alvo);
+                    if (antigos)
+                        op.acrescentarTrechosAntigos();
                     op.tr().Confirmar();
                 }
                 return ResultadoDobra::Feita;
             }
-            ContasDoPasso contas;
-            contas.nulo = fila->first().conta.isNull();
-            contas.de = fila->first().conta.toString();
-            qint64 linhas = 0;
-            while (!fila->isEmpty() && linhas < LinhasPorPassoDaDobra * escala) {
-                const OperacaoTotais::Pendente c = fila->takeFirst();
-                const qint64 depois =
-                    c.maisAntigo.isValid()
-                        ? trechos.cend() -
-                              std::upper_bound(trechos.cbegin(), trechos.cend(), c.maisAntigo)
-                        : 0;
-                linhas += c.deltas * std::max<qint64>(1, depois);
-                if (contas.nulo)
-                    break;
-                contas.ate = c.conta.toString();
-            }
+            ContasDoPasso contas = tirarContas(*fila, trechos, ritmo.linhas());
+            contas.limite = limite;
             op.dobrarContas(contas);
             etapa("dobra");
             op.tr().Confirmar();
             if (passos)
                 ++*passos;
-            if (SegundosPorPassoDaDobra > 0) {
-                const double ritmo =
-                    SegundosPorPassoDaDobra / std::max(tempo.elapsed() / 1000.0, 0.01);
-                escala = std::clamp(escala * std::clamp(ritmo, 0.5, 4.0), 1.0, 1000.0);
-            }
+            ritmo.passou(tempo.elapsed());
         }
     } catch (const FalhaTransacao &f) {
         if (f.conflito)
@@ -543,6 +650,9 @@ void dobrarEmSegundoPlano(std::shared_ptr<EstadoDobra> e)
             }
             int passos = 0;
             dobrarEm(banco, p.hoje, &e->pararPassos, &passos);
+            // Between two folds the stretch starts stay as they are; another workstation's
+            // fold may have moved them, and this one's is the moment to read them again.
+            TrechosMudaram();
             if (passos > 0 && !e->pararPassos)
                 varrerDobra(banco, p.hoje);
         } catch (const DatabaseError &) {
@@ -574,9 +684,57 @@ std::shared_ptr<EstadoDobra> estadoDobra()
     return dobraAtual;
 }
 
+// A line of the command-line switch, written at once: its output may go to a file, which
+// would hold it back until the end (a check can take minutes).
+void dizer(const char *formato, ...)
+{
+    va_list argumentos;
+    va_start(argumentos, formato);
+    std::vprintf(formato, argumentos);
+    va_end(argumentos);
+    std::fflush(stdout);
+}
+
 QString letraOuNulo(const QString &l)
 {
     return l.isNull() ? QStringLiteral("nulo") : QLatin1Char('"') + l + QLatin1Char('"');
+}
+
+// A check waiting for the fold's lock asks the folds to make way (row 2 of TOTAIS_CONTROLE,
+// its time by the server's clock): each fold stops before its next step and none starts,
+// so the check gets in within a step, where a fold of many steps would otherwise retake the
+// lock right after each commit. In a transaction of its own: the check's snapshot starts
+// after it. Another check asking at the same moment asks for both.
+void pedirPassagem(isc_db_handle banco)
+{
+    try {
+        TransacaoDireta tr(banco, 0);
+        tr.Executar(QStringLiteral("update or insert into TOTAIS_CONTROLE (ID, PEDIDO) values "
+                                   "(2, current_timestamp) matching (ID)"));
+        tr.Confirmar();
+    } catch (const FalhaTransacao &) {
+    }
+}
+
+// Once the check holds the lock, or gives up: the folds go on as soon as it ends.
+void retirarPedido(isc_db_handle banco)
+{
+    try {
+        TransacaoDireta tr(banco, 0);
+        tr.Executar(QStringLiteral("delete from TOTAIS_CONTROLE where ID = 2"));
+        tr.Confirmar();
+    } catch (const FalhaTransacao &) {
+    }
+}
+
+// The two figures with the decimals that tell them apart, `minimo` at least (a difference the
+// check mends can hide below the usual precision).
+std::pair<QString, QString> figurasDistintas(const QLocale &br, double a, double b, int minimo)
+{
+    int casas = minimo;
+    while (a != b && casas < 12 && br.toString(a, 'f', casas) == br.toString(b, 'f', casas))
+        ++casas;
+    return {br.toString(a, 'f', casas), br.toString(b, 'f', casas)};
 }
 
 } // namespace
@@ -687,67 +845,281 @@ PlanoTotais PlanejarTotais(const TrechosTotais &t, const QDate &antes)
     return p;
 }
 
-PlanoTotais PlanejarTotais(const QDate &antes)
+namespace
 {
-    return PlanejarTotais(LerTrechosTotais(antes), antes);
+// The stretch starts kept, as the sums plan from them (see TrechosMudaram), of the database
+// they were read from.
+struct TrechosLidos {
+    QString banco;
+    QList<QDate> trechos;
+    QDate fim;
+};
+std::mutex trechosMutex;
+std::optional<TrechosLidos> trechosLidos;
+
+// The copy, read now when there is none for this database; none while the totals are missing.
+std::optional<TrechosLidos> trechosGuardados()
+{
+    const QString banco = DM->location().connectionString();
+    {
+        std::lock_guard<std::mutex> l(trechosMutex);
+        if (trechosLidos && trechosLidos->banco == banco)
+            return trechosLidos;
+    }
+    QSqlQuery q(DM->Con);
+    q.setForwardOnly(true);
+    // A database the upgrade has not reached has no such table: the plain sums answer.
+    if (!q.exec(QStringLiteral("select t.ATE, c.FIM from TOTAIS_TRECHO t join TOTAIS_CONTROLE c "
+                               "on c.ID = 1 order by t.ATE")))
+        return std::nullopt;
+    TrechosLidos lidos{banco, {}, {}};
+    while (q.next()) {
+        lidos.trechos << q.value(0).toDate();
+        lidos.fim = q.value(1).toDate();
+    }
+    if (lidos.trechos.isEmpty())
+        return std::nullopt;
+    std::lock_guard<std::mutex> l(trechosMutex);
+    trechosLidos = lidos;
+    return lidos;
+}
+} // namespace
+
+void TrechosMudaram()
+{
+    std::lock_guard<std::mutex> l(trechosMutex);
+    trechosLidos.reset();
 }
 
-bool PreencherTotais(const ProgressoTotais &progresso)
+PlanoTotais PlanejarTotais(const QDate &antes)
 {
-    const JanelaTotais j = JanelaTotaisPara(Environment::instance().today());
+    const std::optional<TrechosLidos> lidos = trechosGuardados();
+    if (!lidos)
+        return {};
+    TrechosTotais t;
+    if (!antes.isValid()) {
+        t.anterior = lidos->fim;
+    } else {
+        const auto seguinte =
+            std::upper_bound(lidos->trechos.cbegin(), lidos->trechos.cend(), antes);
+        if (seguinte != lidos->trechos.cbegin())
+            t.anterior = *(seguinte - 1);
+        if (seguinte != lidos->trechos.cend())
+            t.seguinte = *seguinte;
+    }
+    return PlanejarTotais(t, antes);
+}
+
+namespace
+{
+enum class Preenchimento { Feito, Ocupado, Interrompido };
+
+// Fills the totals month by month, each month in a transaction of its own under the lock of
+// row 3 of TOTAIS_CONTROLE, which holds the fill's months kept whole and TRAVA 0 until the
+// last month, which makes row 1 (the totals are there) and sets TRAVA 1 (filled, not yet
+// checked: the check removes row 3). No sum reads the stretch starts made so far without row
+// 1, and a fill cut short is taken up again from the month after the last one made
+// (`retomado`). Each month's saldo rows come from the last stretch start before it and the
+// postings in its snapshot, whose deltas it removes (those dated from that stretch start to
+// its own last one, and at the last month every later or undated one): a change committed
+// after it keeps its delta, and the fold adds it once the totals are there. `parar` set:
+// ends between two months.
+Preenchimento preencherEm(isc_db_handle banco, const QDate &hoje, const ProgressoTotais &progresso,
+                          const std::atomic<bool> *parar = nullptr, bool *retomado = nullptr)
+{
     try {
-        OperacaoTotais op(HandleDoBanco(DM->Con));
-        if (op.tr().Executar(QStringLiteral("select 1 from TOTAIS_CONTROLE where ID = 1")).isValid())
-            return false;
-        // Taken first: a second workstation filling at the same moment stops here.
-        op.tr().Executar(QStringLiteral("insert into TOTAIS_CONTROLE (ID, INICIO, FIM, TRAVA) "
-                                        "values (1, ?, ?, 0)"),
-                         {texto(j.inicio), texto(j.fim)});
-        op.tr().Executar(QStringLiteral("delete from TOTAIS_SALDO"));
-        op.tr().Executar(QStringLiteral("delete from TOTAIS_DELTA"));
-        op.tr().Executar(QStringLiteral("delete from TOTAIS_TRECHO"));
+        JanelaTotais j;
+        {
+            OperacaoTotais op(banco);
+            if (op.tr().Executar(QStringLiteral("select 1 from TOTAIS_CONTROLE where ID = 1"))
+                    .isValid())
+                return Preenchimento::Ocupado;
+            const QList<QVariantList> feito = op.tr().Consultar(
+                QStringLiteral("select INICIO, FIM from TOTAIS_CONTROLE where ID = 3 and TRAVA = 0"));
+            if (!feito.isEmpty()) {
+                j = {QDate::fromString(feito.first().value(0).toString(), Qt::ISODate),
+                     QDate::fromString(feito.first().value(1).toString(), Qt::ISODate)};
+                if (retomado)
+                    *retomado = true;
+            } else {
+                j = JanelaTotaisPara(hoje);
+                op.tr().Executar(QStringLiteral("delete from TOTAIS_CONTROLE where ID = 3"));
+                // Taken first: a second workstation filling at the same moment stops here.
+                op.tr().Executar(QStringLiteral("insert into TOTAIS_CONTROLE (ID, INICIO, FIM, "
+                                                "TRAVA) values (3, ?, ?, 0)"),
+                                 {texto(j.inicio), texto(j.fim)});
+                op.tr().Executar(QStringLiteral("delete from TOTAIS_SALDO"));
+                op.tr().Executar(QStringLiteral("delete from TOTAIS_DELTA"));
+                op.tr().Executar(QStringLiteral("delete from TOTAIS_TRECHO"));
+                op.tr().Confirmar();
+            }
+        }
         // From the month of the first dated posting; a young ledger, from the months kept
         // whole.
-        const QDate primeiro = InicioDoMes(op.data(QStringLiteral(
-            "select min(DATA) from CONTA where DATA is not null and IDCONTA <> '0'")));
-        const QDate inicio = primeiro.isValid() ? std::min(primeiro, j.inicio) : j.inicio;
+        QDate inicio;
+        {
+            OperacaoTotais op(banco);
+            inicio = InicioDoMes(op.data(QStringLiteral("select min(ATE) from TOTAIS_TRECHO")));
+            if (!inicio.isValid()) {
+                const QDate primeiro = InicioDoMes(op.data(QStringLiteral(
+                    "select min(DATA) from CONTA where DATA is not null and IDCONTA <> '0'")));
+                inicio = primeiro.isValid() ? std::min(primeiro, j.inicio) : j.inicio;
+            }
+        }
         int total = 0;
         for (QDate mes = inicio; mes <= j.fim; mes = mes.addMonths(1))
             ++total;
-        int feitos = 0;
-        if (progresso)
-            progresso(feitos, total);
-        QDate anterior;
-        for (QDate mes = inicio; mes <= j.fim; mes = mes.addMonths(1)) {
-            const QList<int> dias = mes == j.fim       ? QList<int>{1}
+        for (bool primeiro = true;; primeiro = false) {
+            if (parar && *parar)
+                return Preenchimento::Interrompido;
+            OperacaoTotais op(banco);
+            // The fill's lock: another workstation filling or taking it up stops here.
+            op.tr().Executar(QStringLiteral("update TOTAIS_CONTROLE set TRAVA = 0 where ID = 3 "
+                                            "and TRAVA = 0"));
+            if (!op.tr()
+                     .Executar(QStringLiteral("select 1 from TOTAIS_CONTROLE where ID = 3 and "
+                                              "TRAVA = 0"))
+                     .isValid())
+                return Preenchimento::Ocupado;
+            const QDate ultimo = op.data(QStringLiteral("select max(ATE) from TOTAIS_TRECHO"));
+            const QDate mes = ultimo.isValid() ? InicioDoMes(ultimo).addMonths(1) : inicio;
+            int feitos = 0;
+            for (QDate m = inicio; m < mes; m = m.addMonths(1))
+                ++feitos;
+            if (progresso && primeiro)
+                progresso(feitos, total);
+            const bool final = mes >= j.fim;
+            const QList<int> dias = final            ? QList<int>{1}
                                     : mes < j.inicio ? DiasDoMes(op.lancamentosDoMes(mes))
                                                      : todosOsDias();
+            QDate anterior = ultimo;
             for (const QDate &t : trechosDoMes(mes, dias)) {
                 op.preencher(anterior, t);
                 anterior = t;
             }
-            ++feitos;
-            if (progresso && feitos < total)
-                progresso(feitos, total);
+            const QString desde = ultimo.isValid() ? QStringLiteral("MES >= ?") : QStringLiteral("1 = 1");
+            const QStringList p = ultimo.isValid() ? QStringList{texto(ultimo)} : QStringList();
+            if (final) {
+                op.tr().Executar(QStringLiteral("delete from TOTAIS_DELTA where MES is null or ") +
+                                     desde,
+                                 p);
+                op.tr().Executar(QStringLiteral("insert into TOTAIS_CONTROLE (ID, INICIO, FIM, "
+                                                "TRAVA) values (1, ?, ?, 0)"),
+                                 {texto(j.inicio), texto(anterior)});
+                op.tr().Executar(QStringLiteral("update TOTAIS_CONTROLE set TRAVA = 1 where ID = 3"));
+            } else {
+                op.tr().Executar(QStringLiteral("delete from TOTAIS_DELTA where MES < ? and ") +
+                                     desde,
+                                 QStringList{texto(anterior)} + p);
+            }
+            op.tr().Confirmar();
+            if (progresso)
+                progresso(final ? total : feitos + 1, total);
+            etapa("preenchimento");
+            if (final) {
+                TrechosMudaram();
+                return Preenchimento::Feito;
+            }
         }
-        op.tr().Confirmar();
-        // The saldo rows' indexes were built empty: the plans need their statistics now.
-        DM->AtualizarEstatisticasIndices();
-        if (progresso)
-            progresso(total, total);
-        return true;
     } catch (const FalhaTransacao &f) {
         if (f.conflito)
+            return Preenchimento::Ocupado;
+        throw;
+    }
+}
+
+// Mends the stored totals against the ledger, on `banco` (see VerificarTotais). At the end a
+// fill's "not yet checked" row goes.
+int verificarEm(isc_db_handle banco, const QDate &hoje, VerificacaoTotais &v)
+{
+    QElapsedTimer esperando;
+    esperando.start();
+    bool avisado = false;
+    // While it waits, the request is renewed well before it goes stale.
+    QElapsedTimer pedido;
+    for (;;) {
+        v.corrigidas.clear();
+        v.zeradas = 0;
+        try {
+            if (v.esperaSegundos > 0 &&
+                (!pedido.isValid() || pedido.elapsed() > PedidoVerificacaoSegundos * 1000 / 4)) {
+                pedirPassagem(banco);
+                pedido.start();
+            }
+            // Waiting on the lock row ends as soon as its holder ends; a snapshot then
+            // conflicts with what it committed and starts again, and by then a fold that saw
+            // the request has stopped.
+            const int restante = v.esperaSegundos - int(esperando.elapsed() / 1000);
+            OperacaoTotais op(banco, std::clamp(restante, 0, 10));
+            JanelaTotais j = op.travar();
+            if (pedido.isValid())
+                retirarPedido(banco);
+            if (!j.valida())
+                return -1;
+            op.dobrar();
+            j = op.mover(j, JanelaTotaisPara(hoje));
+            op.acrescentarTrechosAntigos();
+            const QList<QDate> trechos = op.trechos();
+            const int total = int(trechos.size());
+            if (v.progresso)
+                v.progresso(0, total);
+            int mendados = 0;
+            QDate anterior;
+            for (int i = 0; i < total; ++i) {
+                if (v.parar && *v.parar)
+                    throw FalhaTransacao{DatabaseError(QStringLiteral("Verificação interrompida.")),
+                                         false, false};
+                mendados += op.passo(anterior, trechos.at(i), v);
+                anterior = trechos.at(i);
+                if (v.progresso && i + 1 < total)
+                    v.progresso(i + 1, total);
+                etapa("verificacao");
+            }
+            op.tr().Executar(QStringLiteral("delete from TOTAIS_CONTROLE where ID = 3"));
+            op.tr().Confirmar();
+            TrechosMudaram();
+            if (v.progresso)
+                v.progresso(total, total);
+            return mendados;
+        } catch (const FalhaTransacao &f) {
+            if (!f.conflito && !f.bloqueio)
+                throw;
+            if (esperando.elapsed() >= qint64(v.esperaSegundos) * 1000) {
+                if (pedido.isValid())
+                    retirarPedido(banco);
+                return -1;
+            }
+            if (!avisado && v.aguardando)
+                v.aguardando();
+            avisado = true;
+            if (f.conflito)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+}
+} // namespace
+
+bool PreencherTotais(const ProgressoTotais &progresso)
+{
+    try {
+        if (preencherEm(HandleDoBanco(DM->Con), Environment::instance().today(), progresso) !=
+            Preenchimento::Feito)
             return false;
+    } catch (const FalhaTransacao &f) {
         throw f.erro;
     }
+    // The saldo rows' indexes were built empty: the plans need their statistics now.
+    DM->AtualizarEstatisticasIndices();
+    return true;
 }
 
 ResultadoDobra DobrarTotais()
 {
     AguardarDobraTotais();
     try {
-        return dobrarEm(HandleDoBanco(DM->Con), Environment::instance().today());
+        const ResultadoDobra r = dobrarEm(HandleDoBanco(DM->Con), Environment::instance().today());
+        TrechosMudaram();
+        return r;
     } catch (const FalhaTransacao &f) {
         throw f.erro;
     }
@@ -822,10 +1194,13 @@ void PararDobraTotais()
 QString DescreverLinhaCorrigida(const LinhaCorrigida &l)
 {
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    const auto figuras = [&br](double valor, double fino, double bruto, qint64 linhas) {
+    const auto valor = figurasDistintas(br, l.guardadoValor, l.lancamentosValor, 2);
+    const auto fino = figurasDistintas(br, l.guardadoFino, l.lancamentosFino, 4);
+    const auto bruto = figurasDistintas(br, l.guardadoBruto, l.lancamentosBruto, 4);
+    const auto figuras = [](const QString &valor, const QString &fino, const QString &bruto,
+                            qint64 linhas) {
         return QStringLiteral("valor %1, fino %2, bruto %3, %4 lançamento(s)")
-            .arg(br.toString(valor, 'f', 2), br.toString(fino, 'f', 4),
-                 br.toString(bruto, 'f', 4))
+            .arg(valor, fino, bruto)
             .arg(linhas);
     };
     return QStringLiteral("Empresa %1, conta %2, TIPO1 %3, TIPO2 %4, TIPO3 %5, TIPO4 %6, "
@@ -833,9 +1208,8 @@ QString DescreverLinhaCorrigida(const LinhaCorrigida &l)
         .arg(letraOuNulo(l.empresa), letraOuNulo(l.conta), letraOuNulo(l.tipo1),
              letraOuNulo(l.tipo2), letraOuNulo(l.tipo3), letraOuNulo(l.tipo4),
              br.toString(l.trecho, QStringLiteral("dd/MM/yyyy")),
-             figuras(l.guardadoValor, l.guardadoFino, l.guardadoBruto, l.guardadoLinhas),
-             figuras(l.lancamentosValor, l.lancamentosFino, l.lancamentosBruto,
-                     l.lancamentosLinhas));
+             figuras(valor.first, fino.first, bruto.first, l.guardadoLinhas),
+             figuras(valor.second, fino.second, bruto.second, l.lancamentosLinhas));
 }
 
 int VerificarTotais(const ProgressoTotais &progresso)
@@ -848,63 +1222,30 @@ int VerificarTotais(const ProgressoTotais &progresso)
 int VerificarTotais(VerificacaoTotais &v)
 {
     AguardarDobraTotais();
-    QElapsedTimer esperando;
-    esperando.start();
-    bool avisado = false;
-    for (;;) {
-        v.corrigidas.clear();
-        v.zeradas = 0;
-        try {
-            // Waiting on the lock row ends as soon as its holder ends; a snapshot then
-            // conflicts with what it committed and starts again.
-            const int restante = v.esperaSegundos - int(esperando.elapsed() / 1000);
-            OperacaoTotais op(HandleDoBanco(DM->Con), std::clamp(restante, 0, 10));
-            JanelaTotais j = op.travar();
-            if (!j.valida())
-                return -1;
-            op.dobrar();
-            j = op.mover(j, JanelaTotaisPara(Environment::instance().today()));
-            const QList<QDate> trechos = op.trechos();
-            const int total = int(trechos.size());
-            if (v.progresso)
-                v.progresso(0, total);
-            int mendados = 0;
-            QDate anterior;
-            for (int i = 0; i < total; ++i) {
-                mendados += op.passo(anterior, trechos.at(i), v);
-                anterior = trechos.at(i);
-                etapa("verificacao");
-                if (v.progresso && i + 1 < total)
-                    v.progresso(i + 1, total);
-            }
-            op.tr().Confirmar();
-            if (v.progresso)
-                v.progresso(total, total);
-            return mendados;
-        } catch (const FalhaTransacao &f) {
-            if (!f.conflito && !f.bloqueio)
-                throw f.erro;
-            if (esperando.elapsed() >= qint64(v.esperaSegundos) * 1000)
-                return -1;
-            if (!avisado && v.aguardando)
-                v.aguardando();
-            avisado = true;
-            if (f.conflito)
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
+    try {
+        return verificarEm(HandleDoBanco(DM->Con), Environment::instance().today(), v);
+    } catch (const FalhaTransacao &f) {
+        throw f.erro;
     }
 }
 
 bool TotaisNoLeiauteAtual()
 {
     const Schema &declarado = CurrentSchema();
-    for (const SchemaTable &t : declarado.tables)
-        if (t.name.startsWith(QLatin1String("TOTAIS_")) &&
-            !ValorSql(DM->Con,
-                      QStringLiteral("SELECT 1 FROM rdb$relations WHERE rdb$relation_name = ?"),
-                      {t.name})
-                 .isValid())
-            return false;
+    for (const SchemaTable &t : declarado.tables) {
+        if (!t.name.startsWith(QLatin1String("TOTAIS_")))
+            continue;
+        const QStringList colunas =
+            ValorSql(DM->Con,
+                     QStringLiteral("SELECT list(trim(rdb$field_name), ',') FROM "
+                                    "rdb$relation_fields WHERE rdb$relation_name = ?"),
+                     {t.name})
+                .toString()
+                .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const SchemaColumn &c : t.columns)
+            if (!colunas.contains(c.name))
+                return false;
+    }
     for (const SchemaTrigger &t : declarado.triggers) {
         if (!t.name.contains(QLatin1String("TOTAIS")))
             continue;
@@ -923,14 +1264,12 @@ int VerificarTotaisLinhaComando(const QStringList &argumentos, const QString &pa
     const DatabaseLocation location = LocalBancoLinhaComando(argumentos, pastaPrograma);
     VerificacaoTotais v;
     v.progresso = [](int feitos, int total) {
-        std::printf("%d/%d\n", feitos, total);
-        std::fflush(stdout);
+        dizer("%d/%d\n", feitos, total);
     };
     v.esperaSegundos = EsperaVerificacaoSegundos;
     v.aguardando = [] {
-        std::printf("Os totais estão em uso por outro terminal; aguardando até %d minutos...\n",
+        dizer("Os totais estão em uso por outro terminal; aguardando até %d minutos...\n",
                     EsperaVerificacaoSegundos / 60);
-        std::fflush(stdout);
     };
     try {
         TDM dm;
@@ -947,23 +1286,23 @@ int VerificarTotaisLinhaComando(const QStringList &argumentos, const QString &pa
             return 1;
         }
         if (!TotaisProntos()) {
-            std::printf("Preenchendo os totais dos lançamentos...\n");
+            dizer("Preenchendo os totais dos lançamentos...\n");
             PreencherTotais(v.progresso);
         }
-        std::printf("Verificando os totais dos lançamentos...\n");
+        dizer("Verificando os totais dos lançamentos...\n");
         const int corrigidas = VerificarTotais(v);
         if (corrigidas < 0) {
-            std::printf("Os totais estão em uso por outro terminal; tente de novo.\n");
+            dizer("Os totais estão em uso por outro terminal; tente de novo.\n");
             return 2;
         }
         QStringList linhas;
         for (const LinhaCorrigida &l : v.corrigidas)
             linhas << DescreverLinhaCorrigida(l);
         for (const QString &l : linhas)
-            std::printf("Corrigida: %s\n", qPrintable(l));
+            dizer("Corrigida: %s\n", qPrintable(l));
         if (v.zeradas > 0)
-            std::printf("%d linha(s) sem lançamentos removida(s).\n", v.zeradas);
-        std::printf("Totais verificados: %d linha(s) corrigida(s).\n", corrigidas);
+            dizer("%d linha(s) sem lançamentos removida(s).\n", v.zeradas);
+        dizer("Totais verificados: %d linha(s) corrigida(s).\n", corrigidas);
         if (!linhas.isEmpty()) {
             PastaSistema = QDir(pastaPrograma).absolutePath() + QLatin1Char('/');
             GravarLogErro(QStringLiteral("Verificação dos totais dos lançamentos: %1 linha(s) "
@@ -978,4 +1317,171 @@ int VerificarTotaisLinhaComando(const QStringList &argumentos, const QString &pa
                      qPrintable(location.connectionString()), qPrintable(e.message()));
         return 1;
     }
+}
+
+namespace
+{
+// What the preparation's thread and the thread that asked for it share.
+struct EstadoPreparacao {
+    std::mutex m;
+    std::condition_variable cv;
+    AndamentoTotais andamento;
+    ResultadoPreparacao resultado;
+    bool terminou = false;
+    std::atomic<bool> parar{false};
+    std::atomic<isc_db_handle> banco{0};
+
+    // Every change, for the asking thread to tell in order.
+    QList<AndamentoTotais> mudancas;
+
+    void mudar(const std::function<void(AndamentoTotais &)> &mudanca)
+    {
+        {
+            std::lock_guard<std::mutex> l(m);
+            mudanca(andamento);
+            mudancas << andamento;
+        }
+        cv.notify_all();
+    }
+    ProgressoTotais progresso()
+    {
+        return [this](int feitos, int total) {
+            mudar([&](AndamentoTotais &a) {
+                a.feitos = feitos;
+                a.total = total;
+            });
+        };
+    }
+};
+
+void prepararEm(EstadoPreparacao &e, const QSqlDatabase &con, const QDate &hoje)
+{
+    ResultadoPreparacao &r = e.resultado;
+    try {
+        const isc_db_handle banco = HandleDoBanco(con);
+        bool preencher = false, retomar = false;
+        {
+            TransacaoDireta tr(banco, 0);
+            const bool controle =
+                tr.Executar(QStringLiteral("select 1 from TOTAIS_CONTROLE where ID = 1")).isValid();
+            const bool trechos =
+                tr.Executar(QStringLiteral("select first 1 1 from TOTAIS_TRECHO")).isValid();
+            const QVariant etapa =
+                tr.Executar(QStringLiteral("select TRAVA from TOTAIS_CONTROLE where ID = 3"));
+            if (controle && !trechos) {
+                // A control row without its stretch starts (totals of an older layout).
+                tr.Executar(QStringLiteral("delete from TOTAIS_CONTROLE"));
+                tr.Confirmar();
+                preencher = true;
+            } else if (!controle) {
+                preencher = true;
+                retomar = etapa.isValid() && etapa.toInt() == 0;
+            } else if (etapa.isValid()) {
+                retomar = true; // filled, the check cut short
+            } else {
+                return; // ready
+            }
+        }
+        if (preencher) {
+            e.mudar([&](AndamentoTotais &a) {
+                a.etapa = AndamentoTotais::Etapa::Preenchendo;
+                a.retomada = retomar;
+            });
+            bool retomado = false;
+            const Preenchimento p = preencherEm(banco, hoje, e.progresso(), &e.parar, &retomado);
+            if (p == Preenchimento::Ocupado) {
+                r.fim = ResultadoPreparacao::Fim::Ocupada;
+                return;
+            }
+            if (p == Preenchimento::Interrompido) {
+                r.fim = ResultadoPreparacao::Fim::Interrompida;
+                return;
+            }
+            // The saldo rows' indexes were built empty: the plans need their statistics now.
+            if (::AtualizarEstatisticasIndices(con, &e.parar))
+                MarcarEstatisticasAtualizadas(con, hoje);
+            retomar = false;
+        }
+        e.mudar([&](AndamentoTotais &a) {
+            a.etapa = AndamentoTotais::Etapa::Verificando;
+            a.retomada = retomar;
+            a.feitos = a.total = 0;
+        });
+        VerificacaoTotais v;
+        v.progresso = e.progresso();
+        v.parar = &e.parar;
+        const int mendados = verificarEm(banco, hoje, v);
+        r.fim = mendados < 0 ? ResultadoPreparacao::Fim::Ocupada : ResultadoPreparacao::Fim::Feita;
+        r.corrigidas = v.corrigidas;
+    } catch (const FalhaTransacao &f) {
+        r.fim = e.parar ? ResultadoPreparacao::Fim::Interrompida : ResultadoPreparacao::Fim::Falhou;
+        r.erro = f.erro.message();
+    } catch (const DatabaseError &erro) {
+        r.fim = e.parar ? ResultadoPreparacao::Fim::Interrompida : ResultadoPreparacao::Fim::Falhou;
+        r.erro = erro.message();
+    }
+}
+} // namespace
+
+ResultadoPreparacao PrepararTotais(const DatabaseLocation &local, const QDate &hoje,
+                                   const AcompanharTotais &acompanhar)
+{
+    // Shared with the thread, which outlives no call: it is joined below.
+    EstadoPreparacao e;
+    std::unique_ptr<QThread> trabalho(QThread::create([&e, local, hoje] {
+        const QString nome = QStringLiteral("PreparacaoTotais#%1").arg(quintptr(&e));
+        {
+            QSqlDatabase con = local.connection(nome);
+            if (!e.parar && con.open()) {
+                try {
+                    e.banco = HandleDoBanco(con);
+                } catch (const FalhaTransacao &) {
+                }
+                prepararEm(e, con, hoje);
+                e.banco = 0;
+                con.close();
+            } else if (!e.parar) {
+                e.resultado.fim = ResultadoPreparacao::Fim::Falhou;
+                e.resultado.erro = con.lastError().text();
+            }
+        }
+        QSqlDatabase::removeDatabase(nome);
+        {
+            std::lock_guard<std::mutex> l(e.m);
+            e.terminou = true;
+        }
+        e.cv.notify_all();
+    }));
+    trabalho->start();
+    // Each change is told as it comes, and the last one again every tenth of a second.
+    for (bool terminou = false; !terminou;) {
+        QList<AndamentoTotais> mudancas;
+        {
+            std::unique_lock<std::mutex> l(e.m);
+            e.cv.wait_for(l, std::chrono::milliseconds(100),
+                          [&] { return e.terminou || !e.mudancas.isEmpty(); });
+            terminou = e.terminou;
+            mudancas = std::exchange(e.mudancas, {});
+            if (mudancas.isEmpty())
+                mudancas << e.andamento;
+        }
+        for (const AndamentoTotais &a : std::as_const(mudancas)) {
+            if (!acompanhar || e.parar || acompanhar(a))
+                continue;
+            e.parar = true;
+            // The statement under way is cancelled on the server; its month or the check is
+            // undone.
+            if (isc_db_handle banco = e.banco) {
+                ISC_STATUS_ARRAY status = {};
+                fb_cancel_operation(status, &banco, fb_cancel_raise);
+            }
+            etapa("parada");
+        }
+    }
+    trabalho->wait();
+    ResultadoPreparacao r = e.resultado;
+    r.andamento = e.andamento;
+    if (e.parar && r.fim != ResultadoPreparacao::Fim::Feita)
+        r.fim = ResultadoPreparacao::Fim::Interrompida;
+    return r;
 }

@@ -4,7 +4,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+
+struct DatabaseLocation;
 
 // Stored ledger totals, kept by the database itself so that every writer keeps them right.
 //
@@ -18,9 +21,10 @@
 // - TOTAIS_SALDO: for each stretch start ATE, the sums of every posting dated before ATE, by
 //   the same key. Keys with no posting before ATE have no row. Only the fold, the fill and
 //   the check write it.
-// - TOTAIS_CONTROLE: one row once the totals are filled: the months kept whole (INICIO, the
+// - TOTAIS_CONTROLE: row 1 once the totals are filled: the months kept whole (INICIO, the
 //   first of them; FIM, the last stretch start) and the fold's lock (TRAVA), taken in the
-//   fold's own short transaction.
+//   fold's own short transaction. Row 2 while a check waits for that lock: when it asked
+//   (PEDIDO, the server's clock), so that the folds make way.
 //
 // A sum at a cut-off reads the saldo rows of a stretch start, the unfolded deltas before it
 // and the postings between it and the cut-off (data/usomalancamentos). Posting 0 never
@@ -83,14 +87,20 @@ struct PlanoTotais {
     bool semData = false;
 };
 PlanoTotais PlanejarTotais(const TrechosTotais &t, const QDate &antes);
-// The same with the stretch starts the database keeps now.
+// The same with the stretch starts the database keeps, as this program last read them: they
+// change only when the totals are filled, checked or folded, so they are read again after
+// this program does one of those, or when a read finds its stretch start gone (another
+// workstation's fold moved the months kept whole).
 PlanoTotais PlanejarTotais(const QDate &antes);
+// Drops the copy of the stretch starts: the next plan reads them again.
+void TrechosMudaram();
 
 // Each step of a long fill or check: `feitos` of `total`.
 using ProgressoTotais = std::function<void(int feitos, int total)>;
 
-// Builds the totals from CONTA when the control row is missing. False when they are
-// already there or another workstation is building them.
+// Builds the totals from CONTA when the control row is missing, a month at a time (each
+// committed), taking up a fill cut short from where it stopped. False when they are already
+// there or another workstation is building them.
 bool PreencherTotais(const ProgressoTotais &progresso = {});
 
 // How much a fold merges in its first committed step: rows of saldo touched, about (an
@@ -102,8 +112,11 @@ inline double SegundosPorPassoDaDobra = 1.0;
 
 enum class ResultadoDobra { Feita, Ocupada, SemTotais };
 // Merges the deltas into the saldo rows and moves the months kept whole to today's (another
-// workstation folding at the same moment: Ocupada, nothing more done), here and now on
-// DM->Con, in steps that each commit (see LinhasPorPassoDaDobra).
+// workstation folding at the same moment, or a check waiting for the totals: Ocupada,
+// nothing more done), here and now on DM->Con, in steps that each commit (see
+// LinhasPorPassoDaDobra). It folds the deltas of the postings saved before it started; the
+// ones saved meanwhile wait for the next fold. The stretch starts that postings dated before
+// the first one need are made at its end.
 // A fold of this process under way in the background is waited for first.
 ResultadoDobra DobrarTotais();
 // For the readers of the totals: at most once a minute in this process, asks for a fold on
@@ -133,16 +146,19 @@ QString DescreverLinhaCorrigida(const LinhaCorrigida &l);
 
 struct VerificacaoTotais {
     ProgressoTotais progresso;
-    // How long to wait for the fold's lock held by another workstation; 0: not at all.
+    // How long to wait for the fold's lock held by another workstation; 0: not at all. While
+    // it waits, the folds make way (they stop before their next step).
     int esperaSegundos = 0;
     std::function<void()> aguardando; // once, when it starts waiting
+    const std::atomic<bool> *parar = nullptr; // set: stops between two stretch starts, undone
     // Filled by the check.
     QList<LinhaCorrigida> corrigidas;
     int zeradas = 0; // saldo rows of no postings left, removed
 };
 
-// Folds, then compares every saldo row with the sums of CONTA, key by key and stretch by
-// stretch, and mends what differs. Answers how many rows it mended; -1 when the totals are
+// Folds, moves the months kept whole, makes the stretch starts that postings dated before the
+// first one need, then compares every saldo row with the sums of CONTA, key by key and
+// stretch by stretch, and mends what differs. Answers how many rows it mended; -1 when the totals are
 // missing or another workstation holds them.
 int VerificarTotais(const ProgressoTotais &progresso = {});
 int VerificarTotais(VerificacaoTotais &verificacao);
@@ -159,7 +175,47 @@ bool TotaisNoLeiauteAtual();
 // program must open it first.
 int VerificarTotaisLinhaComando(const QStringList &argumentos, const QString &pastaPrograma);
 inline constexpr int EsperaVerificacaoSegundos = 300;
+// How long the folds make way for a check that asked (it asks again while it waits): one
+// that ended without taking its request back holds no fold longer than that.
+inline constexpr int PedidoVerificacaoSegundos = 120;
 
-// Tests only: called at named points inside a fold ("dobra": merged, not yet committed) and
-// a check ("verificacao": after each stretch start), on the thread running them.
+// What the start's preparation of the totals is doing, for its window: filling them or
+// checking them, `feitos` of `total` steps (months, stretch starts); `retomada`: taking up
+// a fill, or a check after a fill, that an earlier start did not finish.
+struct AndamentoTotais {
+    enum class Etapa { Preenchendo, Verificando };
+    Etapa etapa = Etapa::Preenchendo;
+    bool retomada = false;
+    int feitos = 0, total = 0;
+};
+// Called on the thread that runs PrepararTotais about ten times a second while the work goes
+// on in a thread of its own; answers false to stop it.
+using AcompanharTotais = std::function<bool(const AndamentoTotais &)>;
+
+struct ResultadoPreparacao {
+    enum class Fim {
+        Pronta,      // the totals were there and checked: nothing done
+        Feita,       // filled (or taken up) and checked
+        Ocupada,     // another workstation was filling them or held them
+        Interrompida, // stopped (AcompanharTotais answered false): what was committed stays
+        Falhou
+    };
+    Fim fim = Fim::Pronta;
+    AndamentoTotais andamento; // where it was when it ended
+    QList<LinhaCorrigida> corrigidas;
+    QString erro;
+};
+
+// The start's preparation of the totals: fills them when they are missing (taking up a fill
+// cut short) and then checks them, or checks them when the check after a fill was cut short;
+// on a connection and a thread of its own, so that the window showing it answers meanwhile
+// and can stop it. Nothing is left half-written: each month of the fill is committed whole,
+// and a check stopped is undone and done again at the next start.
+ResultadoPreparacao PrepararTotais(const DatabaseLocation &local, const QDate &hoje,
+                                   const AcompanharTotais &acompanhar = {});
+
+// Tests only: called at named points inside a fold ("dobra": merged, not yet committed), a
+// check ("verificacao": after each stretch start) and a fill ("preenchimento": after each
+// month committed), on the thread running them; and "parada" on the thread that asked for
+// PrepararTotais, once it has told the work to stop.
 inline std::function<void(const char *etapa)> EtapaTotaisParaTestes;

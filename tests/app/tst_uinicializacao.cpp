@@ -1,5 +1,6 @@
 #include "app/uinicializacao.h"
 #include "app/uprincipal.h"
+#include "app/uprogressototais.h"
 #include "data/uatualizabanco.h"
 #include "data/uconflocais.h"
 #include "data/udm.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -447,14 +447,21 @@ private slots:
                                 "DROP TABLE TOTAIS_DELTA", "DROP TABLE TOTAIS_TRECHO",
                                 "DROP TABLE TOTAIS_CONTROLE"})
             ExecutarSql(DM->Con, QString::fromLatin1(sql));
-        // Looked at while the check of the filled totals runs, the window on the screen.
+        // Looked at while the totals are filled and checked, the window on the screen.
         QString titulo;
         QSize tamanho, minimo, maximo, pedido;
         int larguraTitulo = 0;
-        EtapaTotaisParaTestes = [&](const char *) {
+        QStringList textos;
+        QTimer olhar;
+        olhar.setInterval(0);
+        QObject::connect(&olhar, &QTimer::timeout, [&] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *janela = qobject_cast<QProgressDialog *>(w);
-                if (!janela || !janela->isVisible() || !titulo.isEmpty())
+                auto *janela = qobject_cast<TFprogressoTotais *>(w);
+                if (!janela || !janela->isVisible())
+                    continue;
+                if (!textos.contains(janela->textoEtapa()))
+                    textos << janela->textoEtapa();
+                if (!titulo.isEmpty())
                     continue;
                 titulo = janela->windowTitle();
                 tamanho = janela->size();
@@ -463,11 +470,16 @@ private slots:
                 pedido = janela->sizeHint();
                 larguraTitulo = ScreenFit::titleWidth(janela);
             }
-        };
+        });
+        olhar.start();
         TFprincipal principal;
         Inicializacao inicializacao(&principal, {});
         inicializacao.atualizarBancoDoPrograma();
-        EtapaTotaisParaTestes = nullptr;
+        olhar.stop();
+        // It said what it was doing.
+        QVERIFY2(textos.join(QLatin1Char('|')).contains(QStringLiteral("Preenchendo os totais")) &&
+                     textos.join(QLatin1Char('|')).contains(QStringLiteral("Verificando os totais")),
+                 qPrintable(textos.join(QLatin1Char('|'))));
         QVERIFY(LerJanelaTotais().valida());
         QCOMPARE(titulo, QStringLiteral("Atualização do banco de dados"));
         QVERIFY2(tamanho.width() >= larguraTitulo,
@@ -475,6 +487,64 @@ private slots:
         QCOMPARE(tamanho.height(), pedido.height());
         QCOMPARE(minimo, maximo);
         QCOMPARE(tamanho, minimo);
+    }
+
+    // The upgrade's window stays up while the work goes on: Esc and its close button only ask
+    // whether to stop, and "Não" keeps it going; "Sim" stops it.
+    void upgradeWindowStaysUpUntilStopped()
+    {
+        TestEnvironment env;
+        TFprogressoTotais janela;
+        AndamentoTotais a;
+        a.total = 40;
+        a.feitos = 3;
+        QVERIFY(janela.mostrar(a));
+        QVERIFY(janela.isVisible());
+        env.answers = {false, false};
+        QTest::keyClick(&janela, Qt::Key_Escape);
+        janela.close();
+        QCOMPARE(env.questions.size(), 2);
+        QVERIFY(env.questions.first().text.contains(QStringLiteral("Interromper")));
+        QVERIFY(janela.isVisible());
+        QVERIFY(janela.mostrar(a));
+        env.answers = {true};
+        auto *cancelar = janela.findChild<QPushButton *>();
+        QVERIFY(cancelar && cancelar->text() == QStringLiteral("Cancelar"));
+        QTest::mouseClick(cancelar, Qt::LeftButton);
+        QVERIFY(janela.cancelado());
+        QVERIFY(!janela.mostrar(a));
+        QVERIFY(janela.isVisible()); // until the work has stopped
+    }
+
+    // About how long is left: from the pace of the steps done, the check after the fill
+    // counted as long again; nothing said from the first seconds.
+    void upgradeWindowTellsTimeLeft_data()
+    {
+        QTest::addColumn<qint64>("decorrido");
+        QTest::addColumn<int>("feitos");
+        QTest::addColumn<bool>("comVerificacao");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("too early") << qint64(2000) << 5 << false
+                                   << "Tempo restante: calculando...";
+        QTest::newRow("none done") << qint64(60000) << 0 << false
+                                   << "Tempo restante: calculando...";
+        QTest::newRow("three minutes") << qint64(60000) << 10 << false
+                                       << "Tempo restante: cerca de 3 minutos";
+        QTest::newRow("and the check") << qint64(60000) << 10 << true
+                                       << "Tempo restante: cerca de 7 minutos";
+        QTest::newRow("one") << qint64(60000) << 20 << false
+                             << "Tempo restante: cerca de 1 minuto";
+        QTest::newRow("less than one") << qint64(20000) << 39 << false
+                                       << "Tempo restante: menos de um minuto";
+    }
+    void upgradeWindowTellsTimeLeft()
+    {
+        QFETCH(qint64, decorrido);
+        QFETCH(int, feitos);
+        QFETCH(bool, comVerificacao);
+        QTEST(TFprogressoTotais::descreverRestante(
+                  TFprogressoTotais::minutosRestantes(decorrido, feitos, 40, comVerificacao)),
+              "texto");
     }
 
     void missingParameterRowIsCreatedOnce()

@@ -121,6 +121,11 @@ class TestUtotaislancamentos : public QObject
         // Three years up to a month ahead of today.
         return hoje.addDays(-int(aleatorio.bounded(3 * 365)) + 30);
     }
+    // From `de` to `ate`, both included.
+    QDate dataEntre(const QDate &de, const QDate &ate)
+    {
+        return de.addDays(int(aleatorio.bounded(int(de.daysTo(ate)) + 1)));
+    }
 
     // An account: twelve numbers, one in forty null, one in eight among the Grafias.
     QVariant codigo()
@@ -133,8 +138,9 @@ class TestUtotaislancamentos : public QObject
         return QString::number(1 + aleatorio.bounded(12));
     }
 
-    // Random postings of two companies; a posting 0 in each; some undated.
-    void lancar(int quantos)
+    // Random postings of two companies; a posting 0 in each; some undated. Dated from three
+    // years back to a month ahead, or from `de` to `ate`.
+    void lancar(int quantos, const QDate &de = {}, const QDate &ate = {})
     {
         // A fold asked for by an earlier read would take these deltas away under the checks.
         AguardarDobraTotais();
@@ -149,6 +155,7 @@ class TestUtotaislancamentos : public QObject
         for (int i = 0; i < quantos; ++i) {
             const QString id = QString::number(proximoId++);
             const QVariant data = aleatorio.bounded(100) == 0 ? QVariant(QMetaType(QMetaType::QDate))
+                                  : de.isValid()              ? QVariant(dataEntre(de, ate))
                                                               : QVariant(dataAleatoria());
             ExecutarSql(DM->Con,
                         "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
@@ -826,7 +833,11 @@ private slots:
                                 "DROP TABLE TOTAIS_DELTA", "DROP TABLE TOTAIS_CONTROLE"})
             ExecutarSql(DM->Con, sql);
         QList<int> passos;
-        QCOMPARE(AtualizarBanco([&passos](int feitos, int) { passos << feitos; }), QStringList());
+        QCOMPARE(AtualizarBanco([&passos](const AndamentoTotais &a) {
+                     passos << a.feitos;
+                     return true;
+                 }),
+                 QStringList());
         QVERIFY(passos.size() > 10);
         QVERIFY(LerJanelaTotais().valida());
         QVERIFY(conferir("atualizado") > 0);
@@ -1099,6 +1110,213 @@ private slots:
         QCOMPARE(deltas(), 0);
         QCOMPARE(conferir("depois da dobra"), n);
         QCOMPARE(VerificarTotais(), 0);
+    }
+
+    // Postings dated before the first stretch start, imported after the totals were filled
+    // while the ledger was young: the fold, or the check, makes the stretch starts of their
+    // months as the fill would, so a sum there reads a few days of postings; every sum stays
+    // equal to the plain one.
+    void lancamentosAntigosImportados_data()
+    {
+        QTest::addColumn<bool>("verificar");
+        QTest::newRow("by the fold") << false;
+        QTest::newRow("by the check") << true;
+    }
+    void lancamentosAntigosImportados()
+    {
+        QFETCH(bool, verificar);
+        TestDatabase db;
+        LancamentosPorTrecho = 11;
+        lancar(300, hoje.addMonths(-3), hoje);
+        QVERIFY(PreencherTotais());
+        const QDate primeiro = ValorSql(DM->Con, "select min(ATE) from TOTAIS_TRECHO").toDate();
+        QCOMPARE(primeiro, LerJanelaTotais().inicio);
+        const QDate antigo = hoje.addYears(-4), fimAntigo = hoje.addYears(-2);
+        lancar(600, antigo, fimAntigo);
+        const int naJanela = conferir("antigos esperando");
+        QVERIFY(naJanela > 0);
+        if (verificar) {
+            VerificacaoTotais v;
+            QCOMPARE(VerificarTotais(v), 0);
+            QVERIFY(v.corrigidas.isEmpty());
+        } else {
+            QCOMPARE(DobrarTotais(), ResultadoDobra::Feita);
+        }
+        QCOMPARE(deltas(), 0);
+        const QDate oldest =
+            ValorSql(DM->Con, "select min(DATA) from CONTA where IDCONTA <> '0'").toDate();
+        QCOMPARE(ValorSql(DM->Con, "select min(ATE) from TOTAIS_TRECHO").toDate(),
+                 InicioDoMes(oldest));
+        // Every month from the oldest posting's keeps the stretch starts its postings need.
+        for (QDate mes = InicioDoMes(oldest); mes < primeiro; mes = mes.addMonths(1)) {
+            const int n = ValorSql(DM->Con, "select count(*) from CONTA where DATA >= ? and "
+                                            "DATA < ? and IDCONTA <> '0'",
+                                   {mes, mes.addMonths(1)})
+                              .toInt();
+            QCOMPARE(ValorSql(DM->Con, "select count(*) from TOTAIS_TRECHO where ATE >= ? and "
+                                       "ATE < ?",
+                              {mes, mes.addMonths(1)})
+                         .toInt(),
+                     int(DiasDoMes(n).size()));
+        }
+        // A cut-off among them reads the postings of a month at most.
+        for (const QDate &corte : {antigo.addDays(40), antigo.addDays(200), fimAntigo.addDays(-9)}) {
+            const PlanoTotais p = PlanejarTotais(corte);
+            QVERIFY(p.possivel);
+            QVERIFY2(qAbs(p.de.daysTo(p.ate.isValid() ? p.ate : corte)) <= 31,
+                     qPrintable(p.saldo.toString(Qt::ISODate)));
+        }
+        QCOMPARE(conferir("antigos com trechos"), naJanela);
+        lancar(100, antigo.addDays(-90), antigo); // older still, waiting
+        QCOMPARE(conferir("mais antigos esperando"), naJanela);
+        QCOMPARE(VerificarTotais(), 0);
+        QCOMPARE(conferir("mais antigos verificados"), naJanela);
+    }
+
+    // The start's preparation stopped while it fills, and again while it checks: what was
+    // committed stays, no sum reads a fill under way, the next preparation takes it up from
+    // there (and says so), and the totals come out equal to the ledger. The upgrade lists what
+    // was cut.
+    void preparacaoInterrompidaERetomada()
+    {
+        TestDatabase db;
+        LancamentosPorTrecho = 11;
+        lancar(900);
+        // Each stop is seen by the work where it is asked for: the step after it waits.
+        QSemaphore parou;
+        int vezes = 0;
+        QByteArray onde;
+        EtapaTotaisParaTestes = [&](const char *etapa) {
+            if (QByteArray(etapa) == "parada")
+                parou.release();
+            else if (onde == etapa && ++vezes == 3)
+                parou.acquire();
+        };
+        // Stopped after three months of the fill.
+        QList<AndamentoTotais> vistos;
+        onde = "preenchimento";
+        ResultadoPreparacao r =
+            PrepararTotais(DM->location(), hoje, [&](const AndamentoTotais &a) {
+                vistos << a;
+                return a.feitos < 3;
+            });
+        QCOMPARE(r.fim, ResultadoPreparacao::Fim::Interrompida);
+        QCOMPARE(r.andamento.etapa, AndamentoTotais::Etapa::Preenchendo);
+        QVERIFY(!vistos.isEmpty() && !vistos.first().retomada);
+        QCOMPARE(ValorSql(DM->Con, "select count(distinct extract(year from ATE) * 100 + "
+                                   "extract(month from ATE)) from TOTAIS_TRECHO")
+                     .toInt(),
+                 3);
+        QVERIFY(!LerJanelaTotais().valida());
+        QCOMPARE(conferir("preenchimento interrompido"), 0); // the plain way
+        lancar(200); // saved meanwhile: the fill taken up counts them
+        {
+            SaveTransaction save;
+            ExecutarSql(DM->Con, "update CONTA set VALOR = coalesce(VALOR, 0) + 3 where "
+                                 "mod(cast(IDCONTA as integer), 9) = 0");
+            save.commit();
+        }
+        // Taken up, then stopped once it checks.
+        vistos.clear();
+        vezes = 0;
+        onde = "verificacao";
+        r = PrepararTotais(DM->location(), hoje, [&](const AndamentoTotais &a) {
+            vistos << a;
+            return a.etapa != AndamentoTotais::Etapa::Verificando || a.feitos < 2;
+        });
+        onde.clear();
+        QCOMPARE(r.fim, ResultadoPreparacao::Fim::Interrompida);
+        QCOMPARE(r.andamento.etapa, AndamentoTotais::Etapa::Verificando);
+        QVERIFY(vistos.first().retomada);
+        const auto contado = std::find_if(vistos.cbegin(), vistos.cend(),
+                                          [](const AndamentoTotais &a) { return a.total > 0; });
+        QVERIFY(contado != vistos.cend());
+        QCOMPARE(contado->feitos, 3); // from the month after the last one made
+        QVERIFY(LerJanelaTotais().valida());
+        QCOMPARE(ValorSql(DM->Con, "select TRAVA from TOTAIS_CONTROLE where ID = 3").toInt(), 1);
+        const int naJanela = conferir("preenchidos, verificacao interrompida");
+        QVERIFY(naJanela > 0);
+        // The upgrade checks again, saying so to its window.
+        vistos.clear();
+        QCOMPARE(AtualizarBanco([&vistos](const AndamentoTotais &a) {
+                     vistos << a;
+                     return true;
+                 }),
+                 QStringList());
+        QVERIFY(!vistos.isEmpty());
+        QVERIFY(vistos.first().retomada);
+        QCOMPARE(vistos.first().etapa, AndamentoTotais::Etapa::Verificando);
+        QVERIFY(!ValorSql(DM->Con, "select 1 from TOTAIS_CONTROLE where ID = 3").isValid());
+        QCOMPARE(VerificarTotais(), 0);
+        QCOMPARE(conferir("retomados"), naJanela);
+        // Nothing left to do: no window, no connection of its own.
+        vistos.clear();
+        QCOMPARE(AtualizarBanco([&vistos](const AndamentoTotais &a) {
+                     vistos << a;
+                     return true;
+                 }),
+                 QStringList());
+        QVERIFY(vistos.isEmpty());
+
+        // The upgrade stopped in each part says what was cut.
+        for (const auto &[etapa, texto] :
+             {std::pair{AndamentoTotais::Etapa::Preenchendo,
+                        QStringLiteral("Preenchimento dos totais dos lançamentos interrompido")},
+              std::pair{AndamentoTotais::Etapa::Verificando,
+                        QStringLiteral("Verificação dos totais dos lançamentos interrompida")}}) {
+            onde.clear();
+            if (etapa == AndamentoTotais::Etapa::Preenchendo) {
+                ExecutarSql(DM->Con, "delete from TOTAIS_CONTROLE");
+            } else {
+                // Filled (the fill cut short above taken up), the check after it not done.
+                QCOMPARE(AtualizarBanco(), QStringList());
+                ExecutarSql(DM->Con, "insert into TOTAIS_CONTROLE (ID, TRAVA) values (3, 1)");
+            }
+            onde = etapa == AndamentoTotais::Etapa::Preenchendo ? "preenchimento" : "verificacao";
+            vezes = 2; // the first one waits
+            const QStringList pendencias = AtualizarBanco(
+                [etapa](const AndamentoTotais &a) { return a.etapa != etapa || a.feitos < 1; });
+            QVERIFY2(pendencias.size() == 1 && pendencias.first().startsWith(texto),
+                     qPrintable(pendencias.join(QLatin1Char('\n'))));
+        }
+        EtapaTotaisParaTestes = {};
+        QCOMPARE(AtualizarBanco(), QStringList());
+        QCOMPARE(conferir("preparados de novo"), naJanela);
+    }
+
+    // A row mended for less than the figures' usual precision shows as many decimals as tell
+    // its figures apart.
+    void descricaoMostraADiferenca_data()
+    {
+        QTest::addColumn<double>("guardado");
+        QTest::addColumn<double>("lancamentos");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("cents") << 6771.21 << 6771.93 << "valor 6.771,21, fino 0,0000; nos lançamentos valor 6.771,93, fino 0,0000";
+        QTest::newRow("below the cent") << 6771.2141 << 6771.2100 << "valor 6.771,214, fino 0,0000; nos lançamentos valor 6.771,210, fino 0,0000";
+        QTest::newRow("far below") << 0.1 << 0.1000007 << "valor 0,100000, fino 0,0000; nos lançamentos valor 0,100001, fino 0,0000";
+    }
+    void descricaoMostraADiferenca()
+    {
+        QFETCH(double, guardado);
+        QFETCH(double, lancamentos);
+        QFETCH(QString, esperado);
+        LinhaCorrigida l;
+        l.empresa = QStringLiteral("1");
+        l.conta = QStringLiteral("7");
+        l.trecho = QDate(2026, 3, 9);
+        l.guardadoValor = guardado;
+        l.lancamentosValor = lancamentos;
+        l.guardadoLinhas = l.lancamentosLinhas = 3;
+        QString texto = DescreverLinhaCorrigida(l);
+        // The four figures of each side, without the gross weight and the count.
+        texto.remove(QRegularExpression(QStringLiteral(", bruto [^;.]*")));
+        QVERIFY2(texto.contains(esperado.remove(QStringLiteral(", bruto"))), qPrintable(texto));
+        // The fine weight below its tenth of a milligram, too.
+        l.guardadoFino = 1.00002;
+        l.lancamentosFino = 1.00001;
+        QVERIFY2(DescreverLinhaCorrigida(l).contains(QStringLiteral("fino 1,00002")) &&
+                     DescreverLinhaCorrigida(l).contains(QStringLiteral("fino 1,00001")),
+                 qPrintable(DescreverLinhaCorrigida(l)));
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 #include <cstdio>
 #include <functional>
@@ -125,6 +126,27 @@ int dentro(const QString &modo, const QStringList &args)
             DobrarTotais();
         else
             VerificarTotais();
+    });
+}
+
+// A fold in steps of one account each, a third of a second apiece, as a large fold runs
+// beside a shop's postings: prints each step, and how it ended.
+int dobrarDevagar(const QStringList &args)
+{
+    LinhasPorPassoDaDobra = 1;
+    SegundosPorPassoDaDobra = 0;
+    int passos = 0;
+    EtapaTotaisParaTestes = [&passos](const char *e) {
+        if (QByteArray(e) != "dobra")
+            return;
+        std::printf("passo %d\n", ++passos);
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    return comoEstacao(args, [&passos] {
+        const ResultadoDobra r = DobrarTotais();
+        std::printf("fim %s %d\n", r == ResultadoDobra::Feita ? "feita" : "cedida", passos);
+        std::fflush(stdout);
     });
 }
 
@@ -345,19 +367,96 @@ private slots:
 
         auto trava = std::make_unique<TransacaoDireta>(DM->ConSequencia, 0);
         trava->Executar("update TOTAIS_CONTROLE set TRAVA = TRAVA + 1 where ID = 1");
+        // Its output to a file, as a scheduled check keeps it: each line there as it is said.
+        const QString arquivo = pasta.filePath(QStringLiteral("saida.txt"));
         QProcess p;
+        p.setStandardOutputFile(arquivo);
         p.start(programa, {QStringLiteral("-VERIFICARTOTAIS")});
-        QByteArray saida = lerAte(p, "aguardando");
+        const auto lido = [&arquivo] {
+            QFile f(arquivo);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        // The first line before the wait for the lock (ten seconds) ends.
+        QTRY_VERIFY_WITH_TIMEOUT(lido().contains("Verificando os totais dos lançamentos...") ||
+                                     lido().contains("aguardando"),
+                                 60000);
+        QVERIFY2(!lido().contains("aguardando"), lido().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(lido().contains("aguardando"), 60000);
+        QByteArray saida = lido();
         QVERIFY2(saida.contains("Os totais estão em uso por outro terminal; aguardando"),
                  saida.constData());
         QTest::qWait(1500);
         QCOMPARE(p.state(), QProcess::Running); // still waiting
         trava.reset(); // the other workstation's fold ends
         QVERIFY(p.waitForFinished(120000));
-        saida += p.readAllStandardOutput();
+        saida = lido();
         QVERIFY2(p.exitCode() == 0, saida.constData());
         QVERIFY2(saida.contains("Totais verificados: 0 linha(s) corrigida(s)."), saida.constData());
         QCOMPARE(deltas(), 0);
+    }
+
+    // A check asked for while another workstation folds in many steps, and two more post
+    // all along: the fold makes way after its step, and the check gets in long before the
+    // fold would have ended; the postings saved after the fold began wait for the next fold,
+    // so a fold under steady posting ends. The totals equal the ledger afterwards.
+    void verificacaoEntraDuranteDobraEmPassos()
+    {
+        Estacao estacao;
+        DatabaseLocation local;
+        const QString erro = livroComTotais(QStringLiteral("Passos.FDB"), local);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        const int contas = ValorSql(DM->Con, "select count(distinct CODIGO) from TOTAIS_DELTA").toInt();
+        QVERIFY(contas >= 20);
+        const QStringList onde{local.host, QString::number(local.port), local.database};
+        QList<std::shared_ptr<QProcess>> escritores;
+        for (int k = 1; k <= 2; ++k) {
+            auto p = std::make_shared<QProcess>();
+            p->start(QCoreApplication::applicationFilePath(),
+                     QStringList{QStringLiteral("--escrever")} + onde +
+                         QStringList{QString::number(k * 1000000)});
+            QVERIFY(p->waitForReadyRead(60000));
+            escritores << p;
+        }
+        QProcess dobra;
+        dobra.start(QCoreApplication::applicationFilePath(),
+                    QStringList{QStringLiteral("--dobrar-devagar")} + onde);
+        QByteArray saida = lerAte(dobra, "passo 2");
+        QVERIFY2(saida.contains("passo 2"), (saida + dobra.readAllStandardError()).constData());
+        // The fold holds the lock in its steps; a check that waits gets in all the same.
+        VerificacaoTotais v;
+        v.esperaSegundos = 120;
+        QCOMPARE(VerificarTotais(v), 0);
+        QVERIFY(dobra.waitForFinished(120000));
+        saida += dobra.readAllStandardOutput();
+        QVERIFY2(dobra.exitCode() == 0, dobra.readAllStandardError().constData());
+        // It stopped for the check, with most of its accounts not folded.
+        const QRegularExpressionMatch fim =
+            QRegularExpression(QStringLiteral("fim (\\w+) (\\d+)")).match(QString::fromUtf8(saida));
+        QVERIFY2(fim.hasMatch(), saida.constData());
+        QCOMPARE(fim.captured(1), QStringLiteral("cedida"));
+        QVERIFY2(fim.captured(2).toInt() < contas / 2, saida.constData());
+        QVERIFY(!ValorSql(DM->Con, "select 1 from TOTAIS_CONTROLE where ID = 2").isValid());
+
+        // A fold under steady posting ends, and leaves the postings saved meanwhile waiting.
+        const QString ledger = QStringLiteral("select count(*) from CONTA");
+        const int antes = ValorSql(DM->Con, ledger).toInt();
+        QProcess outra;
+        outra.start(QCoreApplication::applicationFilePath(),
+                    QStringList{QStringLiteral("--dobrar-devagar")} + onde);
+        QVERIFY(outra.waitForFinished(180000));
+        const QByteArray fimOutra = outra.readAllStandardOutput();
+        QVERIFY2(fimOutra.contains("fim feita"), (fimOutra + outra.readAllStandardError()).constData());
+        QVERIFY(ValorSql(DM->Con, ledger).toInt() > antes);
+        QVERIFY(deltas() > 0);
+        m_banco.server().kill(); // the writers end with it
+        for (const auto &p : escritores)
+            QVERIFY(p->waitForFinished(60000));
+        estacao.dm.Desconectar();
+        QVERIFY2(m_banco.server().start(), m_banco.server().output().constData());
+        estacao.dm.Conectar(local);
+        QCOMPARE(VerificarTotais(), 0);
+        const QString depois = diferencaDosSimples();
+        QVERIFY2(depois.isEmpty(), qPrintable(depois));
     }
 
     void duasEstacoesNoMesmoCaixa()
@@ -409,6 +508,8 @@ int main(int argc, char **argv)
         return lancar(app.arguments().mid(2));
     if (argc > 1 && QByteArray(argv[1]) == "--escrever")
         return escrever(app.arguments().mid(2));
+    if (argc > 1 && QByteArray(argv[1]) == "--dobrar-devagar")
+        return dobrarDevagar(app.arguments().mid(2));
     if (argc > 1 && (QByteArray(argv[1]) == "--dobrar" || QByteArray(argv[1]) == "--dobrar-passos" ||
                      QByteArray(argv[1]) == "--verificar"))
         return dentro(app.arguments().at(1), app.arguments().mid(2));
