@@ -1,6 +1,7 @@
 #include "data/usomalancamentos.h"
 
 #include "data/databaseerror.h"
+#include "data/leituradireta.h"
 #include "data/udm.h"
 #include "data/utotaislancamentos.h"
 
@@ -9,8 +10,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 QList<GrupoLancamentos> SomaLancamentos(const CondicaoSql &condicao)
 {
@@ -68,6 +74,7 @@ namespace
 struct ClassesDaColacao {
     QHash<char16_t, char16_t> classe;
     char16_t espaco = u' ';
+    char16_t ascii[128] = {}; // the same for the first 128, looked up at once
 };
 
 const ClassesDaColacao &classesDaColacao()
@@ -94,8 +101,35 @@ const ClassesDaColacao &classesDaColacao()
             lidas.classe.insert(ch.at(0).unicode(), primeiro.at(0).unicode());
     }
     lidas.espaco = lidas.classe.value(u' ', u' ');
+    for (char16_t c = 0; c < 128; ++c)
+        lidas.ascii[c] = lidas.classe.value(c, c);
     classes = std::move(lidas);
     return *classes;
+}
+} // namespace
+
+namespace
+{
+// Appends to `chave` the key of a text given in UTF-8 (ChaveDaColacao's, in UTF-8): an
+// account code is digits and letters, looked up in place.
+void acrescentarChaveDaColacao(QByteArrayView utf8, std::string &chave)
+{
+    const ClassesDaColacao &c = classesDaColacao();
+    const size_t inicio = chave.size();
+    size_t fim = inicio;
+    for (const char b : utf8) {
+        const char16_t ch = uchar(b) < 0x80 ? c.ascii[uchar(b)] : char16_t(0x80);
+        if (ch >= 0x80) {
+            // Letters of the rest of the character set: through the whole text.
+            chave.resize(inicio);
+            chave += ChaveDaColacao(QString::fromUtf8(utf8.data(), utf8.size())).toStdString();
+            return;
+        }
+        chave += char(ch);
+        if (ch != c.espaco)
+            fim = chave.size();
+    }
+    chave.resize(fim);
 }
 } // namespace
 
@@ -333,100 +367,158 @@ LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais
     return l;
 }
 
-QString letra(const QVariant &v)
-{
-    return v.isNull() ? QString() : QString::fromLatin1(v.toByteArray()).trimmed();
-}
 
 // A group of the stored read: its grouped columns as they came and its four sums.
 struct GrupoTotais {
-    QVariantList colunas;
+    // The grouped columns as their first row had them: bytes (UTF-8, or as stored for OCTETS),
+    // null apart. Short: kept in place.
+    std::array<std::string, 4> colunas;
+    std::array<bool, 4> nulas = {};
     double valor = 0, fino = 0, bruto = 0;
     qint64 linhas = 0;
+
+    QString texto(int c) const
+    {
+        return nulas[size_t(c)] ? QString() : QString::fromStdString(colunas[size_t(c)]);
+    }
 };
+
+// A letter of a stored group (OCTETS): its bytes as Latin-1, trimmed; null when null. The
+// single letters are made once (tens of thousands of groups by account).
+QString letra(const GrupoTotais &g, int c)
+{
+    if (g.nulas[size_t(c)])
+        return {};
+    const std::string &b = g.colunas[size_t(c)];
+    if (b.size() == 1) {
+        static const std::array<QString, 256> letras = [] {
+            std::array<QString, 256> l;
+            for (int i = 0; i < 256; ++i)
+                l[size_t(i)] = QString(QChar(i)).trimmed();
+            return l;
+        }();
+        return letras[uchar(b[0])];
+    }
+    return QString::fromLatin1(b.data(), qsizetype(b.size())).trimmed();
+}
+
+// The rows of the stored read through the driver, in the data module's transaction.
+struct LinhasDoDriver {
+    QSqlQuery q;
+    bool proxima() { return q.next(); }
+    bool nulo(int c) const { return q.isNull(c); }
+    double real(int c) const { return q.value(c).toDouble(); }
+    // The bytes a grouped column is compared by: as stored, or the text in UTF-8.
+    QByteArray bytes(int c) const
+    {
+        const QVariant v = q.value(c);
+        return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+    }
+};
+
+// Adds up the rows of the stored read by their grouped columns (`grupos`, after the marker
+// column; then the four sums), compared as they came: their bytes, null apart from empty; a
+// column grouped by the collation by its key (ChaveDaColacao), so that the spellings of one
+// code in the branches ('100' and '100 ', 'JOSÉ' and 'jose') make one group, as in the plain
+// sum and the check. Tens of thousands of rows by account: nothing is allocated for a row of
+// a group already seen. Answers whether the marker row came.
+template <typename Linhas>
+bool somarLinhas(Linhas &linhas, const QList<ColunaGrupo> &grupos, std::deque<GrupoTotais> &lidos)
+{
+    const int colunas = int(grupos.size());
+    Q_ASSERT(colunas <= int(std::tuple_size_v<decltype(GrupoTotais::colunas)>));
+    bool marcada = false;
+    std::unordered_map<std::string, size_t> posicao;
+    posicao.reserve(4096);
+    std::string chave;
+    while (linhas.proxima()) {
+        if (linhas.real(0) == 1) {
+            marcada = true;
+            continue;
+        }
+        chave.clear();
+        for (int c = 0; c < colunas; ++c) {
+            // Each column tagged and told with its length, so none runs into the next.
+            if (linhas.nulo(c + 1)) {
+                chave += '\1';
+                continue;
+            }
+            const size_t inicio = chave.size();
+            chave.append(3, '\0');
+            chave[inicio] = '\2';
+            const auto bytes = linhas.bytes(c + 1);
+            if (grupos.at(c).colacao)
+                acrescentarChaveDaColacao(bytes, chave);
+            else
+                chave.append(bytes.data(), size_t(bytes.size()));
+            const size_t tamanho = chave.size() - inicio - 3;
+            chave[inicio + 1] = char(tamanho & 0xff);
+            chave[inicio + 2] = char(tamanho >> 8);
+        }
+        auto [onde, novo] = posicao.try_emplace(chave, lidos.size());
+        if (novo) {
+            GrupoTotais g;
+            for (int c = 0; c < colunas; ++c) {
+                g.nulas[size_t(c)] = linhas.nulo(c + 1);
+                if (!g.nulas[size_t(c)]) {
+                    const auto bytes = linhas.bytes(c + 1);
+                    g.colunas[size_t(c)].assign(bytes.data(), size_t(bytes.size()));
+                }
+            }
+            lidos.push_back(std::move(g));
+        }
+        GrupoTotais &g = lidos[onde->second];
+        g.valor += linhas.real(colunas + 1);
+        g.fino += linhas.real(colunas + 2);
+        g.bruto += linhas.real(colunas + 3);
+        g.linhas += qint64(linhas.real(colunas + 4));
+    }
+    return marcada;
+}
 
 // Runs the stored read, handing each group with postings to `ler`, its rows from the
 // branches added up; false when the totals could not answer (missing or being filled): the
 // caller sums the plain way. A stretch start that went between the plan and the read (an
-// old month's, once it leaves the months kept whole) makes the read planned again.
+// old month's, once it leaves the months kept whole) makes the read planned again. Outside
+// a save the read goes straight through the client library in a snapshot of its own
+// (LeituraDireta); inside one, in the save's transaction, which sees what it wrote.
 bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
                const std::function<void(const GrupoTotais &)> &ler,
+               const std::function<void(qsizetype)> &reservar,
                const FormaRamos &forma = TudoAgrupado)
 {
     if (!filtro.usar)
         return false;
     // In the background: the read adds the deltas a fold would merge.
     DobrarTotaisSeDevido();
-    const int colunas = int(grupos.size());
     for (int tentativa = 0; tentativa < 3; ++tentativa) {
         const PlanoTotais plano = PlanejarTotais(filtro.antes);
         if (!plano.possivel)
             return false;
         const LeituraTotais l = leituraTotais(grupos, filtro, plano, forma);
-        QSqlQuery q(DM->Con);
-        q.setForwardOnly(true);
-        if (!q.prepare(l.sql))
-            throw DatabaseError::fromSqlError(q.lastError(), l.sql);
-        for (const auto &p : l.parametros)
-            q.bindValue(p.first, p.second);
-        if (!q.exec())
-            throw DatabaseError::fromSqlError(q.lastError(), l.sql);
+        // In blocks: tens of thousands of groups, never moved as they grow.
+        std::deque<GrupoTotais> lidos;
         bool marcada = false;
-        // The grouped columns compared as they came: their bytes, null apart from empty; a
-        // column grouped by the collation by its key (ChaveDaColacao), so that the spellings
-        // of one code in the branches ('100' and '100 ', 'JOSÉ' and 'jose') make one group,
-        // as in the plain sum and the check. Tens of thousands of rows by account: nothing
-        // is allocated for a row of a group already seen.
-        QHash<QByteArray, qsizetype> posicao;
-        QList<GrupoTotais> lidos;
-        QByteArray chave;
-        QVariantList valores(colunas);
-        while (q.next()) {
-            if (q.value(0).toInt() == 1) {
-                marcada = true;
-                continue;
-            }
-            chave.clear();
-            for (int c = 0; c < colunas; ++c) {
-                valores[c] = q.value(c + 1);
-                const QVariant &v = valores.at(c);
-                // Each column tagged and told with its length, so none runs into the next.
-                const auto parte = [&chave](char marca, const char *dados, qsizetype tamanho) {
-                    chave += marca;
-                    chave.append(reinterpret_cast<const char *>(&tamanho), sizeof tamanho);
-                    chave.append(dados, tamanho);
-                };
-                if (v.isNull()) {
-                    parte('\1', nullptr, 0);
-                } else if (grupos.at(c).colacao) {
-                    const QString texto = ChaveDaColacao(v.toString());
-                    parte('\4', reinterpret_cast<const char *>(texto.constData()),
-                          texto.size() * qsizetype(sizeof(QChar)));
-                } else if (v.typeId() == QMetaType::QByteArray) {
-                    const QByteArray bytes = v.toByteArray();
-                    parte('\2', bytes.constData(), bytes.size());
-                } else {
-                    const QString texto = v.toString();
-                    parte('\3', reinterpret_cast<const char *>(texto.constData()),
-                          texto.size() * qsizetype(sizeof(QChar)));
-                }
-            }
-            auto onde = posicao.constFind(chave);
-            if (onde == posicao.constEnd()) {
-                onde = posicao.insert(chave, lidos.size());
-                lidos.append(GrupoTotais{valores});
-            }
-            GrupoTotais &g = lidos[*onde];
-            g.valor += q.value(colunas + 1).toDouble();
-            g.fino += q.value(colunas + 2).toDouble();
-            g.bruto += q.value(colunas + 3).toDouble();
-            g.linhas += q.value(colunas + 4).toLongLong();
+        if (DM->trans.isActive()) {
+            LinhasDoDriver linhas{QSqlQuery(DM->Con)};
+            linhas.q.setForwardOnly(true);
+            if (!linhas.q.prepare(l.sql))
+                throw DatabaseError::fromSqlError(linhas.q.lastError(), l.sql);
+            for (const auto &p : l.parametros)
+                linhas.q.bindValue(p.first, p.second);
+            if (!linhas.q.exec())
+                throw DatabaseError::fromSqlError(linhas.q.lastError(), l.sql);
+            marcada = somarLinhas(linhas, grupos, lidos);
+        } else {
+            LeituraDireta linhas(DM->Con, l.sql, l.parametros);
+            marcada = somarLinhas(linhas, grupos, lidos);
         }
         if (!marcada) {
             // Its stretch start went (the months kept whole moved): read them again.
             TrechosMudaram();
             continue;
         }
+        reservar(qsizetype(lidos.size()));
         for (const GrupoTotais &g : lidos)
             // Groups whose postings all went away leave rows of no postings behind.
             if (g.linhas != 0)
@@ -455,13 +547,13 @@ QList<GrupoLancamentos> SomaLancamentos(const CondicaoLancamentos &condicao, Cam
     QList<GrupoLancamentos> grupos;
     const auto ler = [&grupos](const GrupoTotais &t) {
         GrupoLancamentos g = comSomas<GrupoLancamentos>(t);
-        g.tipo1 = letra(t.colunas.at(0));
-        g.tipo4 = letra(t.colunas.at(1));
+        g.tipo1 = letra(t, 0);
+        g.tipo4 = letra(t, 1);
         grupos << g;
     };
     const bool totais = lerTotais({{Octetos.arg(QStringLiteral("a.tipo1")), NuloLetra},
                                    {Octetos.arg(QStringLiteral("a.tipo4")), NuloLetra}},
-                                  condicao.totais, ler);
+                                  condicao.totais, ler, [&grupos](qsizetype n) { grupos.reserve(n); });
     if (caminho)
         *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
     if (!totais)
@@ -485,12 +577,14 @@ QList<GrupoConta> SomaLancamentosPorConta(const CondicaoLancamentos &condicao, C
     QList<GrupoConta> grupos;
     const auto ler = [&grupos](const GrupoTotais &t) {
         GrupoConta g = comSomas<GrupoConta>(t);
-        g.codigo = t.colunas.at(0).toString().trimmed();
-        g.tipo1 = letra(t.colunas.at(1));
-        g.tipo2 = letra(t.colunas.at(2));
+        g.codigo = t.texto(0).trimmed();
+        g.tipo1 = letra(t, 1);
+        g.tipo2 = letra(t, 2);
         grupos << g;
     };
-    const bool totais = lerTotais(colunasPorConta(tipo2), condicao.totais, ler, PorContaSolto);
+    const bool totais =
+        lerTotais(colunasPorConta(tipo2), condicao.totais, ler,
+                  [&grupos](qsizetype n) { grupos.reserve(n); }, PorContaSolto);
     if (caminho)
         *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
     if (!totais)

@@ -1,6 +1,7 @@
 #include "statements/uresumoconsulta.h"
 
 #include "data/databaseerror.h"
+#include "data/leituradireta.h"
 #include "data/udm.h"
 #include "data/utotaislancamentos.h"
 #include "data/ufuncoes.h"
@@ -38,20 +39,14 @@ bool totaisRespondem(const CondicaoLancamentos &c)
     return c.totais.usar && PlanejarTotais(c.totais.antes).possivel;
 }
 
+// Read in place: the balances of every client list ten thousand of them, and a value of the
+// driver costs more than the engine's reading of the row.
 QList<PessoaResumo> lerPessoas(const CondicaoSql &c)
 {
-    QSqlQuery q(DM->Con);
-    q.setForwardOnly(true);
-    if (!q.prepare(c.texto))
-        throw DatabaseError::fromSqlError(q.lastError(), c.texto);
-    for (const auto &p : c.parametros)
-        q.bindValue(p.first, p.second);
-    if (!q.exec())
-        throw DatabaseError::fromSqlError(q.lastError(), c.texto);
+    LeituraDireta l(DM->Con, c.texto, c.parametros);
     QList<PessoaResumo> pessoas;
-    while (q.next())
-        pessoas << PessoaResumo{q.value(0).toString(), q.value(1).toString().trimmed(),
-                                q.value(2).toString()};
+    while (l.proxima())
+        pessoas << PessoaResumo{l.texto(0), l.texto(1).trimmed(), l.texto(2)};
     return pessoas;
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <vector>
 
 namespace
 {
@@ -19,12 +20,38 @@ int sinalSql(const QString &tipo1)
     return letraSql(tipo1, QLatin1Char('C')) ? 1 : letraSql(tipo1, QLatin1Char('D')) ? -1 : 0;
 }
 
-QHash<QString, QList<const GrupoConta *>> porCodigo(const QList<GrupoConta> &grupos)
+// The groups of each code, in their order, without a list per code (tens of thousands of
+// them for the balances of every client): each code's first group and each group's next.
+class GruposPorCodigo
 {
-    QHash<QString, QList<const GrupoConta *>> h;
-    for (const GrupoConta &g : grupos)
-        h[g.codigo] << &g;
-    return h;
+public:
+    explicit GruposPorCodigo(const QList<GrupoConta> &grupos)
+        : m_grupos(grupos), m_proximo(size_t(grupos.size()), -1)
+    {
+        m_primeiro.reserve(grupos.size());
+        for (qsizetype i = grupos.size() - 1; i >= 0; --i) {
+            qsizetype &primeiro = m_primeiro[grupos.at(i).codigo];
+            m_proximo[size_t(i)] = primeiro - 1;
+            primeiro = i + 1;
+        }
+    }
+    QList<const GrupoConta *> value(const QString &codigo) const
+    {
+        QList<const GrupoConta *> l;
+        for (qsizetype i = m_primeiro.value(codigo) - 1; i >= 0; i = m_proximo[size_t(i)])
+            l << &m_grupos.at(i);
+        return l;
+    }
+
+private:
+    const QList<GrupoConta> &m_grupos;
+    QHash<QString, qsizetype> m_primeiro; // position + 1
+    std::vector<qsizetype> m_proximo;
+};
+
+GruposPorCodigo porCodigo(const QList<GrupoConta> &grupos)
+{
+    return GruposPorCodigo(grupos);
 }
 } // namespace
 

@@ -1,0 +1,278 @@
+#include "data/leituradireta.h"
+
+#include "data/databaseerror.h"
+#include "data/transacaodireta.h"
+#include "platform/dataset/firebirdcursor.h"
+
+#include <QDate>
+#include <cstring>
+#include <ibase.h>
+#include <vector>
+
+namespace
+{
+bool numerica(short tipo)
+{
+    switch (tipo & ~1) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QByteArray comoTexto(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::Double:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    default:
+        return v.toString().toUtf8();
+    }
+}
+} // namespace
+
+struct LeituraDireta::Private {
+    QString sql;
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    isc_stmt_handle stmt = 0;
+    QByteArray saida, entrada;
+    std::vector<QByteArray> valores; // the parameters' bytes, which the input area points at
+    std::vector<short> indicadoresEntrada;
+    std::vector<QByteArray> dados;
+    std::vector<short> indicadores;
+    std::vector<bool> numeros;
+    std::vector<bool> octetos;
+    std::vector<short> tipos, escalas;
+    bool fim = false;
+
+    XSQLDA *out() { return reinterpret_cast<XSQLDA *>(saida.data()); }
+    const XSQLDA *out() const { return reinterpret_cast<const XSQLDA *>(saida.constData()); }
+    XSQLDA *in() { return reinterpret_cast<XSQLDA *>(entrada.data()); }
+
+    [[noreturn]] void falhar(const ISC_STATUS *status) const
+    {
+        throw DatabaseError::fromStatus(status, sql);
+    }
+
+    ~Private()
+    {
+        ISC_STATUS_ARRAY s = {};
+        if (stmt)
+            isc_dsql_free_statement(s, &stmt, DSQL_drop);
+        if (tr)
+            isc_commit_transaction(s, &tr);
+    }
+};
+
+LeituraDireta::LeituraDireta(const QSqlDatabase &con, const QString &sql,
+                             const ParametrosSql &parametros)
+    : d(std::make_unique<Private>())
+{
+    d->sql = sql;
+    try {
+        d->db = HandleDoBanco(con);
+    } catch (const FalhaTransacao &f) {
+        throw f.erro;
+    }
+    QString posicional;
+    QStringList nomes;
+    if (!FirebirdCursor::positionalSql(sql, &posicional, &nomes))
+        throw DatabaseError(QStringLiteral("Parâmetros sem nome na leitura: ") + sql);
+
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency,
+                               isc_tpb_nowait};
+    ISC_STATUS_ARRAY status = {};
+    if (isc_start_transaction(status, &d->tr, 1, &d->db, short(sizeof tpb), tpb))
+        d->falhar(status);
+    if (isc_dsql_allocate_statement(status, &d->db, &d->stmt))
+        d->falhar(status);
+    d->saida = QByteArray(int(XSQLDA_LENGTH(1)), 0);
+    d->out()->version = SQLDA_VERSION1;
+    d->out()->sqln = 1;
+    const QByteArray texto = posicional.toUtf8();
+    if (isc_dsql_prepare(status, &d->tr, &d->stmt, 0, texto.constData(), SQL_DIALECT_V6,
+                         d->out()))
+        d->falhar(status);
+    const short colunas = d->out()->sqld;
+    if (colunas > 1) {
+        d->saida = QByteArray(int(XSQLDA_LENGTH(colunas)), 0);
+        d->out()->version = SQLDA_VERSION1;
+        d->out()->sqln = colunas;
+        if (isc_dsql_describe(status, &d->stmt, SQL_DIALECT_V6, d->out()))
+            d->falhar(status);
+    }
+    d->dados.resize(size_t(colunas));
+    d->indicadores.assign(size_t(colunas), 0);
+    d->numeros.resize(size_t(colunas));
+    d->octetos.resize(size_t(colunas));
+    d->tipos.resize(size_t(colunas));
+    d->escalas.resize(size_t(colunas));
+    for (int i = 0; i < colunas; ++i) {
+        XSQLVAR &v = d->out()->sqlvar[i];
+        const short tipo = short(v.sqltype & ~1);
+        d->numeros[size_t(i)] = numerica(v.sqltype);
+        d->octetos[size_t(i)] = !d->numeros[size_t(i)] && v.sqlsubtype == 1;
+        // Numbers and texts come as the engine has them (a conversion of every value at every
+        // fetch costs as much as the engine's reading of the row); anything else as a text.
+        if (!d->numeros[size_t(i)] && tipo != SQL_VARYING && tipo != SQL_TEXT) {
+            v.sqltype = SQL_VARYING;
+            v.sqllen = 64;
+        } else if (tipo == SQL_TEXT) {
+            v.sqltype = SQL_VARYING;
+        }
+        v.sqltype = short(v.sqltype | 1);
+        d->tipos[size_t(i)] = short(v.sqltype & ~1);
+        d->escalas[size_t(i)] = v.sqlscale;
+        d->dados[size_t(i)] = QByteArray(int(v.sqllen) + 2, 0);
+        v.sqldata = d->dados[size_t(i)].data();
+        v.sqlind = &d->indicadores[size_t(i)];
+    }
+
+    const qsizetype n = nomes.size();
+    d->entrada = QByteArray(int(XSQLDA_LENGTH(std::max<qsizetype>(1, n))), 0);
+    d->in()->version = SQLDA_VERSION1;
+    d->in()->sqln = short(std::max<qsizetype>(1, n));
+    if (isc_dsql_describe_bind(status, &d->stmt, SQL_DIALECT_V6, d->in()))
+        d->falhar(status);
+    if (d->in()->sqld != n)
+        throw DatabaseError(QStringLiteral("Parâmetros errados na leitura: ") + sql);
+    d->valores.resize(size_t(n));
+    d->indicadoresEntrada.assign(size_t(n), 0);
+    for (qsizetype i = 0; i < n; ++i) {
+        QVariant valor;
+        bool achado = false;
+        for (const auto &p : parametros)
+            if (p.first.mid(1) == nomes.at(i)) {
+                valor = p.second;
+                achado = true;
+                break;
+            }
+        if (!achado)
+            throw DatabaseError(QStringLiteral("Parâmetro :%1 sem valor: %2").arg(nomes.at(i), sql));
+        XSQLVAR &v = d->in()->sqlvar[i];
+        d->indicadoresEntrada[size_t(i)] = valor.isNull() ? -1 : 0;
+        d->valores[size_t(i)] = valor.isNull() ? QByteArray() : comoTexto(valor);
+        v.sqltype = SQL_TEXT + 1;
+        v.sqlsubtype = 0;
+        v.sqlscale = 0;
+        v.sqllen = short(d->valores[size_t(i)].size());
+        v.sqldata = d->valores[size_t(i)].data();
+        v.sqlind = &d->indicadoresEntrada[size_t(i)];
+    }
+    if (isc_dsql_execute(status, &d->tr, &d->stmt, SQL_DIALECT_V6, n ? d->in() : nullptr))
+        d->falhar(status);
+}
+
+LeituraDireta::~LeituraDireta() = default;
+
+bool LeituraDireta::proxima()
+{
+    if (d->fim)
+        return false;
+    ISC_STATUS_ARRAY status = {};
+    const ISC_STATUS busca = isc_dsql_fetch(status, &d->stmt, SQL_DIALECT_V6, d->out());
+    if (busca == 100) {
+        d->fim = true;
+        return false;
+    }
+    if (busca)
+        d->falhar(status);
+    return true;
+}
+
+int LeituraDireta::colunas() const
+{
+    return int(d->dados.size());
+}
+
+bool LeituraDireta::nulo(int coluna) const
+{
+    return d->indicadores[size_t(coluna)] < 0;
+}
+
+double LeituraDireta::real(int coluna) const
+{
+    if (nulo(coluna))
+        return 0;
+    const char *dado = d->dados[size_t(coluna)].constData();
+    double v = 0;
+    switch (d->tipos[size_t(coluna)]) {
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        std::memcpy(&v, dado, sizeof v);
+        return v;
+    case SQL_FLOAT: {
+        float f = 0;
+        std::memcpy(&f, dado, sizeof f);
+        v = f;
+        break;
+    }
+    case SQL_SHORT: {
+        qint16 n = 0;
+        std::memcpy(&n, dado, sizeof n);
+        v = n;
+        break;
+    }
+    case SQL_LONG: {
+        qint32 n = 0;
+        std::memcpy(&n, dado, sizeof n);
+        v = n;
+        break;
+    }
+    case SQL_INT64: {
+        qint64 n = 0;
+        std::memcpy(&n, dado, sizeof n);
+        v = double(n);
+        break;
+    }
+    default:
+        return texto(coluna).toDouble();
+    }
+    for (short e = d->escalas[size_t(coluna)]; e < 0; ++e)
+        v /= 10;
+    return v;
+}
+
+QByteArrayView LeituraDireta::bytes(int coluna) const
+{
+    if (nulo(coluna))
+        return {};
+    const char *dado = d->dados[size_t(coluna)].constData();
+    unsigned short tamanho = 0;
+    std::memcpy(&tamanho, dado, sizeof tamanho);
+    return QByteArrayView(dado + 2, tamanho);
+}
+
+QString LeituraDireta::texto(int coluna) const
+{
+    if (nulo(coluna))
+        return {};
+    const QByteArrayView b = bytes(coluna);
+    return QString::fromUtf8(b.data(), b.size());
+}
+
+bool LeituraDireta::octetos(int coluna) const
+{
+    return d->octetos[size_t(coluna)];
+}
+
+QVariant LeituraDireta::valor(int coluna) const
+{
+    const bool numero = d->numeros[size_t(coluna)];
+    if (nulo(coluna))
+        return QVariant(QMetaType(numero ? QMetaType::Double : QMetaType::QString));
+    if (numero)
+        return real(coluna);
+    if (octetos(coluna))
+        return bytes(coluna).toByteArray();
+    return texto(coluna);
+}

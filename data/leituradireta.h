@@ -1,0 +1,44 @@
+#pragma once
+
+#include "data/condicaosql.h"
+
+#include <QByteArrayView>
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+// A select read through the client library on the attachment of a connection, in a read-only
+// snapshot transaction of its own (one consistent view for the whole statement), each value
+// read in place: for reads of tens of thousands of rows, where making a QVariant of every
+// value costs more than the engine's own work.
+//
+//     LeituraDireta l(DM->Con, "select CODIGO, VALOR from ... where ATE = :ate", {{":ate", d}});
+//     while (l.proxima())
+//         somar(l.bytes(0), l.real(1));
+//
+// Parameters are named (":name", each bound once) and sent as texts the server converts
+// (dates as "yyyy-mm-dd"). Numbers come as doubles, texts as the bytes of the attachment's
+// character set (OCTETS as stored). Throws DatabaseError.
+class LeituraDireta
+{
+public:
+    LeituraDireta(const QSqlDatabase &con, const QString &sql, const ParametrosSql &parametros);
+    ~LeituraDireta();
+    LeituraDireta(const LeituraDireta &) = delete;
+    LeituraDireta &operator=(const LeituraDireta &) = delete;
+
+    // Moves to the next row; false past the last one.
+    bool proxima();
+
+    int colunas() const;
+    bool nulo(int coluna) const;
+    double real(int coluna) const;                 // 0 when null
+    QByteArrayView bytes(int coluna) const;        // empty when null
+    QString texto(int coluna) const;               // null when null
+    QVariant valor(int coluna) const;              // a double or a text, a null of that kind
+    bool octetos(int coluna) const;                // a text of bytes (OCTETS)
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
