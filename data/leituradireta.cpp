@@ -2,6 +2,7 @@
 
 #include "data/databaseerror.h"
 #include "data/transacaodireta.h"
+#include "data/udm.h"
 #include "platform/dataset/firebirdcursor.h"
 
 #include <QDate>
@@ -77,12 +78,25 @@ LeituraDireta::LeituraDireta(const QSqlDatabase &con, const QString &sql,
                              const ParametrosSql &parametros)
     : d(std::make_unique<Private>())
 {
-    d->sql = sql;
     try {
         d->db = HandleDoBanco(con);
     } catch (const FalhaTransacao &f) {
         throw f.erro;
     }
+    abrir(sql, parametros);
+}
+
+LeituraDireta::LeituraDireta(isc_db_handle banco, const QString &sql,
+                             const ParametrosSql &parametros)
+    : d(std::make_unique<Private>())
+{
+    d->db = banco;
+    abrir(sql, parametros);
+}
+
+void LeituraDireta::abrir(const QString &sql, const ParametrosSql &parametros)
+{
+    d->sql = sql;
     QString posicional;
     QStringList nomes;
     if (!FirebirdCursor::positionalSql(sql, &posicional, &nomes))
@@ -275,4 +289,45 @@ QVariant LeituraDireta::valor(int coluna) const
     if (octetos(coluna))
         return bytes(coluna).toByteArray();
     return texto(coluna);
+}
+
+namespace
+{
+QList<QStringList> lerTextos(LeituraDireta &l)
+{
+    QList<QStringList> linhas;
+    while (l.proxima()) {
+        QStringList linha;
+        linha.reserve(l.colunas());
+        for (int c = 0; c < l.colunas(); ++c)
+            linha << l.texto(c);
+        linhas << linha;
+    }
+    return linhas;
+}
+} // namespace
+
+std::future<QList<QStringList>> LerTextosAoLado(const CondicaoSql &consulta)
+{
+    isc_db_handle banco = 0;
+    try {
+        if (DM && DM->ConAuditoria.isOpen())
+            banco = HandleDoBanco(DM->ConAuditoria);
+    } catch (const FalhaTransacao &) {
+        banco = 0; // not attached
+    }
+    if (!banco) {
+        std::promise<QList<QStringList>> agora;
+        try {
+            LeituraDireta l(DM->Con, consulta.texto, consulta.parametros);
+            agora.set_value(lerTextos(l));
+        } catch (...) {
+            agora.set_exception(std::current_exception());
+        }
+        return agora.get_future();
+    }
+    return std::async(std::launch::async, [banco, consulta] {
+        LeituraDireta l(banco, consulta.texto, consulta.parametros);
+        return lerTextos(l);
+    });
 }

@@ -3,8 +3,12 @@
 #include "data/condicaosql.h"
 
 #include <QByteArrayView>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <future>
+#include <ibase.h>
 #include <memory>
 
 // A select read through the client library on the attachment of a connection, in a read-only
@@ -23,6 +27,8 @@ class LeituraDireta
 {
 public:
     LeituraDireta(const QSqlDatabase &con, const QString &sql, const ParametrosSql &parametros);
+    // On an attachment of the client library, from any thread.
+    LeituraDireta(isc_db_handle banco, const QString &sql, const ParametrosSql &parametros);
     ~LeituraDireta();
     LeituraDireta(const LeituraDireta &) = delete;
     LeituraDireta &operator=(const LeituraDireta &) = delete;
@@ -39,6 +45,14 @@ public:
     bool octetos(int coluna) const;                // a text of bytes (OCTETS)
 
 private:
+    void abrir(const QString &sql, const ParametrosSql &parametros);
+
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Every row of a select as texts (null: a null QString), read beside the caller's own work:
+// on a thread of its own, on the audit connection's attachment, idle meanwhile, so that a
+// screen's two reads (its list and its sums) take as long as the longer. Read now, on the
+// main connection, when the audit one is not attached. DatabaseError comes out of get().
+std::future<QList<QStringList>> LerTextosAoLado(const CondicaoSql &consulta);

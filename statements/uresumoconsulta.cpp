@@ -93,10 +93,17 @@ CondicaoLancamentos CondicaoSaldosClientes(const FiltroSaldosClientes &filtro)
 
 QList<SaldoCliente> ConsultaSaldosClientes(const FiltroSaldosClientes &filtro)
 {
-    const QList<PessoaResumo> clientes = lerPessoas(SqlClientesSaldos(filtro));
+    // Ten thousand clients' names, read while the balances are summed.
+    std::future<QList<QStringList>> nomes = LerTextosAoLado(SqlClientesSaldos(filtro));
     // The balances read no TIPO2.
-    return SaldosClientes(clientes, SomaLancamentosPorConta(CondicaoSaldosClientes(filtro),
-                                                            nullptr, PorTipo2::Nao));
+    const QList<GrupoConta> grupos =
+        SomaLancamentosPorConta(CondicaoSaldosClientes(filtro), nullptr, PorTipo2::Nao);
+    QList<PessoaResumo> clientes;
+    const QList<QStringList> linhas = nomes.get();
+    clientes.reserve(linhas.size());
+    for (const QStringList &l : linhas)
+        clientes << PessoaResumo{l.value(0), l.value(1).trimmed(), l.value(2)};
+    return SaldosClientes(clientes, grupos);
 }
 
 ConsultaApuracao ConsultaApuracaoContas(const QDate &inicio, const QDate &fim,
