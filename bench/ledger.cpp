@@ -12,8 +12,8 @@
 //   gold-entry statements of a year for a typical and for the busiest account of each kind,
 //   the screen's whole search (previous balances, totals, first rows and its extra reads:
 //   the client's all-dates gold average, the supplier's linked client's ficha);
-// - summaries: the balances of all clients at a day 18 months back and at the ledger's last
-//   day (the screen, its sum alone, bare), the reckoning of a month and the supplier
+// - summaries: the balances of all clients at a day 18 months back, the day after a stretch
+//   start and the ledger's last day (the screen, its routine beside the sum it reads, bare), the reckoning of a month and the supplier
 //   balances, with the stored totals filled as the upgrade fills them; the old per-account
 //   statements beside them up to 2000000 postings;
 // - statistics: the client statistics for a typical client over a year and for every client
@@ -22,9 +22,14 @@
 // - cashBooks: the money and gold cash books for a day 18 months back, its month, and a year:
 //   the previous balance alone (the screen's condition), and the screen's search;
 // - storedTotals: the totals' fill and check, each screen's sum at several cut-offs through
-//   the stored totals and the plain way, whether they agree, the trigger's cost;
+//   the stored totals and the plain way, whether they agree, the trigger's cost, and the sums
+//   with 150,000 postings over a year waiting: with no fold, while the fold runs, after it;
 // - folds: the fold of 100,000 waiting deltas of the last 30 days and of 200,000 spread over
-//   a year, and a screen's sum read while such a fold is due.
+//   a year, and a screen's sum read while such a fold is due;
+// - checks: the check's own fold of 150,000 waiting deltas over a year beside the background
+//   fold of as many, and how long a check waits to get in while such a fold runs in steps and
+//   four workstations post;
+// - firstStart: the start's upgrade of the ledger without stored totals (fill and check).
 //
 // Usage: bench_ledger [postings] [accounts] [years] [page cache] [busiest] [audit rows] [old]
 //        [only the stored totals: 1]
@@ -37,6 +42,7 @@
 // plain sums run n times after all the stored ones (see storedTotals). The clock stands at
 // the ledger's last day all through, so no sum moves the stored totals' window.
 #include "data/criarbanco.h"
+#include "data/transacaodireta.h"
 #include "data/uatualizabanco.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
@@ -76,6 +82,9 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QThread>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -657,7 +666,9 @@ void summaries(const QString &path, const QDate &day, bool old, const QDate &tod
     // Balances of all clients at a date, as the screen asks them: every client kind, the
     // excluded and remittance accounts of the parameters.
     const auto clients = openScreen<TFcontaclientes>();
+    const QDate afterStretch = InicioDoTrecho(day).addDays(1);
     for (const auto &[name, cut] : {std::pair{"all clients, 18 months back", day},
+                                    std::pair{"all clients, after a stretch start", afterStretch},
                                     std::pair{"all clients, today", today}}) {
         FiltroSaldosClientes f;
         f.corte = cut;
@@ -709,6 +720,15 @@ void summaries(const QString &path, const QDate &day, bool old, const QDate &tod
             cut == day ? std::function<int()>([&] { return bareLiteral(antigoClientes); })
                        : std::function<int()>(),
             {somaBare.texto}, 5);
+        // The routine against the sum it reads (the rest is the client list and the join).
+        const auto [routine, sum] = timedInTurns(
+            [&] { return int(ConsultaSaldosClientes(f).size()); },
+            [&] { return int(SomaLancamentosPorConta(somaClientes, nullptr, PorTipo2::Nao).size()); },
+            11);
+        std::printf("    %s (%s): routine %.1f/%.1f ms, its sum alone %.1f/%.1f ms, routine/sum "
+                    "%.2f (medians)\n",
+                    name, qPrintable(cut.toString(Qt::ISODate)), routine.min(), routine.median(),
+                    sum.min(), sum.median(), routine.median() / sum.median());
     }
 
     // The reckoning of the month of the day.
@@ -1232,39 +1252,76 @@ void storedTotals(const QString &path, const QDate &today, const QDate &past,
     std::printf("fold of %d postings' deltas: %.1f ms (%s)\n", perRun * runs, t.nsecsElapsed() / 1e6,
                 folded == ResultadoDobra::Feita ? "done" : "not done");
 
-    // A fold of 100,000 deltas of the last 30 days due: the screens' sums while it runs on its
-    // own connection, beside the same sums with nothing to fold.
-    const int due = 100000;
+    // 150,000 postings over the last year waiting: the screens' sums at today's cut-off and
+    // the cash books' at a past day, while no fold can run (another workstation holds the
+    // lock), then again and again while the background fold runs, and after it.
+    const int due = 150000;
+    const auto waited = [](const Line &l) {
+        return std::string_view(l.cut) == "today" ||
+               (std::string_view(l.cut) == "18 months" &&
+                std::string_view(l.name).find("cash book") != std::string_view::npos);
+    };
     const auto timedSums = [&](const char *when) {
         for (Line &l : lines) {
-            if (std::string_view(l.cut) != "today")
+            if (!waited(l))
                 continue;
             const Times times = timedInTurns([&l] { return l.storedSum(); }, none).first;
-            std::printf("  %-36s %-28s %9.1f/%9.1f ms (%s)\n", l.name, when, times.min(),
-                        times.median(), l.path == CaminhoSoma::Totais ? "totals" : "plain");
+            std::printf("  %-36s %-9s %-30s %9.1f/%9.1f ms (%s)\n", l.name, l.cut, when,
+                        times.min(), times.median(),
+                        l.path == CaminhoSoma::Totais ? "totals" : "plain");
         }
     };
-    std::printf("\nsums at today's cut-off, ms min/median:\n");
+    std::printf("\nsums, ms min/median:\n");
     timedSums("nothing to fold");
     ExecutarSql(DM->Con,
                 QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do "
                                "begin insert into conta (codempresa, idconta, tipo1, data, tipo2, "
                                "tipo3, tipo4, valor, fino, historico, codigo) values ('1', "
                                "960000000 + :i, iif(mod(:i, 3) = 0, 'D', 'C'), dateadd(day, "
-                               "-mod(:i, 30), date '%2'), iif(mod(:i, 4) = 0, 'O', 'R'), 'C', "
-                               "'C', 10.5, 0.01, 'DEVIDA', mod(:i * 7919, 10000) + 1); "
+                               "-mod(:i * 7, 365), date '%2'), iif(mod(:i, 4) = 0, 'O', 'R'), "
+                               "'C', 'C', 10.5, 0.01, 'DEVIDA', mod(:i * 7919, 10000) + 1); "
                                "i = i + 1; end end")
                     .arg(due)
                     .arg(today.toString(Qt::ISODate)));
-    timedSums("100,000 deltas, no fold");
+    {
+        // Held as another workstation's fold holds it: the sums' own requests fold nothing.
+        TransacaoDireta outra(DM->ConSequencia, 0);
+        outra.Executar(QStringLiteral("update TOTAIS_CONTROLE set TRAVA = TRAVA + 1 where ID = 1"));
+        timedSums("150,000 deltas, no fold");
+    }
+    // Every sum once a round, as long as the fold runs.
+    std::vector<Times> during(size_t(lines.size()));
     t.restart();
     DobrarTotaisEmSegundoPlano();
-    timedSums("100,000 deltas, fold running");
+    int rounds = 0;
+    for (;;) {
+        const int left = ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt();
+        if (left == 0 || t.elapsed() > 600000)
+            break;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (!waited(lines[i]))
+                continue;
+            QElapsedTimer r;
+            r.start();
+            lines[i].storedSum();
+            during[size_t(i)].runs.push_back(r.nsecsElapsed() / 1e6);
+        }
+        ++rounds;
+    }
     AguardarDobraTotais();
+    const double foldSeconds = t.elapsed() / 1000.0;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!waited(lines[i]) || during[size_t(i)].runs.empty())
+            continue;
+        Times &d = during[size_t(i)];
+        std::printf("  %-36s %-9s %-30s %9.1f/%9.1f ms, max %.1f (%d rounds)\n", lines[i].name,
+                    lines[i].cut, "150,000 deltas, fold running", d.min(), d.median(),
+                    *std::max_element(d.runs.begin(), d.runs.end()), int(d.runs.size()));
+    }
     std::printf("the background fold of %d postings' deltas ended %.1f s after it was asked for "
-                "(%d deltas left)\n",
-                due, t.elapsed() / 1000.0,
-                ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt());
+                "(%d deltas left, %d rounds of sums meanwhile)\n",
+                due, foldSeconds, ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt(),
+                rounds);
     timedSums("after the fold");
 }
 
@@ -1331,6 +1388,162 @@ void foldTimings(const QString &path, const QDate &today, int accounts)
     }
     std::printf("    (%d delta rows left)\n",
                 ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt());
+}
+
+// 150,000 postings over the last year, dated as a busy shop's, saved in one go.
+void postOverAYear(int count, qint64 firstId, const QDate &today, int accounts)
+{
+    ExecutarSql(DM->Con,
+                QStringLiteral(
+                    "execute block as declare i bigint = 0; begin while (i < %1) do begin "
+                    "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, TIPO3, "
+                    "TIPO4, VALOR, FINO, HISTORICO) values ('1', %2 + :i, dateadd(day, -mod(:i * "
+                    "7, 365), date '%3'), mod(:i * 7919, %4) + 1, iif(mod(:i, 3) = 0, 'D', 'C'), "
+                    "iif(mod(:i, 4) = 0, 'O', 'R'), 'C', 'C', mod(:i * 37, 100000) / 100.0, "
+                    "0.01, 'CHECAGEM'); i = i + 1; end end")
+                    .arg(count)
+                    .arg(firstId)
+                    .arg(today.toString(Qt::ISODate))
+                    .arg(accounts));
+}
+
+// Workstations posting one posting per save, each on a connection of its own, until stopped.
+class Writers
+{
+public:
+    Writers(int count, qint64 firstId, const QDate &today, int accounts)
+    {
+        const DatabaseLocation location = DM->location();
+        for (int w = 0; w < count; ++w)
+            m_threads.emplace_back([this, w, location, firstId, today, accounts] {
+                const QString name = QStringLiteral("benchwriter%1").arg(w);
+                {
+                    QSqlDatabase con = location.connection(name);
+                    if (con.open()) {
+                        for (qint64 i = 0; !m_stop; ++i) {
+                            QSqlQuery q(con);
+                            q.prepare(QStringLiteral(
+                                "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, "
+                                "TIPO2, TIPO3, TIPO4, VALOR, FINO, HISTORICO) values ('1', ?, ?, "
+                                "?, 'C', 'R', 'C', 'C', 1.5, 0.001, 'ESTACAO')"));
+                            q.addBindValue(QString::number(firstId + w * 10000000 + i));
+                            q.addBindValue(today.addDays(-int(i * 13 % 365)));
+                            q.addBindValue(QString::number(i * 7919 % accounts + 1));
+                            if (q.exec())
+                                ++m_saved;
+                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        }
+                        con.close();
+                    }
+                }
+                QSqlDatabase::removeDatabase(name);
+            });
+    }
+    ~Writers()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+    int saved() const { return m_saved; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_saved{0};
+    std::vector<std::thread> m_threads;
+};
+
+// The check (VerificarTotais): (a) how long it takes to fold 150,000 waiting deltas of the last
+// year itself, beside the background fold of as many; (b) how long it waits to get in when it
+// is asked for while a background fold of 150,000 deltas runs in steps and four workstations
+// post: the moment it holds the lock (newer builds say it), its own fold, and its end.
+void checkTimings(const QString &path, const QDate &today, int accounts)
+{
+    BenchClock clock(today);
+    openOrFillTotals(path);
+    DobrarTotais();
+    const int due = 150000;
+    qint64 id = 990000000;
+    QElapsedTimer t;
+    postOverAYear(due, id, today, accounts);
+    id += due;
+    t.start();
+    DobrarTotais();
+    const double background = t.nsecsElapsed() / 1e6;
+
+    // The check's moments, on the thread that runs it.
+    std::mutex m;
+    double locked = -1, folded = -1;
+    const std::thread::id self = std::this_thread::get_id();
+    EtapaTotaisParaTestes = [&](const char *etapa) {
+        if (std::this_thread::get_id() != self)
+            return;
+        std::lock_guard<std::mutex> l(m);
+        const double now = t.nsecsElapsed() / 1e6;
+        if (std::string_view(etapa) == "verificando" && locked < 0)
+            locked = now;
+        if (std::string_view(etapa) == "dobra" && folded < 0)
+            folded = now;
+    };
+    postOverAYear(due, id, today, accounts);
+    id += due;
+    t.restart();
+    VerificacaoTotais v;
+    const int mended = VerificarTotais(v);
+    const double check = t.nsecsElapsed() / 1e6;
+    std::printf("fold of %d waiting deltas over a year: background fold %.1f ms; the check's own "
+                "fold %.1f ms (the whole check %.1f ms, %d mended)\n",
+                due, background, folded - std::max(0.0, locked), check, mended);
+
+    postOverAYear(due, id, today, accounts);
+    id += due;
+    locked = folded = -1;
+    double checkEnded = -1;
+    int saved = 0;
+    {
+        Writers writers(4, 2000000000, today, accounts);
+        DobrarTotaisEmSegundoPlano();
+        QThread::msleep(2000); // the fold is some steps in
+        t.restart();
+        VerificacaoTotais w;
+        w.esperaSegundos = 120;
+        const int r = VerificarTotais(w);
+        checkEnded = t.nsecsElapsed() / 1e6;
+        saved = writers.saved();
+        std::printf("a check asked while a fold of %d deltas runs and 4 workstations post: %s, "
+                    "its own fold done %.1f ms after asking, ended after %.1f ms (%s)\n",
+                    due,
+                    locked >= 0 ? qPrintable(QStringLiteral("got the lock %1 ms after asking")
+                                                 .arg(locked, 0, 'f', 1))
+                                : "(this build does not say when it got the lock)",
+                    folded, checkEnded,
+                    r < 0 ? "gave up waiting" : qPrintable(QStringLiteral("%1 mended").arg(r)));
+    }
+    EtapaTotaisParaTestes = {};
+    AguardarDobraTotais();
+    t.restart();
+    DobrarTotais();
+    std::printf("    (%d postings saved by the four workstations meanwhile; the next fold took "
+                "%.1f ms)\n",
+                saved, t.nsecsElapsed() / 1e6);
+}
+
+// The first start on a large ledger without stored totals: the upgrade fills and checks them
+// (the program shows its window meanwhile).
+void firstStart(const QDate &today)
+{
+    BenchClock clock(today);
+    ExecutarSql(DM->Con, "ALTER TRIGGER CONTA_TOTAIS_AIUD0 ACTIVE");
+    TAtualizaBanco(DM->Con).ConciliarEsquema();
+    ExecutarSql(DM->Con, "delete from TOTAIS_CONTROLE");
+    QElapsedTimer t;
+    t.start();
+    const QStringList left = AtualizarBanco();
+    std::printf("first start without stored totals: the upgrade took %.1f s (%d saldo rows, %d "
+                "stretch starts)%s\n",
+                t.elapsed() / 1000.0, ValorSql(DM->Con, "select count(*) from TOTAIS_SALDO").toInt(),
+                ValorSql(DM->Con, "select count(*) from TOTAIS_TRECHO").toInt(),
+                left.isEmpty() ? "" : qPrintable("; left: " + left.join(QStringLiteral("; "))));
 }
 
 // The summaries as a database the upgrade reached runs them: the stored totals filled
@@ -1707,7 +1920,7 @@ int main(int argc, char **argv)
         }
         // BENCH_LEDGER_ONLY: a comma-separated list of the sections to run (postings, audit,
         // orders, statements, summaries, statistics, cashBooks, storedTotals, accounts,
-        // suppliers, folds); unset: all of them.
+        // suppliers, firstStart, checks, folds); unset: all of them.
         const QStringList only =
             qEnvironmentVariable("BENCH_LEDGER_ONLY").split(',', Qt::SkipEmptyParts);
         const auto runs = [&](const char *name) {
@@ -1769,7 +1982,15 @@ int main(int argc, char **argv)
                                 {"busiest supplier", staffCodes.at(5), typicalAccount}},
                                periodStart, periodEnd);
         }
-        // Last: it leaves 600,000 postings more.
+        if (runs("firstStart")) {
+            std::printf("\n");
+            firstStart(today);
+        }
+        // Last: they leave many postings more.
+        if (runs("checks")) {
+            std::printf("\n");
+            checkTimings(db.path(), today, accounts);
+        }
         if (runs("folds")) {
             std::printf("\n");
             foldTimings(db.path(), today, accounts);

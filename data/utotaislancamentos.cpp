@@ -1056,6 +1056,7 @@ int verificarEm(isc_db_handle banco, const QDate &hoje, VerificacaoTotais &v)
                 retirarPedido(banco);
             if (!j.valida())
                 return -1;
+            etapa("verificando");
             op.dobrar();
             j = op.mover(j, JanelaTotaisPara(hoje));
             op.acrescentarTrechosAntigos();

@@ -215,7 +215,8 @@ ResultadoPreparacao PrepararTotais(const DatabaseLocation &local, const QDate &h
                                    const AcompanharTotais &acompanhar = {});
 
 // Tests only: called at named points inside a fold ("dobra": merged, not yet committed), a
-// check ("verificacao": after each stretch start) and a fill ("preenchimento": after each
+// check ("verificando": it holds the lock; "verificacao": after each stretch start) and a
+// fill ("preenchimento": after each
 // month committed), on the thread running them; and "parada" on the thread that asked for
 // PrepararTotais, once it has told the work to stop.
 inline std::function<void(const char *etapa)> EtapaTotaisParaTestes;
