@@ -128,6 +128,13 @@ SchemaTable totaisDelta()
     return table("TOTAIS_DELTA", {chaveTotais(), one(col("MES", Date)), somasTotais()});
 }
 
+SchemaTable totaisParcial()
+{
+    // Deltas merged into the saldo rows from the stretch start ATE on, summed by key and MES:
+    // they still count for the stretch starts after MES and before ATE.
+    return table("TOTAIS_PARCIAL", {chaveTotais(), cols({"MES", "ATE"}, Date), somasTotais()});
+}
+
 SchemaTable totaisTrecho()
 {
     // The stretch starts whose saldo rows are kept.
@@ -569,6 +576,7 @@ Schema buildSchema()
                 wbotMensagemAEnviar(),
                 totaisSaldo(),
                 totaisDelta(),
+                totaisParcial(),
                 totaisTrecho(),
                 totaisControle()};
 
@@ -589,6 +597,12 @@ Schema buildSchema()
                  index("IDX_TOTAIS_SALDO_CODIGO", "TOTAIS_SALDO", {"CODIGO", "ATE"}),
                  // A sum of one account adds only that account's waiting deltas.
                  index("IDX_TOTAIS_DELTA_CODIGO", "TOTAIS_DELTA", {"CODIGO", "MES"}),
+                 // The partial deltas that still count for a stretch start: by account, or
+                 // for every account those merged from a later one (none for the sums of
+                 // these days) or dated before it.
+                 index("IDX_TOTAIS_PARCIAL_CODIGO", "TOTAIS_PARCIAL", {"CODIGO", "MES"}),
+                 index("IDX_TOTAIS_PARCIAL_ATE", "TOTAIS_PARCIAL", {"ATE"}),
+                 index("IDX_TOTAIS_PARCIAL_MES", "TOTAIS_PARCIAL", {"MES"}),
                  index("IDX_OPS_EMISSAO", "OPS", {"EMISSAO"}),
                  index("IDX_ANALIZEOURO_DATA", "ANALIZEOURO", {"DATA"}),
                  index("IDX_AUDITORIA_DATA", "AUDITORIA", {"DATA"}),

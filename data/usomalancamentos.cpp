@@ -341,6 +341,10 @@ LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais
          {{QStringLiteral(":saldo"), plano.saldo}}, forma.saldo);
     ramo(QStringLiteral("TOTAIS_DELTA"), somas, QStringLiteral("a.mes < :saldo"),
          {{QStringLiteral(":saldo"), plano.saldo}}, forma.delta);
+    // Merged from a later stretch start on, still owed to this one.
+    ramo(QStringLiteral("TOTAIS_PARCIAL"), somas,
+         QStringLiteral("a.mes < :saldo and a.ate > :saldo"),
+         {{QStringLiteral(":saldo"), plano.saldo}}, forma.delta);
     if (plano.de != plano.ate) {
         QString onde = QStringLiteral("a.idconta <> '0' and a.data >= :de");
         ParametrosSql p{{QStringLiteral(":de"), plano.de}};

@@ -142,13 +142,15 @@ QString somarAoSaldo(const QString &fonte, const QString &ate)
            ate + QStringLiteral(", d.V, d.F, d.B, d.N)");
 }
 
-// The dated deltas that meet `onde` (a condition on TOTAIS_DELTA, its parameters the
-// statement's), as rows of every stretch start after them, each saldo row once: summed by key
-// and stretch start, then added up by key in stretch order, each running sum standing for
-// the stretch starts up to the key's next delta. A key with deltas in many stretch starts
-// costs one update per saldo row, and only the grouped deltas are sorted, however many
-// stretch starts follow them; the rows come by key, each key's saldo rows in stretch order.
-QString fonteDobra(const QString &onde)
+// The dated deltas of `tabela` (TOTAIS_DELTA or TOTAIS_PARCIAL) that meet `onde`, as rows of
+// every stretch start after them that meets `trechos` (a condition on t.ATE; empty: all), each
+// saldo row once: summed by key and stretch start, then added up by key in stretch order,
+// each running sum standing for the stretch starts up to the key's next delta. A key with
+// deltas in many stretch starts costs one update per saldo row, and only the grouped deltas
+// are sorted, however many stretch starts follow them; the rows come by key, each key's saldo
+// rows in stretch order. Parameters: those of `onde`, then those of `trechos`.
+QString fonteDobra(const QString &onde, const QString &tabela = QStringLiteral("TOTAIS_DELTA"),
+                   const QString &trechos = QString())
 {
     QStringList particao{QStringLiteral("y.E"), QStringLiteral("y.C")};
     for (int i = 1; i <= 4; ++i)
@@ -166,11 +168,20 @@ QString fonteDobra(const QString &onde)
            QStringLiteral(" P from (select ") + chaves(QStringLiteral("x")) +
            QStringLiteral(", x.M, sum(x.V) V, sum(x.F) F, sum(x.B) B, sum(x.N) N from "
                           "(select CODEMPRESA E, CODIGO C, TIPO1 T1, TIPO2 T2, TIPO3 T3, TIPO4 T4, "
-                          "MES M, VALOR V, FINO F, BRUTO B, LINHAS N from TOTAIS_DELTA "
-                          "where MES is not null and ") +
-           onde + QStringLiteral(") x group by ") + grupoChave(QStringLiteral("x")) +
+                          "MES M, VALOR V, FINO F, BRUTO B, LINHAS N from ") +
+           tabela + QStringLiteral(" where MES is not null and ") + onde +
+           QStringLiteral(") x group by ") + grupoChave(QStringLiteral("x")) +
            QStringLiteral(", x.M) y) g left join TOTAIS_TRECHO t on t.ATE > g.M and "
-                          "t.ATE <= coalesce(g.P, date '9999-12-31') where t.ATE is not null");
+                          "t.ATE <= coalesce(g.P, date '9999-12-31')") +
+           (trechos.isEmpty() ? QString() : QStringLiteral(" and ") + trechos) +
+           QStringLiteral(" where t.ATE is not null");
+}
+
+// The stretch start from which a fold's first pass merges the deltas (see
+// OperacaoTotais::adiantarContas): the first of this month, where the sums of these days read.
+QDate InicioDoAdiantamento(const QDate &hoje)
+{
+    return InicioDoMes(hoje);
 }
 
 // The accounts a fold's step takes: a run of codes in the collation's order, or the null code;
@@ -294,13 +305,14 @@ public:
             .toString();
     }
 
-    // The waiting deltas of each account (a null code first, then in the collation's order).
-    QList<PendenteDobra> pendentes()
+    // The waiting deltas of each account in `tabela` (TOTAIS_DELTA, or TOTAIS_PARCIAL), a
+    // null code first, then in the collation's order.
+    QList<PendenteDobra> pendentes(const QString &tabela = QStringLiteral("TOTAIS_DELTA"))
     {
         QList<PendenteDobra> p;
         for (const QVariantList &l : m_tr.Consultar(
-                 QStringLiteral("select CODIGO, count(*), min(MES) from TOTAIS_DELTA "
-                                "group by CODIGO order by CODIGO nulls first")))
+                 QStringLiteral("select CODIGO, count(*), min(MES) from ") + tabela +
+                 QStringLiteral(" group by CODIGO order by CODIGO nulls first")))
             p.append({l.value(0), qint64(l.value(1).toDouble()),
                       QDate::fromString(l.value(2).toString(), Qt::ISODate)});
         return p;
@@ -319,19 +331,79 @@ public:
                       contas.parametros());
     }
 
-    // Every delta this snapshot sees, in this transaction, by runs of accounts as the
-    // background fold's steps take them: one statement over every delta makes the engine read
-    // every saldo row of an account for each row it merges.
+    // A fold's first pass over the deltas of the accounts `contas`: merged into the saldo rows
+    // of the stretch starts from `desde` on only, where the sums of these days read, a few
+    // per key however far back the postings are dated; what they still owe the stretch
+    // starts between them and `desde` goes to TOTAIS_PARCIAL, summed by key and stretch start,
+    // with `desde` in ATE. Once the first pass is through, those sums read no delta; the second
+    // (completarContas) merges the rest.
+    void adiantarContas(const ContasDoPasso &contas, const QDate &desde)
+    {
+        const QString inicio = texto(desde);
+        m_tr.Executar(somarAoSaldo(fonteDobra(contas.onde(), QStringLiteral("TOTAIS_DELTA"),
+                                              QStringLiteral("t.ATE >= ?")),
+                                   QStringLiteral("d.A")),
+                      contas.parametros() + QStringList{inicio});
+        m_tr.Executar(
+            QStringLiteral("insert into TOTAIS_PARCIAL (CODEMPRESA, CODIGO, TIPO1, TIPO2, TIPO3, "
+                           "TIPO4, MES, ATE, VALOR, FINO, BRUTO, LINHAS) select g.E, g.C, g.T1, "
+                           "g.T2, g.T3, g.T4, g.M, cast(? as date), g.V, g.F, g.B, g.N from "
+                           "(select ") +
+                chaves(QStringLiteral("x")) +
+                QStringLiteral(", x.M, sum(x.V) V, sum(x.F) F, sum(x.B) B, sum(x.N) N from "
+                               "(select CODEMPRESA E, CODIGO C, TIPO1 T1, TIPO2 T2, TIPO3 T3, "
+                               "TIPO4 T4, MES M, VALOR V, FINO F, BRUTO B, LINHAS N from "
+                               "TOTAIS_DELTA where MES is not null and ") +
+                contas.onde() + QStringLiteral(") x group by ") + grupoChave(QStringLiteral("x")) +
+                QStringLiteral(", x.M) g where (") +
+                diferente([](const char *c) { return QStringLiteral("g.%1").arg(QLatin1String(c)); }) +
+                QStringLiteral(") and exists (select 1 from TOTAIS_TRECHO t where t.ATE > g.M and "
+                               "t.ATE < ?)"),
+            QStringList{inicio} + contas.parametros() + QStringList{inicio});
+        m_tr.Executar(QStringLiteral("delete from TOTAIS_DELTA where ") + contas.onde(),
+                      contas.parametros());
+    }
+
+    // The second pass over the accounts `contas`: what their rows of TOTAIS_PARCIAL still owe,
+    // merged into the saldo rows of the stretch starts after them and before their ATE; then
+    // they go.
+    void completarContas(const ContasDoPasso &contas)
+    {
+        const QList<QVariantList> ates = m_tr.Consultar(
+            QStringLiteral("select distinct ATE from TOTAIS_PARCIAL where ") + contas.onde(),
+            contas.parametros());
+        for (const QVariantList &l : ates) {
+            const QString ate = l.value(0).toString();
+            const QString onde = contas.onde() + QStringLiteral(" and ATE = ?");
+            const QStringList p = contas.parametros() + QStringList{ate};
+            m_tr.Executar(somarAoSaldo(fonteDobra(onde, QStringLiteral("TOTAIS_PARCIAL"),
+                                                  QStringLiteral("t.ATE < ?")),
+                                       QStringLiteral("d.A")),
+                          p + QStringList{ate});
+            m_tr.Executar(QStringLiteral("delete from TOTAIS_PARCIAL where ") + onde, p);
+        }
+    }
+
+    // Every delta this snapshot sees, and every row of TOTAIS_PARCIAL, in this transaction, by
+    // runs of accounts as the background fold's steps take them: one statement over every
+    // delta makes the engine read every saldo row of an account for each row it merges.
     void dobrar()
     {
-        QList<PendenteDobra> fila = pendentes();
         const QList<QDate> t = trechos();
-        RitmoDobra ritmo;
-        while (!fila.isEmpty()) {
-            QElapsedTimer tempo;
-            tempo.start();
-            dobrarContas(tirarContas(fila, t, ritmo.linhas()));
-            ritmo.passou(tempo.elapsed());
+        for (const bool parcial : {false, true}) {
+            QList<PendenteDobra> fila = pendentes(parcial ? QStringLiteral("TOTAIS_PARCIAL")
+                                                          : QStringLiteral("TOTAIS_DELTA"));
+            RitmoDobra ritmo;
+            while (!fila.isEmpty()) {
+                QElapsedTimer tempo;
+                tempo.start();
+                const ContasDoPasso contas = tirarContas(fila, t, ritmo.linhas());
+                if (parcial)
+                    completarContas(contas);
+                else
+                    dobrarContas(contas);
+                ritmo.passou(tempo.elapsed());
+            }
         }
         etapa("dobra");
     }
@@ -507,10 +579,12 @@ ResultadoDobra dobrarEm(isc_db_handle banco, const QDate &hoje,
                         const std::atomic<bool> *parar = nullptr, int *passos = nullptr)
 {
     try {
-        std::optional<QList<PendenteDobra>> fila;
+        // The first pass over the waiting deltas, then the second over what it left.
+        std::optional<QList<PendenteDobra>> fila, parcial;
         QList<QDate> trechos;
         QString limite;
         RitmoDobra ritmo;
+        const QDate desde = InicioDoAdiantamento(hoje);
         for (;;) {
             QElapsedTimer tempo;
             tempo.start();
@@ -525,8 +599,12 @@ ResultadoDobra dobrarEm(isc_db_handle banco, const QDate &hoje,
                 trechos = op.trechos();
                 limite = op.numero();
             }
+            if (fila->isEmpty() && !parcial) {
+                parcial = op.pendentes(QStringLiteral("TOTAIS_PARCIAL"));
+                ritmo = RitmoDobra();
+            }
             const bool parado = parar && *parar;
-            if (fila->isEmpty() || parado) {
+            if ((fila->isEmpty() && parcial->isEmpty()) || parado) {
                 const JanelaTotais alvo = JanelaTotaisPara(hoje);
                 const bool mover = !parado && moverDevido(j, alvo);
                 const bool antigos = !parado && op.lancamentosAntesDosTrechos();
@@ -540,9 +618,13 @@ ResultadoDobra dobrarEm(isc_db_handle banco, const QDate &hoje,
                 }
                 return ResultadoDobra::Feita;
             }
-            ContasDoPasso contas = tirarContas(*fila, trechos, ritmo.linhas());
-            contas.limite = limite;
-            op.dobrarContas(contas);
+            if (!fila->isEmpty()) {
+                ContasDoPasso contas = tirarContas(*fila, trechos, ritmo.linhas());
+                contas.limite = limite;
+                op.adiantarContas(contas, desde);
+            } else {
+                op.completarContas(tirarContas(*parcial, trechos, ritmo.linhas()));
+            }
             etapa("dobra");
             op.tr().Confirmar();
             if (passos)
@@ -563,6 +645,7 @@ void varrerDobra(isc_db_handle banco, const QDate &hoje)
 {
     TransacaoDireta tr(banco, 0);
     tr.Executar(QStringLiteral("select count(*) from TOTAIS_DELTA"));
+    tr.Executar(QStringLiteral("select count(*) from TOTAIS_PARCIAL"));
     tr.Executar(QStringLiteral("select count(*) from TOTAIS_SALDO where ATE >= ?"),
                 {texto(InicioDoMes(hoje).addMonths(-1))});
 }
@@ -950,6 +1033,7 @@ Preenchimento preencherEm(isc_db_handle banco, const QDate &hoje, const Progress
                                  {texto(j.inicio), texto(j.fim)});
                 op.tr().Executar(QStringLiteral("delete from TOTAIS_SALDO"));
                 op.tr().Executar(QStringLiteral("delete from TOTAIS_DELTA"));
+                op.tr().Executar(QStringLiteral("delete from TOTAIS_PARCIAL"));
                 op.tr().Executar(QStringLiteral("delete from TOTAIS_TRECHO"));
                 op.tr().Confirmar();
             }

@@ -15,6 +15,10 @@ struct DatabaseLocation;
 //   the new ones added), keyed by company, account, TIPO1-TIPO4 and the first day of the
 //   posting's stretch (MES; see DiasDosTrechos). Writers only insert: several cashiers
 //   posting to one account never change the same row.
+// - TOTAIS_PARCIAL: deltas a fold merged into the saldo rows of the stretch starts from ATE
+//   on (where the sums of these days read), summed by key and MES; they still count for the
+//   stretch starts after MES and before ATE, until the fold's second pass merges them there.
+//   Only the fold and the check write it.
 // - TOTAIS_TRECHO: the stretch starts kept, from the ledger's first month to next month:
 //   every one of DiasDosTrechos in the months kept whole (a year back to next month), fewer
 //   in older months, as many as their postings need (DiasDoMes).
@@ -27,7 +31,8 @@ struct DatabaseLocation;
 //   (PEDIDO, the server's clock), so that the folds make way.
 //
 // A sum at a cut-off reads the saldo rows of a stretch start, the unfolded deltas before it
-// and the postings between it and the cut-off (data/usomalancamentos). Posting 0 never
+// (and the partial ones that still count for it) and the postings between it and the cut-off
+// (data/usomalancamentos). Posting 0 never
 // counts. A database without the control row answers through the plain sums.
 //
 // Folds run on a connection and a thread of their own (DobrarTotaisSeDevido): a sum never
@@ -115,7 +120,9 @@ enum class ResultadoDobra { Feita, Ocupada, SemTotais };
 // workstation folding at the same moment, or a check waiting for the totals: Ocupada,
 // nothing more done), here and now on DM->Con, in steps that each commit (see
 // LinhasPorPassoDaDobra). It folds the deltas of the postings saved before it started; the
-// ones saved meanwhile wait for the next fold. The stretch starts that postings dated before
+// ones saved meanwhile wait for the next fold. A first pass merges them into the stretch starts
+// of this month on (TOTAIS_PARCIAL keeps what they owe the earlier ones), so that the sums of
+// these days soon read none; a second pass merges the rest. The stretch starts that postings dated before
 // the first one need are made at its end.
 // A fold of this process under way in the background is waited for first.
 ResultadoDobra DobrarTotais();

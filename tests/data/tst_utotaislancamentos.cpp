@@ -327,6 +327,7 @@ class TestUtotaislancamentos : public QObject
     }
 
     int deltas() { return ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt(); }
+    int parciais() { return ValorSql(DM->Con, "select count(*) from TOTAIS_PARCIAL").toInt(); }
 
     // The program's -VERIFICARTOTAIS on the test's database, DM closed meanwhile, run from a
     // program folder of its own (which gets its LogErro.txt).
@@ -974,8 +975,10 @@ private slots:
     }
 
     // A fold of deltas dated all through the ledger, in many small steps: at each step the
-    // sums read beside it equal the plain ones and the deltas already folded are gone; in the
-    // end none waits and the check mends nothing.
+    // sums read beside it equal the plain ones; its first pass takes the deltas away (what they
+    // owe the stretch starts before this month waits as partial rows, which the sums of these
+    // days do not read), its second the partial rows; in the end none waits and the check
+    // mends nothing.
     void dobraEmPassos()
     {
         TestDatabase db;
@@ -993,11 +996,21 @@ private slots:
             continuar.acquire();
         };
         DobrarTotaisEmSegundoPlano();
-        QList<int> restantes;
+        QList<std::pair<int, int>> restantes; // deltas, partial rows
+        // What today's balances of every client read of them.
+        const QDate hojeSaldo = PlanejarTotais(hoje.addDays(1)).saldo;
+        const auto lidosHoje = [&] {
+            return deltas() + ValorSql(DM->Con, "select count(*) from TOTAIS_PARCIAL where MES < ? "
+                                                "and ATE > ?",
+                                       {hojeSaldo, hojeSaldo})
+                                  .toInt();
+        };
         // The step holds: what the last commits left; the step's own merge is not seen.
         while (dentro.tryAcquire(1, 10000)) {
-            restantes << deltas();
+            restantes << std::pair{deltas(), parciais()};
             const int n = conferir("entre os passos");
+            if (restantes.last().first == 0)
+                QCOMPARE(lidosHoje(), 0);
             continuar.release();
             QVERIFY(n > 0);
         }
@@ -1006,10 +1019,17 @@ private slots:
         AguardarDobraTotais();
         EtapaTotaisParaTestes = {};
         QVERIFY2(restantes.size() >= 3, qPrintable(QString::number(restantes.size())));
-        QCOMPARE(restantes.first(), 400);
-        for (int i = 1; i < restantes.size(); ++i)
-            QVERIFY(restantes.at(i) < restantes.at(i - 1));
+        QCOMPARE(restantes.first().first, 400);
+        QVERIFY(std::any_of(restantes.cbegin(), restantes.cend(),
+                            [](const auto &r) { return r.first == 0 && r.second > 0; }));
+        for (int i = 1; i < restantes.size(); ++i) {
+            const auto [d0, p0] = restantes.at(i - 1);
+            const auto [d1, p1] = restantes.at(i);
+            QVERIFY2(d1 < d0 || (d0 == 0 && d1 == 0 && p1 < p0),
+                     qPrintable(QStringLiteral("%1/%2 then %3/%4").arg(d0).arg(p0).arg(d1).arg(p1)));
+        }
         QCOMPARE(deltas(), 0);
+        QCOMPARE(parciais(), 0);
         QVERIFY(conferir("depois dos passos") > 0);
         QCOMPARE(VerificarTotais(), 0);
     }
