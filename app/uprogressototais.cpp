@@ -31,10 +31,12 @@ TFprogressoTotais::TFprogressoTotais(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_barra);
     layout->addWidget(m_restante);
     layout->addLayout(botoes);
-    // Room for the longest text it shows, so that the window keeps one size.
-    m_etapa->setText(QStringLiteral("Retomando o preenchimento dos totais dos lançamentos, "
-                                    "interrompido antes..."));
+    // Room for the longest text it shows, two lines, so that the window keeps one size.
+    m_etapa->setText(QStringLiteral("Verificando de novo os totais dos lançamentos (a "
+                                    "verificação anterior não terminou)...\nTrecho 000 de 000"));
+    m_etapa->setFixedHeight(m_etapa->sizeHint().height());
     ScreenFit::fixToContents(this);
+    m_etapa->setText(QStringLiteral("Calculando os totais dos lançamentos..."));
 }
 
 int TFprogressoTotais::minutosRestantes(qint64 decorrido, int feitos, int total,

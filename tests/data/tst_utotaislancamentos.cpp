@@ -1086,6 +1086,8 @@ private slots:
         QVERIFY(!umaConta.texto.isEmpty());
         const QString p = plan(db.path(), umaConta.texto);
         QVERIFY2(p.contains(QStringLiteral("IDX_TOTAIS_DELTA_CODIGO")), qPrintable(p));
+        // Its partial deltas, too, whatever waits there.
+        QVERIFY2(p.contains(QStringLiteral("IDX_TOTAIS_PARCIAL_CODIGO")), qPrintable(p));
         // The statistics of an empty table, as the daily refresh often finds it: still the
         // account's index.
         AguardarDobraTotais();
@@ -1093,7 +1095,9 @@ private slots:
         DM->AtualizarEstatisticasIndices();
         lancar(50);
         const QString vazia = plan(db.path(), umaConta.texto);
-        QVERIFY2(vazia.contains(QStringLiteral("IDX_TOTAIS_DELTA_CODIGO")), qPrintable(vazia));
+        QVERIFY2(vazia.contains(QStringLiteral("IDX_TOTAIS_DELTA_CODIGO")) &&
+                     vazia.contains(QStringLiteral("IDX_TOTAIS_PARCIAL_CODIGO")),
+                 qPrintable(vazia));
         QVERIFY(conferir("com os indices") > 0);
     }
 
