@@ -21,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -1439,6 +1440,25 @@ struct EstadoPreparacao {
     }
 };
 
+// The preparation under way, for an exit() that comes while it runs (the platform plugin
+// calls it when the display goes): the worker is stopped and waited for before the
+// database library's globals go, which it would otherwise use as they are destroyed.
+std::atomic<EstadoPreparacao *> preparacaoEmCurso{nullptr};
+
+void pararPreparacaoNaSaida()
+{
+    EstadoPreparacao *e = preparacaoEmCurso.load();
+    if (!e)
+        return;
+    e->parar = true;
+    if (isc_db_handle banco = e->banco) {
+        ISC_STATUS_ARRAY status = {};
+        fb_cancel_operation(status, &banco, fb_cancel_raise);
+    }
+    std::unique_lock<std::mutex> l(e->m);
+    e->cv.wait_for(l, std::chrono::seconds(10), [e] { return e->terminou; });
+}
+
 void prepararEm(EstadoPreparacao &e, const QSqlDatabase &con, const QDate &hoje)
 {
     ResultadoPreparacao &r = e.resultado;
@@ -1513,6 +1533,10 @@ ResultadoPreparacao PrepararTotais(const DatabaseLocation &local, const QDate &h
 {
     // Shared with the thread, which outlives no call: it is joined below.
     EstadoPreparacao e;
+    // Registered after the database library's globals, so run before they are destroyed.
+    static const bool naSaida = std::atexit(pararPreparacaoNaSaida) == 0;
+    Q_UNUSED(naSaida);
+    preparacaoEmCurso = &e;
     std::unique_ptr<QThread> trabalho(QThread::create([&e, local, hoje] {
         const QString nome = QStringLiteral("PreparacaoTotais#%1").arg(quintptr(&e));
         {
@@ -1564,6 +1588,7 @@ ResultadoPreparacao PrepararTotais(const DatabaseLocation &local, const QDate &h
         }
     }
     trabalho->wait();
+    preparacaoEmCurso = nullptr;
     ResultadoPreparacao r = e.resultado;
     r.andamento = e.andamento;
     if (e.parar && r.fim != ResultadoPreparacao::Fim::Feita)

@@ -89,6 +89,7 @@ const Added addedTables[] = {{14, "OPS_BANCO", nullptr},
                              {Never, "WBOTMENSAGEMAENVIAR", nullptr},
                              {Never, "TOTAIS_SALDO", nullptr},
                              {Never, "TOTAIS_DELTA", nullptr},
+                             {Never, "TOTAIS_PARCIAL", nullptr},
                              {Never, "TOTAIS_TRECHO", nullptr},
                              {Never, "TOTAIS_CONTROLE", nullptr}};
 const Added addedTriggers[] = {{14, "OPS_AIU0", nullptr},
