@@ -1,5 +1,7 @@
 #include "data/udmbuscaregistro.h"
 
+#include "data/databaseerror.h"
+#include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "platform/dataset/memorydataset.h"
 
@@ -302,6 +304,12 @@ void CopiarEstruturaDataset(const MemoryDataset *origem, MemoryDataset *destino,
 void CopiarEstruturaDatasetSimples(const MemoryDataset *origem, MemoryDataset *destino)
 {
     CopiarEstruturaDataset(origem, destino, {}, {}, {}, false);
+}
+
+void EstruturaDaConsulta(const QString &sql, MemoryDataset *estrutura)
+{
+    if (!estrutura->describe(DM->Con, sql))
+        throw DatabaseError(estrutura->lastError());
 }
 
 void CriarIndicesOrdenacao(MemoryDataset *dataset)

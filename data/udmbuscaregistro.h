@@ -71,5 +71,9 @@ void CopiarEstruturaDataset(const MemoryDataset *origem, MemoryDataset *destino,
                             const QStringList &nomesExtras, const QList<FieldType> &tiposExtras,
                             const QList<int> &tamanhosExtras, bool criar);
 void CopiarEstruturaDatasetSimples(const MemoryDataset *origem, MemoryDataset *destino);
+// The fields of the select `sql` on DM->Con into `estrutura`, from the statement's own
+// description: prepared, never run, so no row is read however large the tables (a
+// "where 1=2" made the engine scan the whole table). Throws DatabaseError when refused.
+void EstruturaDaConsulta(const QString &sql, MemoryDataset *estrutura);
 // One descending index "IDX_" + field per data field (calculated fields have none).
 void CriarIndicesOrdenacao(MemoryDataset *dataset);

@@ -339,8 +339,7 @@ void TFrmPesqOP::buildLayout()
 void TFrmPesqOP::criarCampos()
 {
     MemoryDataset estrutura;
-    if (!estrutura.open(DM->Con, SqlPesquisaOP() + QStringLiteral(" where 1=2")))
-        throw DatabaseError(estrutura.lastError());
+    EstruturaDaConsulta(SqlPesquisaOP(), &estrutura);
     struct Calculado {
         QString nome;
         int tamanho;

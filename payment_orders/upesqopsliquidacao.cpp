@@ -184,8 +184,7 @@ void Tfrmpesqopsliquidacao::criarCampos()
 {
     // The list's own fields, kept from one "Filtrar" to the next.
     MemoryDataset estrutura;
-    if (!estrutura.open(DM->Con, SqlPesquisaLiquidacao() + QStringLiteral(" where 1=2")))
-        throw DatabaseError(estrutura.lastError());
+    EstruturaDaConsulta(SqlPesquisaLiquidacao(), &estrutura);
     CopiarEstruturaDataset(&estrutura, TbLiquidacao, {}, {}, {}, false);
     for (int f = 0; f < TbLiquidacao->fieldCount(); ++f) {
         const QString nome = TbLiquidacao->field(f).name.toUpper();

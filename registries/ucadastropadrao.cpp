@@ -265,8 +265,7 @@ QWidget *TFCadastroPadrao::rotulado(const QString &rotulo, QWidget *campo)
 void TFCadastroPadrao::CriarCampos(const QStringList &calculados, const QList<int> &tamanhos)
 {
     MemoryDataset aux;
-    if (!aux.open(DM->Con, Tabela.select + QStringLiteral(" where 1=2 ")))
-        throw DatabaseError(aux.lastError());
+    EstruturaDaConsulta(Tabela.select, &aux);
     QList<FieldType> tipos;
     for (int i = 0; i < calculados.size(); ++i)
         tipos << FieldType::String;

@@ -108,8 +108,8 @@ protected:
     };
     DescricaoTabela Tabela;
 
-    // Builds the fields of the dataset from the database ("where 1=2"); call once the
-    // description is filled. Extra fields are calculated.
+    // Builds the fields of the dataset from the select's description (never run); call once
+    // the description is filled. Extra fields are calculated.
     void CriarCampos(const QStringList &calculados = {}, const QList<int> &tamanhos = {});
     // The record page's area for the registry's own fields.
     QWidget *areaCampos() const { return m_areaCampos; }

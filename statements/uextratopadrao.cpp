@@ -305,8 +305,7 @@ void TFExtratoPadrao::FormCreate()
     // The query's columns, without rows: the statement's fields and sort indexes.
     SqlBaseConta = MontaSqlBase();
     MemoryDataset aux;
-    if (!aux.open(DM->Con, SqlBaseConta + QStringLiteral(" where 1=2 ")))
-        throw DatabaseError(aux.lastError());
+    EstruturaDaConsulta(SqlBaseConta, &aux);
     CopiarEstruturaDatasetSimples(&aux, sqlconta);
     CriarIndicesOrdenacao(sqlconta);
     for (const QString &c : colunasSaldo()) {

@@ -116,6 +116,17 @@ int bytesPerCharacter(const QSqlDriver *driver)
     return 1;
 }
 
+// A field for a column the Firebird client library described.
+Field fieldOf(const FirebirdCursor::Column &column)
+{
+    Field f;
+    f.name = column.name;
+    f.type = column.type;
+    f.size = column.size;
+    f.precision = column.precision;
+    return f;
+}
+
 } // namespace
 
 MemoryDataset::MemoryDataset(QObject *parent)
@@ -302,11 +313,7 @@ bool MemoryDataset::open(const QSqlDatabase &db, const QString &sql,
         const std::vector<FirebirdCursor::Column> &columns = plain->columns();
         if (m_fields.empty()) {
             for (const FirebirdCursor::Column &c : columns) {
-                Field f;
-                f.name = c.name;
-                f.type = c.type;
-                f.size = c.size;
-                f.precision = c.precision;
+                const Field f = fieldOf(c);
                 m_fields.push_back(f);
                 m_calc.emplace_back();
                 addStoreColumn(f);
@@ -393,6 +400,40 @@ bool MemoryDataset::open(const QSqlDatabase &db, const QString &sql,
         return false;
     }
     open(std::move(query));
+    return true;
+}
+
+bool MemoryDataset::describe(const QSqlDatabase &db, const QString &sql)
+{
+    clearFields();
+    m_lastError.clear();
+    m_lastSql = sql;
+    std::vector<Field> fields;
+    if (const std::unique_ptr<FirebirdCursor> c = FirebirdCursor::prepare(db, sql, {})) {
+        for (const FirebirdCursor::Column &column : c->columns())
+            fields.push_back(fieldOf(column));
+    } else {
+        // Other drivers describe a prepared select too, without running it.
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
+            m_lastError = query.lastError().text();
+            return false;
+        }
+        const QSqlRecord columns = query.record();
+        const int bytes = bytesPerCharacter(query.driver());
+        for (int c = 0; c < columns.count(); ++c) {
+            const QSqlField sqlField = columns.field(c);
+            Field f;
+            f.name = sqlField.name();
+            f.type = FieldTypes::fromSqlField(sqlField);
+            f.size = FieldTypes::isText(f.type) ? std::max(0, sqlField.length()) / bytes : 0;
+            f.precision = std::max(0, sqlField.length());
+            fields.push_back(f);
+        }
+    }
+    for (const Field &f : fields)
+        addField(f);
     return true;
 }
 

@@ -75,6 +75,10 @@ public:
     // False with lastError() when the database refuses it; the dataset stays closed.
     bool open(const QSqlDatabase &db, const QString &sql,
               const QList<QPair<QString, QVariant>> &bindings = {});
+    // The fields of `sql`'s result from the server's description of the prepared select:
+    // it is never run, so no row is read whatever its conditions. They replace the fields;
+    // the dataset stays closed. False with lastError() when the database refuses the text.
+    bool describe(const QSqlDatabase &db, const QString &sql);
     QString lastError() const { return m_lastError; }
     QString lastSql() const { return m_lastSql; }
     // Drops the rows and the cursor; fields, indexes and the filter stay.

@@ -336,6 +336,43 @@ private slots:
         QVERIFY(!refused.lastError().isEmpty());
         QVERIFY(!refused.isOpen());
     }
+
+    // A page learns its columns from the select's description: nothing is run, so a select
+    // that fails at its first row, or reads a whole ledger, costs nothing.
+    void describeLearnsTheColumnsWithoutRunningTheSelect()
+    {
+        TestDatabase db;
+        ExecutarSql(DM->Con, QStringLiteral("create table CAB (ID integer, NOME varchar(40), "
+                                            "VALOR numeric(15,2), FINO numeric(18,4), "
+                                            "DATA date, CODIGO varchar(30))"));
+        ExecutarSql(DM->Con, QStringLiteral("insert into CAB values (1, 'Ana', 1.5, 2.25, "
+                                            "'2026-12-14', 'A')"));
+        const QString sql = QStringLiteral(
+            "select c.ID, c.NOME, c.VALOR, c.FINO, c.DATA, cast(c.CODIGO as integer) as N, "
+            "c.VALOR * 2 as DOBRO, (select count(*) from CAB x where x.ID = c.ID) as QTD "
+            "from CAB c where c.ID >= :DE");
+
+        MemoryDataset ran;
+        QVERIFY(!ran.open(DM->Con, sql, {{QStringLiteral("DE"), 0}})); // 'A' is no integer
+
+        MemoryDataset described;
+        QVERIFY2(described.describe(DM->Con, sql), qPrintable(described.lastError()));
+        QVERIFY(!described.isOpen());
+        MemoryDataset empty;
+        QVERIFY(empty.open(DM->Con, sql + QStringLiteral(" and 1=2"), {{QStringLiteral("DE"), 0}}));
+        QCOMPARE(described.fieldCount(), empty.fieldCount());
+        for (int f = 0; f < empty.fieldCount(); ++f) {
+            QCOMPARE(described.field(f).name, empty.field(f).name);
+            QCOMPARE(described.field(f).type, empty.field(f).type);
+            QCOMPARE(described.field(f).size, empty.field(f).size);
+            QCOMPARE(described.field(f).precision, empty.field(f).precision);
+        }
+
+        MemoryDataset refused;
+        QVERIFY(!refused.describe(DM->Con, QStringLiteral("select X from NAO_EXISTE")));
+        QVERIFY(!refused.lastError().isEmpty());
+        QCOMPARE(refused.fieldCount(), 0);
+    }
 };
 
 QTEST_MAIN(TestFirebirdCursor)
