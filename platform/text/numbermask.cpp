@@ -1,6 +1,5 @@
 #include "platform/text/numbermask.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -66,6 +65,17 @@ QString plainNumber(QString t)
         const qsizetype point = t.indexOf(QLatin1Char('.'));
         whole = point >= 0 ? t.left(point) : t;
         fraction = point >= 0 ? t.mid(point + 1) : QString();
+        // In Brazil a point before exactly three digits groups thousands: "2.500" is two
+        // thousand five hundred. Before a whole part that cannot lead a group ("1234.567")
+        // it means nothing sure, and is refused; after a zero it is a decimal ("0.500").
+        if (fraction.size() == 3 && digitsOnly(fraction) && digitsOnly(whole)) {
+            if (whole.size() <= 3 && whole.front() != QLatin1Char('0')) {
+                whole += fraction;
+                fraction.clear();
+            } else if (whole.count(QLatin1Char('0')) != whole.size()) {
+                return {};
+            }
+        }
     }
     if ((whole.isEmpty() && fraction.isEmpty()) || (!whole.isEmpty() && !digitsOnly(whole)) ||
         (!fraction.isEmpty() && !digitsOnly(fraction)))
@@ -75,14 +85,15 @@ QString plainNumber(QString t)
 }
 
 // The decimal digits of |value| rounded to `decimals` places ("1234.57", "0", "12"), taken
-// from its 15 significant digits as the old program printed it; a value of 13 or more whole
-// digits takes as many more as reach its cents (up to the 17 a double holds), so
-// 12345678901234.56 keeps its 56 cents.
-QString roundedDigits(double value, int decimals, Tie tie)
+// from its 15 significant digits as the old program printed it; a value with more whole
+// digits than leave room for `kept` decimals takes as many more as reach them (up to the 17
+// a double holds), so 12345678901234.56 keeps its 56 cents, and a figure shown with four
+// decimals never shows a made-up zero where it holds a digit.
+QString roundedDigits(double value, int decimals, Tie tie, int kept = 2)
 {
     const double magnitude = std::fabs(value);
     const int wholeDigits = magnitude >= 1 ? int(std::floor(std::log10(magnitude))) + 1 : 0;
-    const int significant = std::clamp(wholeDigits + 2, 15, 17);
+    const int significant = std::clamp(wholeDigits + kept, MaxDigits, 17);
     const QString scientific = QString::number(magnitude, 'e', significant - 1);
     const int e = int(scientific.indexOf(QLatin1Char('e')));
     QString digits = scientific.left(e).remove(QLatin1Char('.'));
@@ -205,8 +216,9 @@ double round(double value, int decimals, Tie tie)
 {
     // Rounding an infinite or undefined result to a number would hide the fault that made it.
     if (!std::isfinite(value))
-        throw std::domain_error(
-            QStringLiteral("Valor inválido para arredondar: %1").arg(format({}, value)).toStdString());
+        throw std::domain_error(QStringLiteral("Valor inválido para arredondar: %1")
+                                    .arg(format({}, value))
+                                    .toStdString());
     const double v = roundedDigits(value, std::max(decimals, 0), tie).toDouble();
     return value < 0 ? -v : v;
 }
@@ -221,7 +233,8 @@ QString format(const QString &mask, double value)
     const Section s = readSection(sections.value(0));
     if (!s.hasDigits)
         return s.prefix + s.suffix;
-    const QString digits = roundedDigits(value, s.maximumDecimals, Tie::AwayFromZero);
+    const QString digits =
+        roundedDigits(value, s.maximumDecimals, Tie::AwayFromZero, std::max(2, s.minimumDecimals));
     QString whole = digits.section(QLatin1Char('.'), 0, 0);
     QString fraction = digits.section(QLatin1Char('.'), 1);
     while (fraction.size() > s.minimumDecimals && fraction.endsWith(QLatin1Char('0')))
@@ -251,6 +264,11 @@ QString format(const QString &mask, double value)
     return (negative ? QStringLiteral("-") : QString()) + s.prefix + number + s.suffix;
 }
 
+int decimals(const QString &mask)
+{
+    return readSection(mask.section(QLatin1Char(';'), 0, 0)).maximumDecimals;
+}
+
 double parse(const QString &text, bool *ok)
 {
     const QString plain = plainNumber(typedText(text));
@@ -262,17 +280,61 @@ double parse(const QString &text, bool *ok)
     return read ? v : 0.0;
 }
 
-bool fitsExactly(const QString &text)
+int digitCount(const QString &text, int decimals)
 {
     const QString plain = plainNumber(typedText(text));
-    bool read = false;
-    const double v = plain.isEmpty() ? 0.0 : plain.toDouble(&read);
-    if (!read || !std::isfinite(v))
+    if (plain.isEmpty())
+        return -1;
+    QString whole = plain.section(QLatin1Char('.'), 0, 0);
+    QString fraction = plain.section(QLatin1Char('.'), 1);
+    whole.remove(QLatin1Char('-'));
+    while (whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    const int shown = int(std::max<qsizetype>(fraction.size(), std::max(decimals, 0)));
+    if (!whole.isEmpty())
+        return int(whole.size()) + shown;
+    if (fraction.isEmpty())
+        return 0;
+    qsizetype zeros = 0;
+    while (fraction.at(zeros) == QLatin1Char('0'))
+        ++zeros;
+    return shown - int(zeros);
+}
+
+bool fitsDigits(const QString &text, int decimals)
+{
+    const int digits = digitCount(text, decimals);
+    return digits >= 0 && digits <= MaxDigits;
+}
+
+bool fitsDigits(double value, int decimals)
+{
+    if (!std::isfinite(value))
         return false;
-    const auto typed = significantDigits(plain);
-    if (typed.first.size() <= 15)
-        return true; // every such number comes back from a double as it was typed
-    return significantDigits(QString::number(v, 'f', QLocale::FloatingPointShortest)) == typed;
+    decimals = std::clamp(decimals, 0, MaxDigits);
+    // Below the figure that, rounded to the decimals shown, takes one digit more.
+    const double limit = std::pow(10.0, MaxDigits - decimals) - 0.5 * std::pow(10.0, -decimals);
+    return std::fabs(value) < limit;
+}
+
+int wholeDigitsAllowed(int decimals)
+{
+    return MaxDigits - std::clamp(decimals, 0, MaxDigits);
+}
+
+bool ambiguousPoint(const QString &text)
+{
+    QString t = typedText(text);
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    if (t.count(QLatin1Char('.')) != 1 || t.contains(QLatin1Char(',')))
+        return false;
+    const QString whole = t.section(QLatin1Char('.'), 0, 0);
+    const QString fraction = t.section(QLatin1Char('.'), 1);
+    return fraction.size() == 3 && digitsOnly(fraction) && digitsOnly(whole) &&
+           plainNumber(t).isEmpty();
 }
 
 Pasted readPasted(const QString &text, QString *number)
@@ -285,7 +347,8 @@ Pasted readPasted(const QString &text, QString *number)
         sign = QStringLiteral("-");
         t = t.mid(1).trimmed();
     }
-    for (const QLatin1String unit : {QLatin1String("R$"), QLatin1String("KG"), QLatin1String("%")}) {
+    for (const QLatin1String unit :
+         {QLatin1String("R$"), QLatin1String("KG"), QLatin1String("%")}) {
         if (t.startsWith(unit, Qt::CaseInsensitive)) {
             t = t.mid(unit.size()).trimmed();
             break;
@@ -298,9 +361,11 @@ Pasted readPasted(const QString &text, QString *number)
     const QString candidate = sign + t;
     bool ok = false;
     parse(candidate, &ok);
+    if (!ok && shape.match(candidate).hasMatch() && ambiguousPoint(candidate))
+        return Pasted::Ambiguous;
     if (!ok || !shape.match(candidate).hasMatch())
         return Pasted::NotANumber;
-    if (!fitsExactly(candidate))
+    if (!fitsDigits(candidate, 0))
         return Pasted::TooManyDigits;
     if (number)
         *number = candidate;

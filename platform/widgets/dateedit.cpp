@@ -1,9 +1,12 @@
 #include "platform/widgets/dateedit.h"
 
 #include "platform/env/environment.h"
+#include "platform/text/dateentry.h"
 #include "platform/text/datetext.h"
+#include "platform/widgets/entrygate.h"
 
 #include <QFocusEvent>
+#include <QMouseEvent>
 
 namespace
 {
@@ -17,20 +20,20 @@ bool ownFocusChange(Qt::FocusReason reason)
 
 DateEdit::DateEdit(QWidget *parent) : QLineEdit(parent)
 {
-    setInputMask(QStringLiteral("99/99/9999"));
+    m_gate = new EntryGate(this, &DateEntry::read);
     // Room for the ten characters and no more.
     setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
     connect(this, &QLineEdit::textChanged, this, &DateEdit::textToDate);
+    m_gate->pass([this] { setText(DateEntry::blank()); });
 }
 
 void DateEdit::setDate(const QDate &date)
 {
-    setText(date.isValid() ? date.toString(dateFormat) : QString());
+    m_gate->pass([&] { setText(date.isValid() ? date.toString(dateFormat) : DateEntry::blank()); });
 }
 
 bool DateEdit::isBlank() const
 {
-    // The mask's text keeps the separators and drops the blanks: "//" when nothing is typed.
     QString digits = text();
     digits.remove(QLatin1Char('/'));
     return digits.trimmed().isEmpty();
@@ -45,11 +48,30 @@ void DateEdit::textToDate()
     emit dateChanged(m_date);
 }
 
+void DateEdit::placeCursor()
+{
+    if (!hasSelectedText())
+        setCursorPosition(DateEntry::typingPosition(text(), cursorPosition()));
+}
+
 void DateEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
+    // Come in by code or a window opening, the cursor shows where typing will land; a
+    // click places it when the button is released.
+    if (event->reason() != Qt::MouseFocusReason)
+        placeCursor();
     if (ownFocusChange(event->reason()))
         emit entered();
+}
+
+void DateEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    // A click among blanks shows the cursor where typing will land: a click into a blank
+    // field, at its start.
+    if (event->button() == Qt::LeftButton)
+        placeCursor();
 }
 
 void DateEdit::focusOutEvent(QFocusEvent *event)
@@ -58,7 +80,8 @@ void DateEdit::focusOutEvent(QFocusEvent *event)
     if (!ownFocusChange(event->reason()))
         return;
     if (m_date.isValid()) {
-        setText(m_date.toString(dateFormat)); // "1 /3 /1980" reads "01/03/1980"
+        // "1 /3 /1980" reads "01/03/1980".
+        m_gate->pass([this] { setText(m_date.toString(dateFormat)); });
     } else if (isInvalid()) {
         emit invalidDate(text());
         // Moving on with Tab or Enter was refused already, and going back is free. Taken

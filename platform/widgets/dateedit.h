@@ -3,14 +3,20 @@
 #include <QDate>
 #include <QLineEdit>
 
-// A date field that may be blank: dd/MM/yyyy in a mask, blank shown as "  /  /    ".
-// The user may type "1/3/1980" (or "1/3/80"): the parts move to their places and, on
-// leaving, the field reads "01/03/1980". A text that is no date ("31/02/2020", "12/05")
-// is never turned into some other date: it stays on screen for the user to mend, date()
-// reads it as no date, and moving on from the field with Tab or Enter (EnterNavigation)
-// is refused with DateText::invalidMessage, the focus staying; leaving it by the mouse
-// tells the same once the click is done. A form refuses it again on saving with the same
-// words (checkInput(), or isInvalid() and DateText::invalidMessage).
+class EntryGate;
+
+// A date field that may be blank: dd/mm/aaaa, blank shown as "  /  /    ". Every way text
+// comes in (typed, pasted by any way, dropped, set by code) is read alike, by DateEntry
+// (see there) through one EntryGate: digits fill the blanks where the user means them,
+// whatever a click did to the cursor (a click into a blank field types from its start);
+// "1/3/1980" (or "1/3/80") puts the parts in their places and, on leaving, the field reads
+// "01/03/1980"; a whole date pasted or dropped replaces what was there; anything else is
+// refused with a message. A text that is no date ("31/02/2020", "12/05", "01/01/1") is
+// never turned into some other date: it stays on screen for the user to mend, date() reads
+// it as no date, and moving on from the field with Tab or Enter (EnterNavigation) is
+// refused with DateText::invalidMessage, the focus staying; leaving it by the mouse tells
+// the same once the click is done. A form refuses it again on saving with the same words
+// (checkInput(), or isInvalid() and DateText::invalidMessage).
 //
 //     auto *edata = new DateEdit;
 //     edata->setObjectName("edata");
@@ -18,6 +24,7 @@
 //     if (!edata->checkInput()) return;           // "Data inválida: ..." told
 //     if (edata->isBlank()) { ... "Data e obrigatório" ... }
 //
+// text() is what the field shows, blanks included ("07/12/    ").
 // `entered` and `left` are the field's own focus changes, as in AmountEdit.
 class DateEdit : public QLineEdit
 {
@@ -52,12 +59,16 @@ signals:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
     void textToDate();
     void tell();
+    // The cursor where typing will land, when nothing is selected.
+    void placeCursor();
 
+    EntryGate *m_gate = nullptr;
     QDate m_date;
     bool m_tellPending = false; // left by the mouse with no date: the user is told next
 };

@@ -112,7 +112,7 @@ bool FieldBinder::parse(const QString &field, const QString &text, QVariant &val
             return false;
         if (!FieldTypes::isInteger(type)) {
             // Twenty digits would be stored rounded: refused, as the amount edit does.
-            if (!NumberMask::fitsExactly(text))
+            if (!NumberMask::fitsDigits(text, 0))
                 return false;
             value = v;
             return true;

@@ -1,10 +1,14 @@
+#include "platform/text/numbermask.h"
 #include "platform/widgets/amountedit.h"
 #include "support/testenvironment.h"
 
 #include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <memory>
 
 namespace
 {
@@ -25,6 +29,139 @@ struct Screen {
     void enter() { edit->setFocus(Qt::TabFocusReason); }
     void leave() { other->setFocus(Qt::TabFocusReason); }
 };
+
+// The ways text comes into a field, each as a user takes it.
+enum class Way {
+    TypedAfterTab,
+    TypedAfterFocusByCode, // a dialog putting the focus in the field
+    TypedAfterClick,
+    CtrlV,
+    ShiftInsert,
+    MenuPaste,    // right click, then the context menu's paste
+    MiddleButton, // the X11 selection
+    Drop,         // dropped on the field being typed in
+    DropOnMask,   // dropped on the field while another has the focus
+    SetText,      // a text set by code
+};
+
+const char *wayName(Way way)
+{
+    switch (way) {
+    case Way::TypedAfterTab:
+        return "typed after Tab";
+    case Way::TypedAfterFocusByCode:
+        return "typed after focus by code";
+    case Way::TypedAfterClick:
+        return "typed after a click";
+    case Way::CtrlV:
+        return "Ctrl+V";
+    case Way::ShiftInsert:
+        return "Shift+Insert";
+    case Way::MenuPaste:
+        return "context menu paste";
+    case Way::MiddleButton:
+        return "middle button";
+    case Way::Drop:
+        return "drop";
+    case Way::DropOnMask:
+        return "drop on a field not in use";
+    case Way::SetText:
+        return "set by code";
+    }
+    return "";
+}
+
+bool typed(Way way)
+{
+    return way == Way::TypedAfterTab || way == Way::TypedAfterFocusByCode ||
+           way == Way::TypedAfterClick;
+}
+
+QAction *pasteAction(QMenu *menu)
+{
+    const QString shortcut = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction *action : menu->actions())
+        if (!shortcut.isEmpty() && action->text().endsWith(shortcut))
+            return action;
+    return nullptr;
+}
+
+void drop(QWidget *target, const QString &text)
+{
+    auto *mime = new QMimeData;
+    mime->setText(text);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    delete mime;
+}
+
+// Puts `text` into the field of `s` the way given, from another field holding the focus.
+void enterText(Screen &s, Way way, const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QPoint middle = s.edit->rect().center();
+    switch (way) {
+    case Way::TypedAfterTab:
+        s.enter();
+        QTest::keyClicks(s.edit, text);
+        return;
+    case Way::TypedAfterFocusByCode:
+        s.edit->setFocus();
+        QTest::keyClicks(s.edit, text);
+        return;
+    case Way::TypedAfterClick:
+        QTest::mouseClick(s.edit, Qt::LeftButton, {}, middle);
+        QTest::keyClicks(s.edit, text);
+        return;
+    case Way::CtrlV:
+        clipboard->setText(text);
+        s.enter();
+        QTest::keyClick(s.edit, Qt::Key_V, Qt::ControlModifier);
+        return;
+    case Way::ShiftInsert:
+        clipboard->setText(text);
+        s.enter();
+        QTest::keyClick(s.edit, Qt::Key_Insert, Qt::ShiftModifier);
+        return;
+    case Way::MenuPaste: {
+        clipboard->setText(text);
+        QTest::mouseClick(s.edit, Qt::RightButton, {}, middle);
+        std::unique_ptr<QMenu> menu(s.edit->createStandardContextMenu());
+        QAction *paste = pasteAction(menu.get());
+        QVERIFY(paste);
+        QVERIFY(paste->isEnabled());
+        paste->trigger();
+        return;
+    }
+    case Way::MiddleButton:
+        if (clipboard->supportsSelection()) {
+            clipboard->setText(text, QClipboard::Selection);
+            QTest::mouseClick(s.edit, Qt::MiddleButton, {}, middle);
+        } else {
+            // No X11 selection on this platform: the press as a user makes it, then what a
+            // line edit does on the release (QLineEdit::insert of the selection's text).
+            QTest::mousePress(s.edit, Qt::MiddleButton, {}, middle);
+            s.edit->insert(text);
+            QTest::mouseRelease(s.edit, Qt::MiddleButton, {}, middle);
+        }
+        return;
+    case Way::Drop:
+        s.enter();
+        drop(s.edit, text);
+        return;
+    case Way::DropOnMask:
+        drop(s.edit, text);
+        return;
+    case Way::SetText:
+        s.edit->setText(text);
+        return;
+    }
+}
 
 } // namespace
 
@@ -70,21 +207,51 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("point as decimal mark") << "3500.50" << 3500.5 << "3.500,50" << "";
-        QTest::newRow("pt_BR") << "1.234,56" << 1234.56 << "1.234,56" << "";
-        QTest::newRow("comma") << "2,3456" << 2.3456 << "2,35" << "";
-        QTest::newRow("negative") << "-10" << -10.0 << "-10,00" << "";
-        QTest::newRow("letters are not taken") << "12abc" << 12.0 << "12,00" << "";
-        QTest::newRow("no number gives way") << "1.2.3" << 7.0 << "7,00" << "";
-        QTest::newRow("emptied is zero") << "" << 0.0 << "0,00" << "";
-        QTest::newRow("fifteen digits") << "123456789012,345" << 123456789012.345
-                                        << "123.456.789.012,35" << "";
+        QTest::addColumn<bool>("wholeNumberRefused");
+        QTest::newRow("point as decimal mark") << "3500.50" << 3500.5 << "3.500,50"
+                                               << "" << false;
+        QTest::newRow("pt_BR") << "1.234,56" << 1234.56 << "1.234,56"
+                               << "" << false;
+        QTest::newRow("thousands") << "2.500" << 2500.0 << "2.500,00"
+                                   << "" << false;
+        QTest::newRow("comma") << "2,3456" << 2.3456 << "2,35"
+                               << "" << false;
+        QTest::newRow("negative") << "-10" << -10.0 << "-10,00"
+                                  << "" << false;
+        // A key that cannot be part of a number is refused with a message, the keys after
+        // it with it; the number typed before it stays.
+        QTest::newRow("letters are not taken")
+            << "12abc" << 12.0 << "12,00"
+            << "O caractere \"a\" não faz parte de um número" << false;
+        QTest::newRow("a date typed into an amount") << "15/12/26" << 15.0 << "15,00"
+                                                     << "O caractere \"/\"" << false;
+        QTest::newRow("no number gives way") << "1.2.3" << 7.0 << "7,00"
+                                             << "\"1.2.3\" não é um número" << false;
+        QTest::newRow("thousands or decimals give way")
+            << "1234.567" << 7.0 << "7,00"
+            << "não diz se o ponto separa milhares" << false;
+        QTest::newRow("emptied is zero") << "" << 0.0 << "0,00"
+                                         << "" << false;
+        QTest::newRow("fifteen digits")
+            << "123456789012,345" << 123456789012.345 << "123.456.789.012,35"
+            << "" << false;
+        QTest::newRow("thirteen whole digits and cents")
+            << "1234567890123,45" << 1234567890123.45 << "1.234.567.890.123,45"
+            << "" << false;
+        // A figure of more than 15 digits, counted with the two decimals shown, is refused
+        // whole: back to the value from before it.
         QTest::newRow("cents of fourteen whole digits")
-            << "12345678901234,56" << 12345678901234.56 << "12.345.678.901.234,56" << "";
+            << "12345678901234,56" << 7.0 << "7,00"
+            << "\"12345678901234\" tem algarismos demais" << true;
         QTest::newRow("twenty digits") << "12345678901234567890" << 7.0 << "7,00"
-                                       << "\"12345678901234567\" tem algarismos demais";
-        QTest::newRow("decimals past what is held")
-            << "1,00000000000000001" << 7.0 << "7,00" << "algarismos demais";
+                                       << "Digite no máximo 15 algarismos, até 13 antes da "
+                                          "vírgula neste campo de 2 casas decimais."
+                                       << true;
+        QTest::newRow("decimals past what is held") << "1,00000000000000001" << 7.0 << "7,00"
+                                                    << "algarismos demais" << true;
+        QTest::newRow("sixteen digits with decimals")
+            << "1234,567890123456" << 7.0 << "7,00"
+            << "\"1234,567890123456\" tem algarismos" << true;
     }
     void typedLikeACashier()
     {
@@ -92,6 +259,7 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, shown);
         QFETCH(QString, refusal);
+        QFETCH(bool, wholeNumberRefused);
         TestEnvironment env;
         Screen s;
         QVERIFY(QTest::qWaitForWindowActive(&s.window));
@@ -103,12 +271,13 @@ private slots:
         QTest::keyClick(s.edit, Qt::Key_Backspace);
         QTest::keyClicks(s.edit, typed);
         QCoreApplication::processEvents(); // a refusal is told once the keys are handled
-        if (!refusal.isEmpty()) {
+        if (wholeNumberRefused) {
             // Still in the field, the value from before is back and selected to type over.
             QCOMPARE(s.edit->text(), QStringLiteral("7"));
             QCOMPARE(s.edit->selectedText(), QStringLiteral("7"));
         }
         s.leave();
+        QCoreApplication::processEvents(); // a text that is no number is told on leaving
         QCOMPARE(s.edit->value(), value);
         QCOMPARE(s.edit->text(), shown);
         QCOMPARE(env.messages.size(), refusal.isEmpty() ? 0 : 1);
@@ -335,6 +504,160 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&box));
         QCOMPARE(left.count(), 0);
         QCOMPARE(s.edit->text(), QStringLiteral("1,5"));
+    }
+    // Every way text comes into the field reads it alike: the same texts give the same
+    // value, or the same refusal with a message and the value from before kept. The field
+    // shows 0 to start with, as a new entry does: a zero standing for no value is replaced
+    // wherever the cursor stands, never joined ("300" is never 3000 nor 0300).
+    void enteredEveryWay_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("refusal");
+        struct Case {
+            const char *name;
+            QString text;
+            double whole; // put in at once (pasted, dropped, set by code)
+            QString wholeRefusal;
+            double typed; // typed key by key
+            QString typedRefusal;
+        };
+        const QString noNumber = QStringLiteral("não é um número");
+        const QString tooMany = QStringLiteral("tem algarismos demais");
+        const QString ambiguous = QStringLiteral("não diz se o ponto separa milhares");
+        const QList<Case> cases = {
+            {"300 into 0", "300", 300, "", 300, ""},
+            {"12,5 into 0", "12,5", 12.5, "", 12.5, ""},
+            {"blanks around", " 1.234,56 ", 1234.56, "", 1234.56, ""},
+            {"thousands", "2.500", 2500, "", 2500, ""},
+            {"thousands of four digits", "1.234", 1234, "", 1234, ""},
+            {"money copied", "R$ 3.500", 3500, "", 0, "O caractere \"R\""},
+            {"negative money copied", "-R$ 1.000", -1000, "", 0, "O caractere \"R\""},
+            {"point as decimal mark", "3500.50", 3500.5, "", 3500.5, ""},
+            {"a point before one digit", "1.5", 1.5, "", 1.5, ""},
+            {"an exponent", "1e5", 0, noNumber, 1, "O caractere \"e\""},
+            {"a date", "15/12/26", 0, noNumber, 15, "O caractere \"/\""},
+            {"words", "abc", 0, noNumber, 0, "O caractere \"a\""},
+            {"thousands or decimals", "1234.567", 0, ambiguous, 0, ambiguous},
+            {"sixteen digits", "1234567890123456", 0, tooMany, 0, tooMany},
+            {"sixteen digits with decimals", "1234,567890123456", 0, tooMany, 0, tooMany},
+            {"fifteen digits", "1234567890123,45", 1234567890123.45, "", 1234567890123.45, ""},
+        };
+        for (int w = int(Way::TypedAfterTab); w <= int(Way::SetText); ++w) {
+            const Way way = Way(w);
+            for (const Case &c : cases) {
+                const bool keys = typed(way);
+                QTest::addRow("%s, %s", wayName(way), c.name)
+                    << w << c.text << (keys ? c.typed : c.whole)
+                    << (keys ? c.typedRefusal : c.wholeRefusal);
+            }
+        }
+    }
+    void enteredEveryWay()
+    {
+        QFETCH(int, way);
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(QString, refusal);
+        TestEnvironment env;
+        Screen s;
+        QVERIFY(QTest::qWaitForWindowActive(&s.window));
+        QVERIFY(s.other->hasFocus());
+        QSignalSpy changed(s.edit, &AmountEdit::valueChanged);
+        enterText(s, Way(way), text);
+        QCoreApplication::processEvents(); // a refusal is told once the event is over
+        // While still in the field, what it holds is what its value is.
+        if (s.edit->hasFocus() && refusal.isEmpty())
+            QCOMPARE(s.edit->value(), value);
+        s.leave();
+        QCoreApplication::processEvents();
+        QCOMPARE(s.edit->value(), value);
+        QCOMPARE(s.edit->text(), NumberMask::format(QStringLiteral("#,##0.00"), value));
+        // Computed fields follow the value: the last change told is the value held.
+        if (value != 0.0)
+            QCOMPARE(changed.last().at(0).toDouble(), value);
+        QCOMPARE(env.messages.size(), refusal.isEmpty() ? 0 : 1);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(env.messages.first().title, QStringLiteral("Atenção"));
+            QVERIFY2(env.messages.first().text.contains(refusal),
+                     qPrintable(env.messages.first().text));
+        }
+    }
+
+    // Undo and redo go back and forth between values the field read, and the value follows.
+    void undoAndRedoFollowTheValue()
+    {
+        TestEnvironment env;
+        Screen s;
+        QVERIFY(QTest::qWaitForWindowActive(&s.window));
+        s.edit->setValue(7);
+        s.enter();
+        QTest::keyClicks(s.edit, QStringLiteral("2.500"));
+        QCOMPARE(s.edit->value(), 2500.0);
+        QTest::keyClick(s.edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(s.edit->text(), QStringLiteral("7"));
+        QCOMPARE(s.edit->value(), 7.0);
+        QTest::keyClick(s.edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(s.edit->text(), QStringLiteral("2.500"));
+        QCOMPARE(s.edit->value(), 2500.0);
+        // A digit taken back makes "2.50", a decimal; undone, the thousands again.
+        QTest::keyClick(s.edit, Qt::Key_Backspace);
+        QCOMPARE(s.edit->value(), 2.5);
+        QTest::keyClick(s.edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(s.edit->value(), 2500.0);
+        s.leave();
+        QCOMPARE(s.edit->text(), QStringLiteral("2.500,00"));
+        QVERIFY(env.messages.isEmpty());
+    }
+
+    // However the focus comes into a field showing zero, the zero is selected: "12,5"
+    // typed is 12,5, never 012,5 (a dialog opening with the focus in its amount field).
+    void zeroSelectedHoweverTheFocusComes_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::newRow("Tab") << int(Qt::TabFocusReason);
+        QTest::newRow("Shift+Tab") << int(Qt::BacktabFocusReason);
+        QTest::newRow("code") << int(Qt::OtherFocusReason);
+        QTest::newRow("a shortcut") << int(Qt::ShortcutFocusReason);
+        QTest::newRow("a window opening with it") << int(Qt::ActiveWindowFocusReason);
+    }
+    void zeroSelectedHoweverTheFocusComes()
+    {
+        QFETCH(int, reason);
+        QWidget dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *bruto = new AmountEdit;
+        bruto->setDisplayFormat(QStringLiteral(" ,0.0000;- ,0.0000"));
+        layout->addWidget(bruto);
+        layout->addWidget(new QLineEdit);
+        if (Qt::FocusReason(reason) == Qt::ActiveWindowFocusReason)
+            bruto->setFocus(); // the focus the dialog opens with, before it shows
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        if (Qt::FocusReason(reason) != Qt::ActiveWindowFocusReason)
+            bruto->setFocus(Qt::FocusReason(reason));
+        QVERIFY(bruto->hasFocus());
+        QCOMPARE(bruto->selectedText(), QStringLiteral("0"));
+        QTest::keyClicks(bruto, QStringLiteral("12,5"));
+        QCOMPARE(bruto->text(), QStringLiteral("12,5"));
+        QCOMPARE(bruto->value(), 12.5);
+    }
+
+    // The one bound, as a form asks it of a figure it computes into a field.
+    void fitsAsTheFieldShows()
+    {
+        AmountEdit edit;
+        QCOMPARE(edit.decimals(), 2);
+        QVERIFY(edit.fits(9999999999999.99));
+        QVERIFY(!edit.fits(1e13));
+        QVERIFY(!edit.fits(9.98e16));
+        edit.setDisplayFormat(QStringLiteral("R$ ,0.0000;-R$ ,0.0000"));
+        QCOMPARE(edit.decimals(), 4);
+        QVERIFY(edit.fits(99999999999.9999));
+        QVERIFY(!edit.fits(123456789012.346));
+        QVERIFY(edit.fits(-2.0 / 3.0));
     }
 };
 

@@ -67,7 +67,8 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY(dialog.isVisible());
             QCOMPARE(DataLancamento, QDate(2026, 12, 13));
-            QCOMPARE(dialog.datalancamento->text(), refusal.section('"', 1, 1));
+            // The field keeps its blanks after what was typed; the message names the typed.
+            QCOMPARE(dialog.datalancamento->text().trimmed(), refusal.section('"', 1, 1));
             QCOMPARE(env.messages.size(), 2);
             for (const auto &m : env.messages)
                 QCOMPARE(m.text, refusal);
