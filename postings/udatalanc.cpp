@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 TFdatalanc::TFdatalanc(QWidget *parent) : QDialog(parent)
 {
@@ -76,10 +77,13 @@ void TFdatalanc::FormShow()
 void TFdatalanc::BGravarClick()
 {
     // "31/02/2024" is told and kept for the user to mend, never taken for another day.
-    if (!datalancamento->checkInput())
+    if (!datalancamento->checkInput()) {
+        m_recusada = true;
         return;
+    }
     if (datalancamento->isBlank()) {
         Aviso(QStringLiteral("Data não informada."), QStringLiteral("Atenção"));
+        m_recusada = true;
         datalancamento->setFocus();
         return;
     }
@@ -93,8 +97,17 @@ bool TFdatalanc::eventFilter(QObject *watched, QEvent *event)
         const auto *tecla = static_cast<QKeyEvent *>(event);
         if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
             if (watched == datalancamento) {
-                if (datalancamento->checkInput())
+                if (!datalancamento->checkInput()) {
+                    // Told "Data inválida": the date shown selected to type over, and the
+                    // corrected one is taken by the next Enter, as the first meant.
+                    m_recusada = true;
+                    datalancamento->setFocus(Qt::OtherFocusReason);
+                    datalancamento->selectAll();
+                } else if (std::exchange(m_recusada, false)) {
+                    BGravarClick();
+                } else {
                     BGravar->setFocus();
+                }
             }
             else if (watched == BGravar)
                 BGravarClick();

@@ -24,6 +24,8 @@ protected:
 
 private:
     void buildLayout();
+
+    bool m_recusada = false; // the last Enter in the date was refused
 };
 
 inline TFdatalanc *Fdatalanc = nullptr;

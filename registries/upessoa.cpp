@@ -6,6 +6,7 @@
 #include "platform/dataset/memorydataset.h"
 #include "platform/dataset/recordbuffer.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/dateedit.h"
 #include "platform/widgets/fieldbinder.h"
 
 #include <QAction>
@@ -137,9 +138,17 @@ TFPessoa::~TFPessoa() = default;
 
 QLineEdit *TFPessoa::novoEdit(const QString &campo, QWidget *pai)
 {
-    auto *e = new QLineEdit(pai);
+    // Dates typed are date fields: an impossible one is refused on leaving, as everywhere.
+    QLineEdit *e = nullptr;
+    if (campo == QLatin1String("DATAADM") || campo == QLatin1String("DTNASC")) {
+        auto *data = new DateEdit(pai);
+        Campos->bind(data, campo);
+        e = data;
+    } else {
+        e = new QLineEdit(pai);
+        Campos->bind(e, campo);
+    }
     e->setObjectName(QStringLiteral("ed") + campo);
-    Campos->bind(e, campo);
     m_edits.insert(campo, e);
     return e;
 }

@@ -85,6 +85,44 @@ private slots:
         QVERIFY(env.messages.isEmpty());
     }
 
+    // After "Data inválida" the date is shown selected in its field, and the corrected one
+    // is taken by one Enter: the Enter that was refused meant to confirm.
+    void correctedDateTakenByOneEnter_data()
+    {
+        QTest::addColumn<QString>("wrong");
+        QTest::addColumn<bool>("byButton"); // refused by "Confirma", not by Enter
+        QTest::newRow("no such day, Enter") << "31022026" << false;
+        QTest::newRow("one-digit year, Enter") << "1/1/0" << false;
+        QTest::newRow("no such day, Confirma") << "31022026" << true;
+    }
+    void correctedDateTakenByOneEnter()
+    {
+        QFETCH(QString, wrong);
+        QFETCH(bool, byButton);
+        TestEnvironment env;
+        datas();
+        TFdatalanc dialog;
+        QVERIFY(mostrar(dialog));
+        dialog.datalancamento->setFocus();
+        dialog.datalancamento->selectAll();
+        QTest::keyClicks(dialog.datalancamento, wrong);
+        if (byButton)
+            dialog.BGravarClick();
+        else
+            QTest::keyClick(dialog.datalancamento, Qt::Key_Return);
+        QCOMPARE(env.messages.size(), 1);
+        QVERIFY(env.messages.first().text.startsWith(QStringLiteral("Data inválida")));
+        QCOMPARE(QApplication::focusWidget(), dialog.datalancamento);
+        if (!byButton)
+            QCOMPARE(dialog.datalancamento->selectedText(), dialog.datalancamento->text());
+        dialog.datalancamento->selectAll();
+        QTest::keyClicks(dialog.datalancamento, QStringLiteral("07122026"));
+        QTest::keyClick(dialog.datalancamento, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(DataLancamento, QDate(2026, 12, 7));
+        QCOMPARE(env.messages.size(), 1);
+    }
+
     void blankDateIsNotConfirmed()
     {
         TestEnvironment env;

@@ -11,6 +11,7 @@
 #include "support/testenvironment.h"
 
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/dateedit.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -442,7 +443,7 @@ private slots:
                                      << "dtnasc = '1975-05-05'";
         QTest::newRow("emptied") << "DTNASC"
                                  << ""
-                                 << ""
+                                 << "  /  /    "
                                  << ""
                                  << "dtnasc is null";
     }
@@ -471,9 +472,18 @@ private slots:
         QTest::keyClicks(e, digitado);
         QTest::keyClick(e, Qt::Key_Return);
         QCOMPARE(e->text(), mostrado);
+        if (!recusa.isEmpty() && qobject_cast<DateEdit *>(e)) {
+            // An impossible date is refused on leaving, as in every date field: the user is
+            // told and the focus stays; leaving it another way tells it again.
+            QCOMPARE(env.messages.size(), 1);
+            QVERIFY2(env.messages[0].text.startsWith(recusa), qPrintable(env.messages[0].text));
+            QCOMPARE(f.focusWidget(), e);
+        }
 
         f.pgclientes->setCurrentWidget(f.pgcad);
         f.DBEdit2->setFocus();
+        QCoreApplication::processEvents();
+        env.messages.clear();
         QTest::keyClick(f.DBEdit2, Qt::Key_F4);
         QCOMPARE(db.count("PESSOAS", "codpessoa = '5' and " + gravado), 1);
         if (recusa.isEmpty()) {
