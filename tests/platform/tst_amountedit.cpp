@@ -42,6 +42,7 @@ enum class Way {
     Drop,         // dropped on the field being typed in
     DropOnMask,   // dropped on the field while another has the focus
     SetText,      // a text set by code
+    PasteUndoRedo, // pasted, undone, then redone
 };
 
 const char *wayName(Way way)
@@ -67,6 +68,8 @@ const char *wayName(Way way)
         return "drop on a field not in use";
     case Way::SetText:
         return "set by code";
+    case Way::PasteUndoRedo:
+        return "pasted, undone and redone";
     }
     return "";
 }
@@ -159,6 +162,11 @@ void enterText(Screen &s, Way way, const QString &text)
         return;
     case Way::SetText:
         s.edit->setText(text);
+        return;
+    case Way::PasteUndoRedo:
+        enterText(s, Way::CtrlV, text);
+        QTest::keyClick(s.edit, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(s.edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         return;
     }
 }
@@ -505,13 +513,15 @@ private slots:
         QCOMPARE(left.count(), 0);
         QCOMPARE(s.edit->text(), QStringLiteral("1,5"));
     }
-    // Every way text comes into the field reads it alike: the same texts give the same
-    // value, or the same refusal with a message and the value from before kept. The field
-    // shows 0 to start with, as a new entry does: a zero standing for no value is replaced
-    // wherever the cursor stands, never joined ("300" is never 3000 nor 0300).
+    // Every way text comes into the field reads it alike, whatever mask the field shows:
+    // the same texts give the same value, or the same refusal with a message and the value
+    // from before kept. The field shows 0 to start with, as a new entry does: a zero standing
+    // for no value is replaced wherever the cursor stands, never joined ("300" is never 3000
+    // nor 0300). The bound of digits counts the decimals the mask shows.
     void enteredEveryWay_data()
     {
         QTest::addColumn<int>("way");
+        QTest::addColumn<QString>("mask");
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("refusal");
@@ -522,6 +532,7 @@ private slots:
             QString wholeRefusal;
             double typed; // typed key by key
             QString typedRefusal;
+            bool fitsFourDecimals = true; // else refused for its digits under four decimals
         };
         const QString noNumber = QStringLiteral("não é um número");
         const QString tooMany = QStringLiteral("tem algarismos demais");
@@ -532,8 +543,10 @@ private slots:
             {"blanks around", " 1.234,56 ", 1234.56, "", 1234.56, ""},
             {"thousands", "2.500", 2500, "", 2500, ""},
             {"thousands of four digits", "1.234", 1234, "", 1234, ""},
+            {"millions", "1.234.567", 1234567, "", 1234567, ""},
             {"money copied", "R$ 3.500", 3500, "", 0, "O caractere \"R\""},
             {"negative money copied", "-R$ 1.000", -1000, "", 0, "O caractere \"R\""},
+            {"weight copied", "-KG 2,35", -2.35, "", 0, "O caractere \"K\""},
             {"point as decimal mark", "3500.50", 3500.5, "", 3500.5, ""},
             {"a point before one digit", "1.5", 1.5, "", 1.5, ""},
             {"an exponent", "1e5", 0, noNumber, 1, "O caractere \"e\""},
@@ -542,26 +555,46 @@ private slots:
             {"thousands or decimals", "1234.567", 0, ambiguous, 0, ambiguous},
             {"sixteen digits", "1234567890123456", 0, tooMany, 0, tooMany},
             {"sixteen digits with decimals", "1234,567890123456", 0, tooMany, 0, tooMany},
-            {"fifteen digits", "1234567890123,45", 1234567890123.45, "", 1234567890123.45, ""},
+            {"fifteen digits", "1234567890123,45", 1234567890123.45, "", 1234567890123.45, "",
+             false},
+            {"eleven whole digits, four decimals", "12345678901,2345", 12345678901.2345, "",
+             12345678901.2345, ""},
+            {"twelve whole digits", "123456789012", 123456789012, "", 123456789012, "", false},
         };
-        for (int w = int(Way::TypedAfterTab); w <= int(Way::SetText); ++w) {
-            const Way way = Way(w);
-            for (const Case &c : cases) {
-                const bool keys = typed(way);
-                QTest::addRow("%s, %s", wayName(way), c.name)
-                    << w << c.text << (keys ? c.typed : c.whole)
-                    << (keys ? c.typedRefusal : c.wholeRefusal);
+        // Each shape of mask the forms use: two decimals bare, with a unit before, four.
+        const QStringList masks = {
+            QStringLiteral("#,##0.00"),
+            QStringLiteral("KG ,0.00;-KG ,0.00"),
+            QStringLiteral("R$ ,0.0000;-R$ ,0.0000"),
+        };
+        for (const QString &mask : masks) {
+            const bool four = NumberMask::decimals(mask) == 4;
+            for (int w = int(Way::TypedAfterTab); w <= int(Way::PasteUndoRedo); ++w) {
+                const Way way = Way(w);
+                for (const Case &c : cases) {
+                    const bool keys = typed(way);
+                    double value = keys ? c.typed : c.whole;
+                    QString refusal = keys ? c.typedRefusal : c.wholeRefusal;
+                    if (four && !c.fitsFourDecimals) {
+                        value = 0;
+                        refusal = tooMany;
+                    }
+                    QTest::addRow("%s, %s, %s", qPrintable(mask), wayName(way), c.name)
+                        << w << mask << c.text << value << refusal;
+                }
             }
         }
     }
     void enteredEveryWay()
     {
         QFETCH(int, way);
+        QFETCH(QString, mask);
         QFETCH(QString, text);
         QFETCH(double, value);
         QFETCH(QString, refusal);
         TestEnvironment env;
         Screen s;
+        s.edit->setDisplayFormat(mask);
         QVERIFY(QTest::qWaitForWindowActive(&s.window));
         QVERIFY(s.other->hasFocus());
         QSignalSpy changed(s.edit, &AmountEdit::valueChanged);
@@ -573,7 +606,7 @@ private slots:
         s.leave();
         QCoreApplication::processEvents();
         QCOMPARE(s.edit->value(), value);
-        QCOMPARE(s.edit->text(), NumberMask::format(QStringLiteral("#,##0.00"), value));
+        QCOMPARE(s.edit->text(), NumberMask::format(mask, value));
         // Computed fields follow the value: the last change told is the value held.
         if (value != 0.0)
             QCOMPARE(changed.last().at(0).toDouble(), value);
@@ -582,6 +615,13 @@ private slots:
             QCOMPARE(env.messages.first().title, QStringLiteral("Atenção"));
             QVERIFY2(env.messages.first().text.contains(refusal),
                      qPrintable(env.messages.first().text));
+            // The bound the field keeps is the one its message names.
+            if (refusal == QLatin1String("tem algarismos demais"))
+                QVERIFY2(env.messages.first().text.contains(
+                             QStringLiteral("no máximo %1 algarismos, até %2 antes da vírgula")
+                                 .arg(NumberMask::MaxDigits)
+                                 .arg(NumberMask::wholeDigitsAllowed(s.edit->decimals()))),
+                         qPrintable(env.messages.first().text));
         }
     }
 
