@@ -216,6 +216,44 @@ private slots:
         QCOMPARE(m_db->count("AUDITORIA"), 0);
     }
 
+    // The dialogs open with a zero in Bruto: what is typed there replaces it, never joins
+    // it ("12,5", not "012,5"), whether the dialog opens in Bruto or the cashier comes to it.
+    void grossTypedOverTheZero_data()
+    {
+        QTest::addColumn<QString>("dialogo");
+        QTest::newRow("ticket, opening in Bruto") << "ticket";
+        QTest::newRow("vault, opening in Bruto") << "cofre";
+        QTest::newRow("gold, Tab into Bruto") << "ouro";
+    }
+    void grossTypedOverTheZero()
+    {
+        QFETCH(QString, dialogo);
+        std::unique_ptr<TFLancamentoCaixa> f;
+        AmountEdit *bruto = nullptr;
+        if (dialogo == "ticket") {
+            auto *t = new TFlanctickets;
+            f.reset(t);
+            bruto = t->rbruto;
+        } else if (dialogo == "cofre") {
+            auto *c = new TFlanccofre;
+            f.reset(c);
+            bruto = c->rbruto;
+        } else {
+            auto *o = new TFlancouro;
+            f.reset(o);
+            bruto = o->rbruto;
+        }
+        abrir(*f);
+        if (dialogo == "ouro")
+            bruto->setFocus(Qt::TabFocusReason);
+        QCOMPARE(foco(), static_cast<QWidget *>(bruto));
+        QCOMPARE(bruto->text(), "0");
+        QTest::keyClicks(bruto, "12,5");
+        QCOMPARE(bruto->text(), "12,5");
+        QCOMPARE(bruto->value(), 12.5);
+        QVERIFY(avisos().isEmpty());
+    }
+
     // The borderless dialogs move by their caption strip, as by a title bar.
     void captionStripMovesTheDialog_data()
     {
