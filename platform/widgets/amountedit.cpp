@@ -51,6 +51,9 @@ AmountEdit::AmountEdit(QWidget *parent) : ElidingLineEdit(parent)
             },
             Qt::QueuedConnection);
     });
+    // A line edit tells textEdited before textChanged: the value is read at the first, so
+    // that a form computing from textEdited finds it already there.
+    connect(this, &QLineEdit::textEdited, this, &AmountEdit::textRead);
     connect(this, &QLineEdit::textChanged, this, &AmountEdit::textRead);
     showValue();
 }

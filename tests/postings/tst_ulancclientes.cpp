@@ -561,7 +561,7 @@ private slots:
         enter(f().edata);
         digitar(f().ebruto, "10");
         digitar(f().eouromil, "300");
-        digitar(f().eteor, "23.456");
+        digitar(f().eteor, "23,456");
         QCOMPARE(foco(), f().efino);
         QCOMPARE(f().efino->value(), 2.35);
         QCOMPARE(f().evalor->value(), 2.3456 * 300);
@@ -588,6 +588,8 @@ private slots:
         QCOMPARE(foco(), f().edata);
         QCOMPARE(env().messages.size(), 1);
         QCOMPARE(env().messages.value(0).text, invalida);
+        // Tab is refused with the date: the cashier clicks into Valor to go on.
+        f().evalor->setFocus(Qt::MouseFocusReason);
         digitar(f().evalor, "10");
         digitar(f().eouromil, "250");
         enter(f().efino);
