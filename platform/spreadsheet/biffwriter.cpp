@@ -20,6 +20,7 @@ constexpr double kDigitWidthMm = 0.556 * 10 / 72 * 25.4;
 constexpr int kMaxBiff8RecordData = 8224;
 constexpr int kMaxShortText = 255;
 constexpr quint16 kBlack = 8; // colour index of black in the default palette
+constexpr int kErrorNum = 0x24; // the error value #NUM!, see notANumberText()
 
 // Horizontal alignment values of the XF records.
 constexpr int kAlignGeneral = 0;
@@ -116,8 +117,9 @@ void appendChars(Bytes &out, const QString &text, bool wide)
     }
 }
 
-void unicodeText(Bytes &out, const QString &text, bool shortLength)
+void unicodeText(Bytes &out, const QString &cut, bool shortLength)
 {
+    const QString text = wellFormedText(cut);
     const bool wide = !fitsLatin1(text);
     if (shortLength)
         out.u8(int(text.size()));
@@ -331,7 +333,10 @@ QByteArray biff2(const Workbook &workbook, QString *error)
             out.add(0x0001, body);
             break;
         case Cell::Number:
-            out.add(0x0003, body.f64(cell.number));
+            if (std::isfinite(cell.number))
+                out.add(0x0003, body.f64(cell.number));
+            else
+                out.add(0x0005, body.u8(kErrorNum).u8(1)); // BOOLERR holding an error
             break;
         case Cell::Text: {
             const QByteArray text = shortText(cell.text);
@@ -423,7 +428,8 @@ void addSharedStrings(Stream &out, const QStringList &strings, int references)
     QList<QByteArray> parts;
     Bytes current;
     current.u32(quint32(references)).u32(quint32(strings.size()));
-    for (const QString &text : strings) {
+    for (const QString &string : strings) {
+        const QString text = wellFormedText(string);
         const bool wide = !fitsLatin1(text);
         const int charSize = wide ? 2 : 1;
         if (current.size() + 3 + charSize > kMaxBiff8RecordData) {
@@ -434,7 +440,10 @@ void addSharedStrings(Stream &out, const QStringList &strings, int references)
         int done = 0;
         while (done < text.size()) {
             const int room = (kMaxBiff8RecordData - current.size()) / charSize;
-            const int take = int(qMin<qsizetype>(room, text.size() - done));
+            int take = int(qMin<qsizetype>(room, text.size() - done));
+            // Readers decode each part alone: a surrogate pair stays in one part.
+            if (take > 1 && done + take < text.size() && text.at(done + take - 1).isHighSurrogate())
+                --take;
             appendChars(current, text.mid(done, take), wide);
             done += take;
             if (done < text.size()) {
@@ -495,7 +504,10 @@ QByteArray sheetStream(const Sheet &sheet, const SheetPlan &plan, bool biff8, bo
             out.add(0x0201, body);
             break;
         case Cell::Number:
-            out.add(0x0203, body.f64(cell.number));
+            if (std::isfinite(cell.number))
+                out.add(0x0203, body.f64(cell.number));
+            else
+                out.add(0x0205, body.u8(kErrorNum).u8(1)); // BOOLERR holding an error
             break;
         case Cell::Text:
             if (biff8) {

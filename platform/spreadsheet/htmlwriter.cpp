@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <cmath>
+
 namespace Spreadsheet
 {
 
@@ -48,13 +50,15 @@ QString cellText(const Cell &cell, const QLocale &locale)
         return cell.text.toHtmlEscaped().replace(u'\n', QLatin1String("<br>"));
     if (cell.kind == Cell::Blank)
         return {};
+    if (!std::isfinite(cell.number))
+        return notANumberText();
     return NumberFormat::parse(cell.style.numberFormat).format(cell.number, locale).toHtmlEscaped();
 }
 
 // The colour a number's format gives it ("[Red]" for negatives, say).
 QString numberColor(const Cell &cell)
 {
-    if (cell.kind != Cell::Number)
+    if (cell.kind != Cell::Number || !std::isfinite(cell.number))
         return {};
     const QString color = NumberFormat::parse(cell.style.numberFormat).colorFor(cell.number);
     return color.isEmpty() ? QString() : QStringLiteral(";color:") + color;
@@ -134,7 +138,8 @@ QByteArray htmlBytes(const Workbook &workbook, const QLocale &locale)
     for (const Sheet &sheet : workbook.sheets())
         writeTable(html, sheet, locale);
     html += QStringLiteral("</body>\n</html>\n");
-    return html.toUtf8();
+    // Half a surrogate pair would reach UTF-8 as "?": U+FFFD, as in the other formats.
+    return wellFormedText(html).toUtf8();
 }
 
 } // namespace Spreadsheet

@@ -23,6 +23,8 @@ const QString kTable = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:tab
 const QString kFo = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0");
 const QString kNumber = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0");
 const QString kSvg = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0");
+// The formula grammar the "of:" prefix of a formula names.
+const QString kFormula = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:of:1.2");
 const QString kManifest = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:manifest:1.0");
 const QString kMimeType = QStringLiteral("application/vnd.oasis.opendocument.spreadsheet");
 
@@ -36,16 +38,15 @@ QString points(double value)
     return QString::number(value, 'g', 6) + QLatin1String("pt");
 }
 
-// XML 1.0 has no place for most control characters; they become '?' like any character
-// a format cannot hold.
+// XML 1.0 has no place for most control characters, for U+FFFE and U+FFFF nor for half a
+// surrogate pair: each becomes U+FFFD, so the file always parses.
 QString xmlSafe(const QString &text)
 {
-    QString safe = text;
+    QString safe = wellFormedText(text);
     for (QChar &c : safe) {
-        if (c.unicode() < 0x20 && c != u'\n' && c != u'\t' && c != u'\r')
-            c = u'?';
-        else if (c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
-            c = u'?';
+        if ((c.unicode() < 0x20 && c != u'\n' && c != u'\t' && c != u'\r') ||
+            c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            c = QChar::ReplacementCharacter;
     }
     return safe;
 }
@@ -59,6 +60,7 @@ void declareNamespaces(QXmlStreamWriter &xml)
     xml.writeNamespace(kFo, QStringLiteral("fo"));
     xml.writeNamespace(kNumber, QStringLiteral("number"));
     xml.writeNamespace(kSvg, QStringLiteral("svg"));
+    xml.writeNamespace(kFormula, QStringLiteral("of"));
 }
 
 void writeFontFaces(QXmlStreamWriter &xml, const QStringList &fonts)
@@ -66,8 +68,8 @@ void writeFontFaces(QXmlStreamWriter &xml, const QStringList &fonts)
     xml.writeStartElement(kOffice, QStringLiteral("font-face-decls"));
     for (const QString &font : fonts) {
         xml.writeEmptyElement(kStyle, QStringLiteral("font-face"));
-        xml.writeAttribute(kStyle, QStringLiteral("name"), font);
-        xml.writeAttribute(kSvg, QStringLiteral("font-family"), font);
+        xml.writeAttribute(kStyle, QStringLiteral("name"), xmlSafe(font));
+        xml.writeAttribute(kSvg, QStringLiteral("font-family"), xmlSafe(font));
     }
     xml.writeEndElement();
 }
@@ -280,8 +282,18 @@ QString durationText(double days)
 }
 
 // The value attributes of a number cell: dates and times as such, so readers treat them so.
+// NaN and the infinities have no value in the format: they become an error cell, which a
+// spreadsheet program shows as its error and a reader without formulas as the error's text.
 void writeNumberValue(QXmlStreamWriter &xml, const Cell &cell)
 {
+    if (!std::isfinite(cell.number)) {
+        xml.writeAttribute(kTable, QStringLiteral("formula"),
+                           QStringLiteral("of:=") + notANumberText());
+        xml.writeAttribute(kOffice, QStringLiteral("value-type"), QStringLiteral("string"));
+        xml.writeAttribute(kOffice, QStringLiteral("string-value"), QString());
+        xml.writeTextElement(kText, QStringLiteral("p"), notANumberText());
+        return;
+    }
     const QString value = QString::number(cell.number, 'g', 17);
     switch (NumberFormat::parse(cell.style.numberFormat).kind()) {
     case FormatSection::Date: {
@@ -336,7 +348,7 @@ void writeCellStyle(QXmlStreamWriter &xml, int index, const CellStyle &style, co
         xml.writeAttribute(kFo, QStringLiteral("text-align"), QLatin1String(align));
     }
     xml.writeEmptyElement(kStyle, QStringLiteral("text-properties"));
-    xml.writeAttribute(kStyle, QStringLiteral("font-name"), style.font.name);
+    xml.writeAttribute(kStyle, QStringLiteral("font-name"), xmlSafe(style.font.name));
     xml.writeAttribute(kFo, QStringLiteral("font-size"), points(style.font.size));
     xml.writeAttribute(kFo, QStringLiteral("font-weight"),
                        style.font.bold ? QStringLiteral("bold") : QStringLiteral("normal"));
@@ -449,6 +461,7 @@ void writeTable(QXmlStreamWriter &xml, const Sheet &sheet, Styles &styles)
     xml.writeEndElement();
 }
 
+// Empty when the XML writer failed, so a broken file is never written.
 QByteArray content(const Workbook &workbook)
 {
     // The body is written first, so the styles it uses are known for the header.
@@ -465,6 +478,8 @@ QByteArray content(const Workbook &workbook)
             writeTable(xml, Sheet(QStringLiteral("Planilha1")), styles);
         xml.writeEndElement();
         xml.writeEndElement();
+        if (xml.hasError())
+            return {};
     }
 
     QByteArray out;
@@ -503,6 +518,8 @@ QByteArray content(const Workbook &workbook)
     xml.writeEndElement(); // automatic-styles
     xml.writeEndElement(); // document-content
     xml.writeEndDocument();
+    if (xml.hasError())
+        return {};
 
     // Splice the body in before the closing tag of the document.
     const QByteArray closing = "</office:document-content>";
@@ -558,11 +575,17 @@ QByteArray manifest()
 
 } // namespace
 
-QByteArray odsBytes(const Workbook &workbook, QString *)
+QByteArray odsBytes(const Workbook &workbook, QString *error)
 {
+    const QByteArray cells = content(workbook);
+    if (cells.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Erro gerando o conteúdo da planilha");
+        return {};
+    }
     ZipWriter zip;
     zip.addStored(QStringLiteral("mimetype"), kMimeType.toLatin1());
-    zip.addDeflated(QStringLiteral("content.xml"), content(workbook));
+    zip.addDeflated(QStringLiteral("content.xml"), cells);
     zip.addDeflated(QStringLiteral("styles.xml"), stylesXml());
     zip.addDeflated(QStringLiteral("META-INF/manifest.xml"), manifest());
     return zip.finish();

@@ -109,4 +109,22 @@ QString columnLetters(int column)
     return letters;
 }
 
+QString wellFormedText(const QString &text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+QString notANumberText()
+{
+    return QStringLiteral("#NUM!");
+}
+
 } // namespace Spreadsheet

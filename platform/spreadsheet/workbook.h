@@ -124,6 +124,14 @@ QString validSheetName(const QString &name, const QStringList &taken = {});
 // 1 is "A", 26 is "Z", 27 is "AA", 703 is "AAA"; empty for anything below 1.
 QString columnLetters(int column);
 
+// The text with every lone UTF-16 surrogate (half of a pair, or a pair cut in two) replaced
+// by U+FFFD, so no format is handed a character it cannot encode.
+QString wellFormedText(const QString &text);
+
+// What every format shows for a number that is not one (NaN, an infinity): the error a
+// spreadsheet program shows for an invalid figure, never a zero nor "nan".
+QString notANumberText();
+
 } // namespace Spreadsheet
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Spreadsheet::Borders)

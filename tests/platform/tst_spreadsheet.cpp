@@ -550,6 +550,98 @@ private slots:
             QVERIFY(qAbs(sheet.value("heights_mm")["0"].toDouble() - 12) < 0.3);
     }
 
+    void hostileCellsReadBack_data() { readBack_data(); }
+    // Half surrogate pairs, characters XML forbids and numbers that are no numbers: every
+    // file still opens, in its reader and in LibreOffice, a broken character shows as U+FFFD
+    // (or "?" where Windows-1252 is the code page) and NaN and the infinities as "#NUM!",
+    // never as a zero or "nan".
+    void hostileCellsReadBack()
+    {
+        QFETCH(FileFormat, format);
+        QFETCH(QString, reader);
+        const QChar high(0xD800), low(0xDC00), bad = QChar::ReplacementCharacter;
+        const QString smile = QString::fromUcs4(U"\U0001F600");
+        struct Text {
+            QString written;
+            QString unicode; // .xls of Excel 8, HTML
+            QString ods;     // XML 1.0 also forbids control characters and U+FFFF
+            QString cp1252;  // Excel 2 and 5
+        };
+        const QList<Text> texts = {
+            {QStringLiteral("a") + high + QStringLiteral("b"), QStringLiteral("a") + bad + QStringLiteral("b"), QStringLiteral("a") + bad + QStringLiteral("b"), "a?b"},
+            {low + QStringLiteral("x"), bad + QStringLiteral("x"), bad + QStringLiteral("x"), "?x"},
+            {QString(low) + high, QString(bad) + bad, QString(bad) + bad, "??"},
+            {QStringLiteral("fim") + high, QStringLiteral("fim") + bad, QStringLiteral("fim") + bad, "fim?"},
+            {QStringLiteral("ctl") + QChar(0x1) + QChar(0xFFFF), QStringLiteral("ctl") + QChar(0x1) + QChar(0xFFFF),
+             QStringLiteral("ctl") + bad + bad, "ctl\x01?"},
+            {smile + QStringLiteral(" ok"), smile + QStringLiteral(" ok"), smile + QStringLiteral(" ok"), "? ok"},
+        };
+        const QList<double> numbers = {qQNaN(), qInf(), -qInf()};
+
+        Workbook book;
+        Sheet &sheet = book.addSheet(QStringLiteral("Aba") + high);
+        CellStyle money;
+        money.numberFormat = kMoney;
+        for (int r = 0; r < texts.size(); ++r)
+            sheet.setText(r, 0, texts.at(r).written);
+        for (int r = 0; r < numbers.size(); ++r)
+            sheet.setNumber(r, 1, numbers.at(r), money);
+        sheet.setNumber(numbers.size(), 1, 1234.5, money);
+        // Pairs only, over three records of the shared strings of Excel 8: records hold an
+        // odd number of characters, so one of the cuts falls inside a pair unless the writer
+        // keeps pairs whole.
+        const QString longText = smile.repeated(5000);
+        sheet.setText(texts.size(), 0, longText);
+
+        const QString file = path(QStringLiteral("hostil%1%2").arg(int(format)).arg(
+            fileExtension(format)));
+        QString error;
+        QVERIFY2(writeWorkbook(book, file, format, &error), qPrintable(error));
+
+        const bool cp1252 = format == FileFormat::Excel2 || format == FileFormat::Excel5;
+        const auto expected = [&](const Text &text) {
+            return cp1252                                 ? text.cp1252
+                   : format == FileFormat::OpenDocument ? text.ods
+                                                          : text.unicode;
+        };
+        const QJsonObject read = firstSheet(runReader({reader, file}));
+        QVERIFY2(!read.isEmpty(), "the reader could not open the file");
+        if (format != FileFormat::Excel2)
+            QCOMPARE(read.value("name").toString(), cp1252 ? QStringLiteral("Aba-") : QStringLiteral("Aba") + bad);
+        for (int r = 0; r < texts.size(); ++r)
+            QCOMPARE(cellAt(read, r, 0).value("value").toString(), expected(texts.at(r)));
+        if (!cp1252)
+            QCOMPARE(cellAt(read, texts.size(), 0).value("value").toString(), longText);
+        for (int r = 0; r < numbers.size(); ++r) {
+            const QJsonObject cell = cellAt(read, r, 1);
+            QCOMPARE(cell.value("value").toString(), QStringLiteral("#NUM!"));
+            if (reader == u"xls")
+                QCOMPARE(cell.value("type").toString(), QStringLiteral("error"));
+            if (reader == u"ods")
+                QCOMPARE(cell.value("formula").toString(), QStringLiteral("of:=#NUM!"));
+        }
+
+        // LibreOffice opens it and shows the same.
+        const QString outDir = path(QStringLiteral("hostil-csv%1").arg(int(format)));
+        const QString csv = QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1");
+        QVERIFY(convert({file}, csv, outDir,
+                        format == FileFormat::Html ? QStringLiteral("HTML (StarCalc)")
+                                                   : QString()));
+        QFile shown(outDir + u'/' + QFileInfo(file).completeBaseName() + ".csv");
+        QVERIFY2(shown.open(QIODevice::ReadOnly), "LibreOffice could not open the file");
+        const QList<QStringList> rows = parseCsv(shown.readAll());
+        QVERIFY(rows.size() > texts.size());
+        for (int r = 0; r < texts.size(); ++r) {
+            if (format == FileFormat::Html && r == 4)
+                continue; // its HTML import drops control characters
+            QCOMPARE(rows.at(r).value(0), expected(texts.at(r)));
+        }
+        for (int r = 0; r < numbers.size(); ++r)
+            QCOMPARE(rows.at(r).value(1), QStringLiteral("#NUM!"));
+        QCOMPARE(rows.at(numbers.size()).value(1),
+                 format == FileFormat::Html ? QStringLiteral("R$ 1.234,50") : QStringLiteral("R$ 1,234.50"));
+    }
+
     void failedWriteLeavesNoFile()
     {
         Workbook book = sampleWorkbook();
