@@ -82,6 +82,59 @@ constexpr qsizetype NomeComandoMaximo = 9;
 
 const QLatin1String quebraLinha("\r\n");
 
+// While a line is scanned, the characters a value put into it are marked, so that a tag
+// the layout opens around a value ("Cliente <[ANCL]>" with the client "N") is known for
+// what it is: text. A mark keeps one character one character (widths, cuts and wraps
+// measure the same) and is gone when the line is done. Only ASCII needs it: the printer's
+// tags are ASCII and are matched as such.
+constexpr char16_t inicioMarcas = 0xE100;
+constexpr char16_t fimMarcas = 0xE17F;
+
+bool marcado(QChar c)
+{
+    return c.unicode() > inicioMarcas && c.unicode() <= fimMarcas;
+}
+
+QString marcaValor(const QString &valor)
+{
+    QString out = valor;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u >= inicioMarcas && u <= fimMarcas)
+            c = QChar::ReplacementCharacter; // would read back as a mark
+        else if (u > 0x20 && u < 0x7F)
+            c = QChar(char16_t(inicioMarcas + u));
+    }
+    return out;
+}
+
+QString semMarcas(const QString &texto)
+{
+    QString out = texto;
+    for (QChar &c : out)
+        if (marcado(c))
+            c = QChar(char16_t(c.unicode() - inicioMarcas));
+    return out;
+}
+
+// The line as it goes to the printer: a layout's "<" whose tag would hold a character of
+// a value prints as the "<" it is (EscPosEncoder::literal), then the marks go.
+QString fechaLinha(const QString &linha)
+{
+    QString out = linha;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out.at(i) != QLatin1Char('<'))
+            continue;
+        for (qsizetype j = i + 1; j < out.size() && out.at(j) != QLatin1Char('>'); ++j) {
+            if (marcado(out.at(j))) {
+                out[i] = EscPosEncoder::literal(QStringLiteral("<")).at(0);
+                break;
+            }
+        }
+    }
+    return semMarcas(out);
+}
+
 struct Comando {
     int tipo = 0;
     QString argumentos[4];
@@ -91,7 +144,7 @@ struct Comando {
 int numeroArgumento(const QString &texto)
 {
     bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
+    const int n = semMarcas(texto).trimmed().toInt(&ok);
     return ok ? n : 1;
 }
 
@@ -163,8 +216,8 @@ QString escolhe(const Comando &c)
     if (operador.isEmpty())
         operador = QStringLiteral("=");
     // A value's "<" is compared as the "<" it stands for.
-    const QString primeiro = EscPosEncoder::plain(c.argumentos[0]);
-    const QString segundo = EscPosEncoder::plain(c.argumentos[1]);
+    const QString primeiro = EscPosEncoder::plain(semMarcas(c.argumentos[0]));
+    const QString segundo = EscPosEncoder::plain(semMarcas(c.argumentos[1]));
     const QString &entao = c.argumentos[2];
     const QString &senao = c.argumentos[3];
     if (operador == QLatin1String(">") || operador == QLatin1String("<")) {
@@ -220,6 +273,16 @@ AcaoScanner acao(int estado)
     return AcaoScanner::Descarta;
 }
 
+// A bracket expression's value: its text, whether it is one of the layout's own font and
+// cut codes, and by how many characters a number passed the width it was given.
+struct Valor {
+    QString texto;
+    bool tag = false;
+    qsizetype excesso = 0;
+};
+
+Valor avalia(const DadosRecibo &dados, const QString &expressao);
+
 // One printable line at a time. The value buffer lives as long as the expansion.
 class Scanner
 {
@@ -230,6 +293,7 @@ public:
 
 private:
     void executaComando();
+    void acrescentaValor(QString &destino) const;
 
     const DadosRecibo &m_dados;
     const int m_colunas;
@@ -279,7 +343,7 @@ QString Scanner::linha(const QString &texto)
             break;
         case AcaoScanner::FechaNaLinha:
             m_expressao += c;
-            m_saida += AvaliaExpressao(m_dados, m_expressao);
+            acrescentaValor(m_saida);
             confereTamanho(m_saida);
             m_expressao.clear();
             m_estado = 0;
@@ -287,7 +351,7 @@ QString Scanner::linha(const QString &texto)
         case AcaoScanner::FechaNoValor:
         case AcaoScanner::FechaNoValorSe:
             m_expressao += c;
-            m_valor += AvaliaExpressao(m_dados, m_expressao);
+            acrescentaValor(m_valor);
             confereTamanho(m_valor);
             m_expressao.clear();
             m_estado = m_estado == 7 ? 6 : 11;
@@ -322,7 +386,23 @@ QString Scanner::linha(const QString &texto)
         }
     }
     // A command left open at the end of its line produces nothing.
-    return m_saida;
+    return fechaLinha(m_saida);
+}
+
+// A figure that passed its width takes the room it needs from the blanks the layout put
+// right before it (one stays as a separator), so its right edge stays in its column when
+// there is room; otherwise the line grows.
+void Scanner::acrescentaValor(QString &destino) const
+{
+    const Valor valor = avalia(m_dados, m_expressao);
+    if (valor.excesso > 0) {
+        qsizetype brancos = 0;
+        while (brancos < destino.size() &&
+               destino.at(destino.size() - 1 - brancos) == QLatin1Char(' '))
+            ++brancos;
+        destino.chop(std::min(valor.excesso, std::max<qsizetype>(brancos - 1, 0)));
+    }
+    destino += valor.tag ? valor.texto : marcaValor(valor.texto);
 }
 
 void Scanner::executaComando()
@@ -391,7 +471,10 @@ int TipoComandoLinha(QStringView texto)
     return 0;
 }
 
-QString AvaliaExpressao(const DadosRecibo &dados, const QString &expressao)
+namespace
+{
+
+Valor avalia(const DadosRecibo &dados, const QString &expressao)
 {
     static const QString terminadores = QStringLiteral("]+-*/, ");
     QString codigo;
@@ -443,15 +526,26 @@ QString AvaliaExpressao(const DadosRecibo &dados, const QString &expressao)
         if (!v.tag)
             v.texto = EscPosEncoder::literal(v.texto);
         if (!comLargura)
-            return v.texto;
+            return {v.texto, v.tag};
+        // A figure wider than its width prints whole: cut, its last digits would be lost
+        // without a sign (a total of billions read as one a hundred times smaller).
+        if (v.tipo == TipoCampo::Numero && largura > 0 && v.texto.size() > largura)
+            return {v.texto, v.tag, v.texto.size() - largura};
         if (v.tipo == TipoCampo::Numero)
-            return AjustaTamanho(v.texto, largura);
+            return {AjustaTamanho(v.texto, largura), v.tag};
         const QString cheio = v.texto.size() < largura
                                   ? v.texto + QString(largura - v.texto.size(), QLatin1Char(' '))
                                   : v.texto;
-        return cheio.left(std::max(largura, 0));
+        return {cheio.left(std::max(largura, 0)), v.tag};
     }
-    return QString();
+    return {};
+}
+
+} // namespace
+
+QString AvaliaExpressao(const DadosRecibo &dados, const QString &expressao)
+{
+    return avalia(dados, expressao).texto;
 }
 
 QStringList ExpandeLayout(const QString &layout, DadosRecibo dados, const QString &arquivo)

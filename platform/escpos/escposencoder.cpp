@@ -170,7 +170,11 @@ QByteArray EscPosEncoder::line(const QString &line) const
             const qsizetype close = nextClose.from(i + 1);
             const qsizetype open = nextOpen.from(i + 1);
             if (close > i && close - i < longestTag && (open < 0 || open > close)) {
-                const QString token = line.mid(i, close - i + 1).toLower();
+                // Tags are ASCII: no other letter stands for one of theirs, whatever its case.
+                QString token = line.mid(i, close - i + 1);
+                for (QChar &c : token)
+                    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                        c = QChar(char16_t(c.unicode() + 32));
                 const Tag *tag = nullptr;
                 bool closesData = false; // "</ean13>" and the like
                 for (const Tag &t : tags()) {

@@ -95,6 +95,18 @@ DadosRecibo registroDe(const QString &nome)
         return conta();
     if (nome == QLatin1String("liquidacao"))
         return liquidacao();
+    if (nome == QLatin1String("bilionaria")) {
+        // A total of 21 characters: "99.831.801.570.612,34".
+        DadosRecibo d = analise();
+        LinhaRecibo linha;
+        for (const ColunaRecibo &c : d.linha.colunas())
+            linha.adiciona(c.nome,
+                           c.nome == QLatin1String("TOTALPAGO") ? QVariant(99831801570612.34)
+                                                               : c.valor,
+                           c.tipo);
+        d.linha = linha;
+        return d;
+    }
     return analise();
 }
 
@@ -244,6 +256,24 @@ private slots:
             << "LP|[ANPR,-2147483648]|[ANCL,-2147483648]|<FALINHAD([ANCL],-2147483648,*)>|"
                "<FALINHAC([ANCL],-2147483647,*)>|"
             << "analise" << QStringList{"|||||"};
+        // A figure wider than its width prints whole, taking the room it needs from the
+        // blanks before it (one stays), so its right edge stays where the layout put it.
+        const QString bilhoes = QStringLiteral("99.831.801.570.612,34");
+        QTest::newRow("a figure past its width prints whole")
+            << "RDTOTAL R$[ANTP,16]|"
+            << "bilionaria" << QStringList{"TOTAL R$" + bilhoes + "|"};
+        QTest::newRow("a figure past its width takes the blanks before it")
+            << "RDTOTAL        [ANTP,16]|\nRDTOTAL        [ANTP,16]|"
+            << "bilionaria" << QStringList{"TOTAL   " + bilhoes + "|", "TOTAL   " + bilhoes + "|"};
+        QTest::newRow("one blank stays before a figure past its width")
+            << "RDTOTAL  [ANTP,18]|"
+            << "bilionaria" << QStringList{"TOTAL " + bilhoes + "|"};
+        QTest::newRow("a figure past its width inside a command")
+            << "LPT:<FSEIMP(\"a\",\"a\",[ANTP,16],\"\")>|"
+            << "bilionaria" << QStringList{"T:" + bilhoes + "|"};
+        QTest::newRow("a figure that fits is padded as before")
+            << "RDTOTAL[ANTP,23]|"
+            << "bilionaria" << QStringList{"TOTAL  " + bilhoes + "|"};
         QTest::newRow("FLINEAUTO with no room left prints unwrapped")
             << "COLUNAS5\nLPabcdef<FLINEAUTO(\"0123456789\")>"
             << "analise" << QStringList{"abcdef0123456789"};
@@ -389,6 +419,90 @@ private slots:
         QFETCH(QByteArray, bytes);
         const QStringList recibo =
             ExpandeLayout(layout, comValor(registroDe(registro), coluna, valor));
+        QCOMPARE(bytesImpressos(recibo).toHex(' '), bytes.toHex(' '));
+    }
+
+    // A value never completes nor starts a printer tag, whatever the layout writes around
+    // it: for every layout and value the printer gets the bytes of the text as it reads,
+    // the same whether tags are translated, ignored or printed as text.
+    void valorNaoFormaEtiqueta_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("valor");
+        const QStringList layouts = {
+            "LPCliente <[ANCL]>",
+            "LP<[ANCL]>",
+            "LP</[ANCL]>",
+            "LP<[ANCL]",
+            "LP[ANCL]>",
+            "LP<c[ANCL]>",
+            "LP<[ANCL]e>",
+            "LP</corte_parc[ANCL]al>",
+            "LP<[ANCL,1]>",
+            "LP<[ANCL][ANGP]>",
+            "LP<<FCOPY([ANCL],1,40)>>",
+            "LP<<FALINHAE([ANCL],20, )>>",
+            "LP<<FSEIMP([ANCL],\"?\",\"x\",[ANCL])>>",
+            "LP<<FSEIMP([ANCL],\"?\",\"x\",\"<\"[ANCL])>",
+            "LP<<FLINEAUTO([ANCL])>>",
+            "COLUNAS3\nLP<<FLINEAUTO([ANCL])>>",
+        };
+        const QStringList valores = {
+            "N", "n", "/corte_total", "/CORTE_PARCIAL", "e", "ce", "/fn", "c", "/logo", "i",
+            QString(QChar(0x130)), "ean13>7891234567895</ean13", "qrcode>x</qrcode",
+            QString(QChar(0xE13C)) + "n" + QChar(0xE13E), "<n", "n>",
+        };
+        for (const QString &layout : layouts)
+            for (const QString &valor : valores)
+                QTest::addRow("%s | %s", qPrintable(layout), qPrintable(valor)) << layout << valor;
+    }
+    void valorNaoFormaEtiqueta()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, valor);
+        DadosRecibo dados = comValor(analise(), QStringLiteral("CLIENTE"), valor);
+        dados = comValor(dados, QStringLiteral("GARIMPO"), valor);
+        const QString recibo = ExpandeLayout(layout, dados).join(QLatin1Char('\n'));
+        const auto bytes = [&](bool traduz, bool ignora) {
+            EscPosSettings s;
+            s.translateTags = traduz;
+            s.ignoreTags = ignora;
+            return EscPosEncoder(s).job(recibo).join();
+        };
+        const QByteArray comoTexto = bytes(false, false);
+        QCOMPARE(bytes(true, false).toHex(' '), comoTexto.toHex(' '));
+        QCOMPARE(bytes(true, true).toHex(' '), comoTexto.toHex(' '));
+    }
+
+    // The two seen: a client named "N" between the layout's "<" and ">" turned bold on, one
+    // named "/corte_total" cut the paper. Both print as they read; the layout's own tags
+    // beside them still work.
+    void valorEntreSinaisDoLayout_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("bold") << "LPCliente <[ANCL]>" << "N"
+                              << QByteArray("Cliente <N>\n");
+        QTest::newRow("cut") << "LPCliente <[ANCL]>" << "/corte_total"
+                             << QByteArray("Cliente </corte_total>\n");
+        QTest::newRow("the layout's bold around it")
+            << "LP<n>Cliente <[ANCL]></n>" << "N"
+            << QByteArrayLiteral("\x1b"
+                                 "E\x01"
+                                 "Cliente <N>\x1b"
+                                 "E\0\n");
+        QTest::newRow("the layout's cut after it")
+            << "LPCliente <[ANCL]>[FCORTE]" << "/corte_total"
+            << QByteArrayLiteral("Cliente </corte_total>\n\x1dV\0");
+    }
+    void valorEntreSinaisDoLayout()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, valor);
+        QFETCH(QByteArray, bytes);
+        const QStringList recibo =
+            ExpandeLayout(layout, comValor(analise(), QStringLiteral("CLIENTE"), valor));
         QCOMPARE(bytesImpressos(recibo).toHex(' '), bytes.toHex(' '));
     }
 
