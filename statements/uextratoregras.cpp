@@ -22,6 +22,11 @@ bool EhCredito(const QString &tipo1)
     return tipo1 == QLatin1String("C");
 }
 
+bool TipoConta(const QString &tipo1)
+{
+    return tipo1 == QLatin1String("C") || tipo1 == QLatin1String("D");
+}
+
 SaldoCorrente::SaldoCorrente(RegraTipo4 regra, ConvencaoSinal sinal) : m_regra(regra), m_sinal(sinal)
 {
 }
@@ -42,6 +47,9 @@ namespace
 std::pair<double, double> somar(TotaisExtrato &t, const QString &tipo1, double valor, double fino,
                                 ConvencaoSinal sinal)
 {
+    // A letter that is neither is listed and left out, as the previous balance leaves it.
+    if (!TipoConta(tipo1))
+        return {0.0, 0.0};
     const bool credito = EhCredito(tipo1);
     if (sinal == ConvencaoSinal::ComSinal) {
         if (credito) {

@@ -25,12 +25,15 @@ bool ContaNoSaldo(const QString &tipo4, RegraTipo4 regra);
 
 // How the rows carry their amounts.
 enum class ConvencaoSinal {
-    SemSinal, // positive amounts; TIPO1 'C' adds, anything else subtracts
+    SemSinal, // positive amounts; TIPO1 'C' adds, 'D' subtracts
     ComSinal, // the amount carries its sign; TIPO1 only says credit or debit
 };
 
-// The walk takes TIPO1 'C' as a credit and anything else as a debit.
+// TIPO1 'C' is a credit and 'D' a debit. A row of any other letter is listed but counts
+// nowhere: not in the running balance, the credits, the debits nor the previous balance
+// (SaldoAssinado), on the screen and in the report alike.
 bool EhCredito(const QString &tipo1);
+bool TipoConta(const QString &tipo1);
 
 struct TotaisExtrato {
     double anteriorR = 0, anteriorO = 0;

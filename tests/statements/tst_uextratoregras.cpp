@@ -71,15 +71,16 @@ private slots:
         SaldoCorrente s;
         s.iniciar(100, 1);
         s.linha("C", "C", 50, 5);
-        s.linha("X", "", 20, 2); // any letter but C is a debit in the walk
+        s.linha("X", "", 20, 2); // neither C nor D: listed, counted nowhere
+        s.linha("D", "", 15, 1);
         s.linha("C", "N", 999, 9);
         const TotaisExtrato &t = s.totais();
         QCOMPARE(t.creditoR, 50.0);
-        QCOMPARE(t.debitoR, 20.0);
-        QCOMPARE(t.periodoR(), 30.0);
-        QCOMPARE(t.atualR(), 130.0);
-        QCOMPARE(t.atualO(), 4.0);
-        QCOMPARE(t.linhas, 3);
+        QCOMPARE(t.debitoR, 15.0);
+        QCOMPARE(t.periodoR(), 35.0);
+        QCOMPARE(t.atualR(), 135.0);
+        QCOMPARE(t.atualO(), 5.0);
+        QCOMPARE(t.linhas, 4);
 
         // Signed rows carry their sign; debits still add up positive.
         SaldoCorrente a(RegraTipo4::Todas, ConvencaoSinal::ComSinal);
@@ -101,7 +102,7 @@ private slots:
         lancamento(2, "7", d, "D", "", 30.0, 3.0);
         lancamento(3, "7", d, "C", "N", 999.0, 9.0);
         lancamento(4, "7", d, "D", QVariant(), 10.0, QVariant());
-        lancamento(5, "7", d, "X", "C", 7.0, 0.7);  // odd letter: a debit for the walk
+        lancamento(5, "7", d, "X", "C", 7.0, 0.7);  // odd letter: counted nowhere
         lancamento(6, "7", d, "c", "c", 4.0, 0.4);  // lower case is not 'C'
         lancamento(7, "7", d, QVariant(), "C", 3.0, 0.3);
         lancamento(8, "7", d, "C", "C", QVariant(), 2.0);
@@ -134,6 +135,75 @@ private slots:
         const SomaValores s = SaldoAssinado(SomaLancamentos(anterior));
         QCOMPARE(s.valor, 50.0 - 30 + 999 - 10);
         QCOMPARE(s.linhas, 8);
+    }
+
+    // A posting whose TIPO1 is neither 'C' nor 'D' counted as a debit on the screen, was
+    // skipped by the report and left out of the next period's previous balance: the last
+    // sub-total disagreed with "Saldo Atual" on the same page. It counts nowhere, one way for
+    // every rule: the walk's balance, the grouped totals, the report's last sub-total and the
+    // previous balance of the next period are one figure.
+    void oddTipo1CountsOneWay_data()
+    {
+        QTest::addColumn<int>("regra");
+        QTest::addColumn<QVariant>("letra");
+        for (const auto &[nome, regra] :
+             {std::pair{"empty as C", RegraTipo4::VazioComoC},
+              std::pair{"stored C", RegraTipo4::SomenteC}, std::pair{"every row", RegraTipo4::Todas}}) {
+            QTest::addRow("%s, X", nome) << int(regra) << QVariant(QStringLiteral("X"));
+            QTest::addRow("%s, lower-case c", nome) << int(regra) << QVariant(QStringLiteral("c"));
+            QTest::addRow("%s, blank", nome) << int(regra) << QVariant(QStringLiteral(" "));
+            QTest::addRow("%s, null", nome) << int(regra) << QVariant();
+        }
+    }
+    void oddTipo1CountsOneWay()
+    {
+        QFETCH(int, regra);
+        QFETCH(QVariant, letra);
+        TestDatabase db;
+        CodEmpresa = "1";
+        const QDate d(2025, 3, 10);
+        lancamento(1, "7", d, "C", "C", 1728.98, 2.0);
+        lancamento(2, "7", d.addDays(1), letra, "C", 67.91, 0.5);
+        lancamento(3, "7", d.addDays(2), "D", "C", 100.0, 0.25);
+        FiltroExtrato f;
+        f.conta = "7";
+        f.codEmpresa = "1";
+        f.tipoConta = "C";
+        f.inicio = d;
+        f.fim = d.addDays(2);
+
+        SaldoCorrente walk{RegraTipo4(regra)};
+        walk.iniciar(0, 0);
+        QList<LinhaExtrato> linhas;
+        QSqlQuery q = ExecutarSql(DM->Con, "select a.tipo1, a.tipo4, a.valor, a.fino from conta a "
+                                           "where a.codigo = '7' order by a.idconta");
+        QList<double> saldos;
+        while (q.next()) {
+            walk.linha(q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
+                       q.value(3).toDouble());
+            saldos << walk.subtotalR();
+            linhas << LinhaExtrato{q.value(0).toString(), q.value(1).toString(),
+                                   q.value(2).toDouble(), q.value(3).toDouble()};
+        }
+        const double atual = 1728.98 - 100.0;
+        QCOMPARE(saldos, QList<double>({1728.98, 1728.98, atual}));
+        QCOMPARE(walk.totais().atualR(), atual);
+        QCOMPARE(walk.totais().debitoR, 100.0);
+        QCOMPARE(walk.totais().atualO(), 1.75);
+        const TotaisExtrato grupos = TotaisDosGrupos(
+            SomaLancamentos(CondicaoExtrato(f, Periodo::DoPeriodo)), 0, 0, RegraTipo4(regra));
+        QCOMPARE(grupos.atualR(), atual);
+        QCOMPARE(grupos.debitoR, 100.0);
+        const QList<SubtotalLinha> relatorio = SubtotaisRelatorio(linhas, 0, 0, RegraTipo4(regra));
+        QCOMPARE(relatorio.last().real, atual);
+        QVERIFY(!relatorio.at(1).conta);
+        FiltroExtrato seguinte = f;
+        seguinte.inicio = d.addDays(3);
+        seguinte.fim = QDate();
+        const SomaValores anterior =
+            SaldoAssinado(SomaLancamentos(CondicaoExtrato(seguinte, Periodo::Anterior)));
+        QCOMPARE(anterior.valor, atual);
+        QCOMPARE(anterior.fino, 1.75);
     }
 
     void averageFineness_data()

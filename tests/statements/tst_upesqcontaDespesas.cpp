@@ -287,8 +287,8 @@ private slots:
         QVERIFY2(linha(texto, "APORTE").endsWith("670,00 3,00"), qPrintable(linha(texto, "APORTE")));
         QVERIFY2(linha(texto, "AGUA").endsWith("70,00"), qPrintable(linha(texto, "AGUA")));
         QVERIFY2(linha(texto, "OURO C").endsWith("670,00 2,00"), qPrintable(linha(texto, "OURO C")));
-        QVERIFY2(linha(texto, "Fino (g)").endsWith("-2,00 5,00 1,00 2,00"),
-                 qPrintable(linha(texto, "Fino (g)")));
+        QVERIFY2(linha(texto, "Fino (KG)").endsWith("-2,00 5,00 1,00 2,00"),
+                 qPrintable(linha(texto, "Fino (KG)")));
 
         f.ecod->clear();
         f.bextrato->click();

@@ -444,14 +444,14 @@ private slots:
         QTest::addColumn<QStringList>("naoTem");
         QTest::newRow("all, money") << 0 << 0 << 0
                                     << QStringList{"Sub-Total Real", "110,00", "Real (R$)",
-                                                   "Fino (g)", "310,50", "Mil"}
+                                                   "Fino (KG)", "310,50", "Mil"}
                                     << QStringList{"Sub-Total Fino"};
         QTest::newRow("all, fine, no price")
-            << 0 << 1 << 1 << QStringList{"Sub-Total Fino", "11,00", "Real (R$)", "Fino (g)"}
+            << 0 << 1 << 1 << QStringList{"Sub-Total Fino", "11,00", "Real (R$)", "Fino (KG)"}
             << QStringList{"Sub-Total Real", "310,50"};
         QTest::newRow("money only") << 1 << 1 << 0 << QStringList{"Sub-Total Real", "Real (R$)"}
-                                    << QStringList{"Fino (g)", "Média fino", "Sub-Total Fino"};
-        QTest::newRow("gold only") << 2 << 0 << 0 << QStringList{"Sub-Total Fino", "Fino (g)"}
+                                    << QStringList{"Fino (KG)", "Média fino", "Sub-Total Fino"};
+        QTest::newRow("gold only") << 2 << 0 << 0 << QStringList{"Sub-Total Fino", "Fino (KG)"}
                                    << QStringList{"Real (R$)", "Sub-Total Real"};
     }
     void statementReport()
@@ -509,6 +509,60 @@ private slots:
         const QString tarifa = linha(texto, "TARIFA");
         QVERIFY2(tarifa.endsWith(real ? "70,00" : "7,00"), qPrintable(tarifa));
         QVERIFY(f.frReport1->layout().pages.isEmpty()); // cleared after printing
+    }
+
+    // A posting whose TIPO1 is neither 'C' nor 'D' (one in the period, one before it): the
+    // screen subtracted it, the PDF skipped it and the next period left it out, so the last
+    // sub-total (1.728,98) and "Saldo Atual" (1.661,07) disagreed on one page. Now it counts
+    // nowhere: the screen, the PDF's sub-totals and totals and the next period's previous
+    // balance are one figure. The PDF's totals read as the screen's: Débitos before Créditos,
+    // the fine in KG.
+    void oddTipo1CountsNowhere()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        razao();
+        lanc(20, "15/03/2025", "X", "C", 67.91, 0.5, "AJUSTE ESTRANHO", "R");
+        lanc(21, "15/02/2025", "X", "C", 1000, 1, "AJUSTE ANTERIOR", "R");
+        instalarLayout("extratocliente9.lrf");
+        env.dialogHandler = [&](QDialog *d) {
+            if (auto *e = qobject_cast<TFextratocliente *>(d))
+                e->bExportPDF->click();
+            return 0;
+        };
+        TFpesqcontacliente f;
+        ativar(&f);
+        pesquisar(f);
+        QCOMPARE(coluna(f, "SUBTOTALR"),
+                 QStringList({"110,00", "80,00", "80,00", "80,00", "70,00"}));
+        QCOMPARE(f.saldoareal->value(), 60.0);
+        QCOMPARE(f.debitoreal->value(), 40.0);
+        QCOMPARE(f.creditoreal->value(), 50.0);
+        QCOMPARE(f.saldoreal->value(), 70.0);
+        QCOMPARE(f.saldoouro->value(), 7.0);
+
+        QDir().mkpath(PastaPDF);
+        const QString pdf = PastaPDF + "/estranho.pdf";
+        env.fileAnswer = pdf;
+        f.bextrato->click();
+        QVERIFY2(QFile::exists(pdf), "no PDF");
+        const QString texto = pdfText(pdf);
+        QVERIFY2(linha(texto, "TARIFA").endsWith("70,00"), qPrintable(linha(texto, "TARIFA")));
+        QVERIFY2(linha(texto, "AJUSTE ESTRANHO").endsWith("310,50"),
+                 qPrintable(linha(texto, "AJUSTE ESTRANHO")));
+        QVERIFY2(linha(texto, "Saldo Anterior").simplified() ==
+                     "Saldo Anterior Débitos Créditos Saldo Atual",
+                 qPrintable(linha(texto, "Saldo Anterior")));
+        QVERIFY2(linha(texto, "Real (R$)").endsWith("60,00 40,00 50,00 70,00"),
+                 qPrintable(linha(texto, "Real (R$)")));
+        QVERIFY2(linha(texto, "Fino (KG)").contains("6,00 4,00 5,00 7,00"),
+                 qPrintable(linha(texto, "Fino (KG)")));
+
+        // The next period's previous balance leaves both out too (the remittance 'N' counts
+        // there, as in every previous balance).
+        pesquisar(f, "7", "1/4/2025", "30/4/2025");
+        QCOMPARE(f.saldoareal->value(), 70.0 + 999);
+        QCOMPARE(f.saldoaouro->value(), 7.0 + 9);
     }
 
     void statementRefusals()

@@ -307,10 +307,10 @@ private slots:
             QVERIFY2(texto.contains(t), qPrintable(t + "\n" + texto));
         QVERIFY2(linha(texto, "REMESSA DE OURO").endsWith("1.079,00 17,00"),
                  qPrintable(linha(texto, "REMESSA DE OURO")));
-        QVERIFY2(linha(texto, "Real (R$)").endsWith("60,00 1.049,00 40,00 1.069,00"),
+        QVERIFY2(linha(texto, "Real (R$)").endsWith("60,00 40,00 1.049,00 1.069,00"),
                  qPrintable(linha(texto, "Real (R$)")));
-        QVERIFY2(linha(texto, "Fino (g)").endsWith("6,00 14,00 4,00 16,00"),
-                 qPrintable(linha(texto, "Fino (g)")));
+        QVERIFY2(linha(texto, "Fino (KG)").endsWith("6,00 4,00 14,00 16,00"),
+                 qPrintable(linha(texto, "Fino (KG)")));
 
         // Refusals: no employee, no rows.
         f.ecod->clear();
