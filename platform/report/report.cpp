@@ -1,6 +1,7 @@
 #include "platform/report/report.h"
 
 #include "platform/report/textfit.h"
+#include "platform/text/figure.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -231,10 +232,21 @@ private:
         bool wrap;
     };
 
+    static constexpr double kEpsilon = 1e-6;
+
+    // A band's prints laid out: each print's place is its item's y plus its shift.
+    struct BandLayout {
+        QList<Print> prints;
+        QList<double> shifts;
+        double height = 0;
+    };
+
     Report &r;
     const ReportPage *page = nullptr;
     PreparedPage current;
     double y = 0;
+    double bodyTop = 0; // where the page's body starts, below its headers
+    BandLayout pendingTitle; // what of a report title the first page could not hold
     // The master headers of the group being printed that print again on a new page.
     QList<const ReportBand *> repeatHeaders;
     ReportDataSource *bandSource = nullptr;
@@ -247,15 +259,25 @@ private:
 
     double pageBottom() const { return page->paperSize.height() - page->bottomMargin; }
     double footerHeight() const;
-    void openPage(bool firstOfLayoutPage);
+    // Where the body of a page must end: above the page footers.
+    double bodyEnd() const { return pageBottom() - footerHeight(); }
+    // Whether the page holds any band of the body yet (below its headers).
+    bool pageHasBody() const { return y > bodyTop + kEpsilon; }
+    // The body's room on a new page under its page headers and the headers it repeats.
+    double freshRoom() const;
+    void openPage(bool firstOfLayoutPage, double need = 0);
     void closePage();
-    bool needsBreak(double height) const
-    {
-        return y + height > pageBottom() - footerHeight() + 1e-6 && y > page->topMargin + 1e-6;
-    }
+    void newPage(double need);
     void printBand(const ReportBand &band, bool mayBreak = true);
+    // Places a laid-out band from y on, over as many pages as it takes.
+    void flow(BandLayout laid, double need, const QString &bandName);
+    BandLayout layOut(const ReportBand &band);
+    void placeBand(BandLayout &band, double height);
+    bool split(BandLayout &band, double cut, bool force, BandLayout &rest);
+    void refitPageNumbers(BandLayout &band);
     bool makePrint(const ReportObject &layoutObject, Print &print);
-    void fit(Print &print, double maxHeight) const;
+    void fit(Print &print, double maxHeight);
+    bool shrinkFigure(Print &print);
     void place(QList<Print> &prints, const QList<double> &shifts);
     Compiled &compile(const ReportObject &object);
     QList<Part> parse(const QString &text) const;
@@ -279,24 +301,77 @@ double Report::Preparation::footerHeight() const
     return h;
 }
 
-void Report::Preparation::openPage(bool firstOfLayoutPage)
+double Report::Preparation::freshRoom() const
+{
+    double used = page->topMargin;
+    for (const ReportBand &b : page->bands) {
+        if (b.type == ReportBand::Type::PageHeader && b.visible)
+            used += b.height;
+    }
+    for (const ReportBand *header : repeatHeaders)
+        used += header->height;
+    return bodyEnd() - used;
+}
+
+// `need`: the room the band that moves to the page needs. The headers of the group repeat
+// in their order while each leaves it that room; the first that would not, and those after
+// it, wait for a page with room (nothing is ever placed past the paper).
+void Report::Preparation::openPage(bool firstOfLayoutPage, double need)
 {
     current = PreparedPage();
     current.paperSize = page->paperSize;
     r.m_pageNumber = int(r.m_prepared.pages.size()) + 1;
     y = page->topMargin;
     if (firstOfLayoutPage) {
+        // A title taller than the first page leaves it room for its page headers and goes
+        // on below them, on the next pages, like any band.
+        double headers = 0;
         for (const ReportBand &b : page->bands) {
-            if (b.type == ReportBand::Type::ReportTitle)
-                printBand(b, false);
+            if (b.type == ReportBand::Type::PageHeader && b.visible)
+                headers += b.height;
+        }
+        for (const ReportBand &b : page->bands) {
+            if (b.type != ReportBand::Type::ReportTitle || !b.visible)
+                continue;
+            BandLayout laid = layOut(b);
+            const double room = bodyEnd() - headers - y;
+            if (!pendingTitle.prints.isEmpty() || laid.height > room + kEpsilon) {
+                BandLayout rest;
+                if (pendingTitle.prints.isEmpty() && room > 1.0 &&
+                    split(laid, room, true, rest)) {
+                    placeBand(laid, laid.height);
+                    pendingTitle = std::move(rest);
+                } else {
+                    pendingTitle.prints += laid.prints;
+                    for (int i = 0; i < laid.shifts.size(); ++i)
+                        pendingTitle.shifts << laid.shifts.at(i) + pendingTitle.height;
+                    pendingTitle.height += laid.height;
+                }
+                continue;
+            }
+            placeBand(laid, laid.height);
         }
     }
     for (const ReportBand &b : page->bands) {
         if (b.type == ReportBand::Type::PageHeader)
             printBand(b, false);
     }
-    for (const ReportBand *header : std::as_const(repeatHeaders))
-        printBand(*header, false);
+    if (y > bodyEnd() + kEpsilon)
+        throw std::runtime_error(
+            QStringLiteral("Os cabeçalhos e rodapés da página %1 não cabem no papel")
+                .arg(page->name)
+                .toStdString());
+    for (const ReportBand *header : std::as_const(repeatHeaders)) {
+        if (!header->visible)
+            continue;
+        if (y + header->height + need > bodyEnd() + kEpsilon)
+            break;
+        BandLayout laid = layOut(*header);
+        if (y + laid.height + need > bodyEnd() + kEpsilon)
+            break;
+        placeBand(laid, laid.height);
+    }
+    bodyTop = y;
 }
 
 void Report::Preparation::closePage()
@@ -309,6 +384,12 @@ void Report::Preparation::closePage()
     current.objects = objects;
     r.m_prepared.pages << std::move(current);
     current = PreparedPage();
+}
+
+void Report::Preparation::newPage(double need)
+{
+    closePage();
+    openPage(false, need);
 }
 
 QList<Part> Report::Preparation::parse(const QString &text) const
@@ -499,7 +580,7 @@ bool Report::Preparation::makePrint(const ReportObject &layoutObject, Print &pri
 
 // Fills in the page number and fits the text into the box (growing it, when it stretches,
 // up to maxHeight).
-void Report::Preparation::fit(Print &print, double maxHeight) const
+void Report::Preparation::fit(Print &print, double maxHeight)
 {
     PreparedItem &item = print.item;
     if (item.object < 0 || objects.at(item.object).kind != ReportObject::Kind::Memo)
@@ -511,11 +592,38 @@ void Report::Preparation::fit(Print &print, double maxHeight) const
         item.clip = true; // unmeasured: kept to its box
         return;
     }
+    if (isFigure(item.text) && !TextFitter::fitsOnOneLine(*print.metrics, item.text, item.width))
+        shrinkFigure(print);
     const auto result = fitter.fit(*print.metrics, item.text, QSizeF(item.width, item.height),
                                    print.wrap, print.stretch, maxHeight);
     item.text = result.text;
     item.height = float(result.height);
     item.clip = result.clip;
+}
+
+// A figure wider than its box is drawn in a smaller size of its font, so every digit shows
+// on its line; below the smallest size it is cut with an ellipsis like any text.
+bool Report::Preparation::shrinkFigure(Print &print)
+{
+    PreparedItem &item = print.item;
+    const PreparedObject style = objects.at(item.object);
+    const double needed = TextFitter::lineWidth(*print.metrics, item.text);
+    if (needed <= 0)
+        return false;
+    const double smallest = style.fontSize * SmallestFigureScale;
+    for (double size = std::floor(style.fontSize * item.width / needed * 10) / 10;
+         size >= smallest - 1e-9; size -= 0.1) {
+        const TextFitter::Metrics *metrics =
+            fitter.metrics(style.fontFamily, size, style.bold, style.italic);
+        if (!TextFitter::fitsOnOneLine(*metrics, item.text, item.width))
+            continue;
+        PreparedObject smaller = style;
+        smaller.fontSize = size;
+        item.object = objectIndex(smaller);
+        print.metrics = metrics;
+        return true;
+    }
+    return false;
 }
 
 void Report::Preparation::place(QList<Print> &prints, const QList<double> &shifts)
@@ -539,6 +647,167 @@ void Report::Preparation::place(QList<Print> &prints, const QList<double> &shift
     }
 }
 
+Report::Preparation::BandLayout Report::Preparation::layOut(const ReportBand &band)
+{
+    // A stretching memo gets every line of its text: what a page cannot hold goes on the next.
+    constexpr double unlimited = 1e6;
+    BandLayout b;
+    b.prints.reserve(band.objects.size());
+    for (const ReportObject &o : band.objects) {
+        Print p;
+        if (makePrint(o, p))
+            b.prints << std::move(p);
+    }
+    bool stretches = false;
+    for (Print &p : b.prints) {
+        fit(p, p.stretch ? unlimited : p.item.height);
+        stretches = stretches || p.stretch;
+    }
+    b.shifts.fill(0.0, b.prints.size());
+    b.height = band.height;
+    if (!stretches)
+        return b;
+    // What lies below a grown memo moves down with it; the band grows as far.
+    for (int i = 0; i < b.prints.size(); ++i) {
+        const Print &grown = b.prints.at(i);
+        const double growth = grown.item.height - grown.designHeight;
+        if (growth <= 1e-6)
+            continue;
+        const double bottom = grown.item.y + grown.designHeight;
+        for (int j = 0; j < b.prints.size(); ++j) {
+            if (j != i && b.prints.at(j).item.y >= bottom - 1e-3)
+                b.shifts[j] = std::max(b.shifts.at(j), growth);
+        }
+    }
+    double growth = 0;
+    for (int i = 0; i < b.prints.size(); ++i) {
+        const Print &p = b.prints.at(i);
+        growth = std::max(growth, b.shifts.at(i) + p.item.height - p.designHeight);
+    }
+    b.height += growth;
+    return b;
+}
+
+void Report::Preparation::placeBand(BandLayout &band, double height)
+{
+    place(band.prints, band.shifts);
+    y += height;
+}
+
+void Report::Preparation::refitPageNumbers(BandLayout &band)
+{
+    for (Print &p : band.prints) {
+        if (p.pageNumber)
+            fit(p, p.item.height);
+    }
+}
+
+// Cuts a band `cut` below its top: what lies above stays in `band`, the rest goes to `rest`,
+// moved up to its own top. A memo across the cut is cut between its lines; a rectangle or
+// line across it is cut in two; anything else moves whole to the rest, unless `force` (the
+// band starts a page and cannot wait for another): then it keeps the room there is and its
+// text ends with an ellipsis. False when nothing stays.
+bool Report::Preparation::split(BandLayout &band, double cut, bool force, BandLayout &rest)
+{
+    struct Moved {
+        Print print;
+        double top;           // in the band as laid out
+        double oldBottom = 0; // split memos: where the whole memo ended
+    };
+    BandLayout here;
+    QList<Moved> moved;
+    for (int i = 0; i < band.prints.size(); ++i) {
+        Print p = band.prints.at(i);
+        const double shift = band.shifts.value(i);
+        const double top = p.item.y + shift;
+        const double bottom = top + p.item.height;
+        if (bottom <= cut + 1e-3) {
+            here.prints << std::move(p);
+            here.shifts << shift;
+            continue;
+        }
+        if (top >= cut - 1e-3) {
+            moved << Moved{std::move(p), top};
+            continue;
+        }
+        const ReportObject::Kind kind = objects.at(p.item.object).kind;
+        if (kind == ReportObject::Kind::Line || kind == ReportObject::Kind::Rect) {
+            Print below = p;
+            p.item.height = float(cut - top);
+            below.item.height = float(bottom - cut);
+            here.prints << std::move(p);
+            here.shifts << shift;
+            moved << Moved{std::move(below), cut};
+            continue;
+        }
+        if (kind == ReportObject::Kind::Memo && p.metrics) {
+            const QStringList lines = p.item.text.split(QLatin1Char('\n'));
+            const int n = int(lines.size());
+            const int k = std::min(n, TextFitter::linesIn(*p.metrics, cut - top));
+            if (k >= 1) {
+                Print below = p;
+                p.item.text = lines.mid(0, k).join(QLatin1Char('\n'));
+                p.item.height = float(
+                    k == n ? cut - top
+                           : std::max(TextFitter::linesHeight(*p.metrics, k),
+                                      std::min(p.designHeight, cut - top)));
+                p.raw = p.item.text;
+                p.pageNumber = false;
+                here.prints << std::move(p);
+                here.shifts << shift;
+                if (k < n) {
+                    below.item.text = lines.mid(k).join(QLatin1Char('\n'));
+                    below.item.height = float(TextFitter::linesHeight(*below.metrics, n - k));
+                    below.raw = below.item.text;
+                    below.pageNumber = false;
+                    moved << Moved{std::move(below), cut, bottom};
+                }
+                continue;
+            }
+        }
+        if (force && top <= 1e-3) {
+            // Nothing else could give it more room: it keeps the page's and shows its cut.
+            p.item.height = float(cut - top);
+            p.wrap = p.wrap || p.stretch;
+            p.stretch = false;
+            fit(p, p.item.height);
+            p.item.clip = true;
+            here.prints << std::move(p);
+            here.shifts << shift;
+            continue;
+        }
+        moved << Moved{std::move(p), top};
+    }
+    if (here.prints.isEmpty() && !force)
+        return false;
+
+    // The rest starts at the cut, or higher where a print across it moved whole.
+    double origin = cut;
+    for (const Moved &m : std::as_const(moved))
+        origin = std::min(origin, m.top);
+    rest = BandLayout();
+    rest.height = std::max(0.0, band.height - origin);
+    // A memo's remaining lines may need a little more than the memo had below the cut:
+    // what lay under it moves down as far.
+    double push = 0;
+    for (const Moved &m : std::as_const(moved)) {
+        if (m.oldBottom > 0)
+            push = std::max(push, m.top + m.print.item.height - m.oldBottom);
+    }
+    for (Moved &m : moved) {
+        double top = m.top - origin;
+        if (m.oldBottom <= 0 && push > 0 && m.top >= cut - 1e-3)
+            top += push;
+        m.print.item.y = float(top);
+        rest.height = std::max(rest.height, top + m.print.item.height);
+        rest.prints << std::move(m.print);
+        rest.shifts << 0.0;
+    }
+    band = std::move(here);
+    band.height = cut;
+    return true;
+}
+
 void Report::Preparation::printBand(const ReportBand &band, bool mayBreak)
 {
     if (!band.visible)
@@ -549,55 +818,48 @@ void Report::Preparation::printBand(const ReportBand &band, bool mayBreak)
     // A band of fixed height moves to the next page before its texts are worked out, so
     // the events see the page it prints on. A stretching band knows its height only from
     // its texts.
-    if (!stretches && mayBreak && needsBreak(band.height)) {
-        closePage();
-        openPage(false);
+    if (!stretches && mayBreak && y + band.height > bodyEnd() + kEpsilon && pageHasBody())
+        newPage(band.height);
+    BandLayout laid = layOut(band);
+    if (!mayBreak) {
+        placeBand(laid, laid.height);
+        return;
     }
-    QList<Print> prints;
-    prints.reserve(band.objects.size());
-    for (const ReportObject &o : band.objects) {
-        Print p;
-        if (makePrint(o, p))
-            prints << std::move(p);
+    flow(std::move(laid), band.height, band.name);
+}
+
+void Report::Preparation::flow(BandLayout laid, double need, const QString &bandName)
+{
+    for (;;) {
+        const double room = bodyEnd() - y;
+        if (laid.height <= room + kEpsilon) {
+            placeBand(laid, laid.height);
+            return;
+        }
+        if (!pageHasBody() && room < 1.0)
+            throw std::runtime_error(
+                QStringLiteral("Os cabeçalhos da página %1 não deixam lugar para a banda %2")
+                    .arg(page->name, bandName)
+                    .toStdString());
+        // What a new page holds whole goes there whole.
+        if (pageHasBody() && laid.height <= freshRoom() + kEpsilon) {
+            newPage(laid.height);
+            refitPageNumbers(laid);
+            continue;
+        }
+        // Too tall for a page: what fits stays here and the rest goes on, page by page.
+        BandLayout rest;
+        if (!split(laid, room, !pageHasBody(), rest)) {
+            newPage(std::min(need, laid.height));
+            refitPageNumbers(laid);
+            continue;
+        }
+        placeBand(laid, laid.height);
+        if (rest.prints.isEmpty())
+            return;
+        laid = std::move(rest);
+        newPage(std::min(need, laid.height));
     }
-    // Room a stretching band may take: a whole page below the top margin.
-    const double room = pageBottom() - footerHeight() - page->topMargin;
-    const double maxGrowth = std::max(0.0, room - band.height);
-    for (Print &p : prints)
-        fit(p, p.item.height + maxGrowth);
-    QList<double> shifts;
-    double height = band.height;
-    if (stretches) {
-        // What lies below a grown memo moves down with it; the band grows as far.
-        shifts.fill(0.0, prints.size());
-        for (int i = 0; i < prints.size(); ++i) {
-            const Print &grown = prints.at(i);
-            const double growth = grown.item.height - grown.designHeight;
-            if (growth <= 1e-6)
-                continue;
-            const double bottom = grown.item.y + grown.designHeight;
-            for (int j = 0; j < prints.size(); ++j) {
-                if (j != i && prints.at(j).item.y >= bottom - 1e-3)
-                    shifts[j] = std::max(shifts.at(j), growth);
-            }
-        }
-        double growth = 0;
-        for (int i = 0; i < prints.size(); ++i) {
-            const Print &p = prints.at(i);
-            growth = std::max(growth, shifts.at(i) + p.item.height - p.designHeight);
-        }
-        height += growth;
-        if (mayBreak && needsBreak(height)) {
-            closePage();
-            openPage(false);
-            for (Print &p : prints) {
-                if (p.pageNumber)
-                    fit(p, p.item.height);
-            }
-        }
-    }
-    place(prints, shifts);
-    y += height;
 }
 
 void Report::Preparation::run()
@@ -628,7 +890,15 @@ void Report::Preparation::run()
         page = &layoutPage;
         repeatHeaders.clear();
         bandSource = nullptr;
+        pendingTitle = BandLayout();
         openPage(true);
+        if (!pendingTitle.prints.isEmpty()) {
+            BandLayout title = std::move(pendingTitle);
+            pendingTitle = BandLayout();
+            // Its first part already filled the first page's body.
+            y = std::max(y, bodyTop + kEpsilon * 2);
+            flow(std::move(title), 0, QStringLiteral("título"));
+        }
         bool afterHeader = false; // the band printed last was a master header
         for (const ReportBand &b : layoutPage.bands) {
             switch (b.type) {

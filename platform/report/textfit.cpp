@@ -147,6 +147,27 @@ const TextFitter::Metrics *TextFitter::metrics(const QString &family, double siz
     return metrics.get();
 }
 
+bool TextFitter::fitsOnOneLine(const Metrics &m, const QString &text, double boxWidth)
+{
+    return !text.contains(QLatin1Char('\n')) && m.fits(text, boxWidth - 2 * padding);
+}
+
+double TextFitter::lineWidth(const Metrics &m, const QString &text)
+{
+    const double q = m.quick(text);
+    return (q >= 0 ? q : m.fm.horizontalAdvance(text) * m.mmPerPx) + 2 * padding;
+}
+
+int TextFitter::linesIn(const Metrics &m, double height)
+{
+    return std::max(0, int(std::floor((height + m.leading) / m.lineSpacing + tolerance)));
+}
+
+double TextFitter::linesHeight(const Metrics &m, int lines)
+{
+    return lines <= 0 ? 0.0 : lines * m.lineSpacing - m.leading;
+}
+
 TextFitter::Result TextFitter::fit(const Metrics &m, const QString &text, const QSizeF &box,
                                    bool wrap, bool stretch, double maxHeight) const
 {

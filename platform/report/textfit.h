@@ -37,6 +37,13 @@ public:
     // wrap: break lines at the box's width; stretch: wrap and grow up to maxHeight.
     Result fit(const Metrics &metrics, const QString &text, const QSizeF &box, bool wrap,
                bool stretch, double maxHeight) const;
+    // Whether a one-line text fits a box of that width as it stands.
+    static bool fitsOnOneLine(const Metrics &metrics, const QString &text, double boxWidth);
+    // The text's width on one line, padding included.
+    static double lineWidth(const Metrics &metrics, const QString &text);
+    // How many lines of the font a box of that height holds, and the height of n lines.
+    static int linesIn(const Metrics &metrics, double height);
+    static double linesHeight(const Metrics &metrics, int lines);
 
 private:
     QHash<QString, std::shared_ptr<Metrics>> m_metrics;

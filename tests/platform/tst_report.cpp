@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 QString fixture(const QString &name)
@@ -129,6 +132,67 @@ struct ThreeRows {
     }
 };
 
+
+// A history of `chars` characters made of numbered words, so every word can be found.
+QStringList historyWords(int chars, const QString &prefix = QStringLiteral("h"))
+{
+    QStringList words;
+    int length = -1;
+    for (int i = 1; length < chars; ++i) {
+        words << prefix + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+        length += int(words.last().size()) + 1;
+    }
+    return words;
+}
+
+// Every item of every page lies on the paper above its bottom margin, and all but the page
+// footer's `footerObject` above the footer's `footerHeight`.
+QString placedPastThePaper(const PreparedReport &report, double bottomMargin,
+                           double footerHeight = 0, const QString &footerObject = QString())
+{
+    for (int p = 0; p < report.pages.size(); ++p) {
+        const PreparedPage &page = report.pages.at(p);
+        for (const PreparedItem &item : page.items) {
+            const bool footer = page.objectOf(item).name == footerObject;
+            const double end = page.paperSize.height() - bottomMargin - (footer ? 0 : footerHeight);
+            if (item.rect().bottom() > end + 1e-3)
+                return QStringLiteral("page %1: %2 \"%3\" ends at %4 mm")
+                    .arg(p + 1)
+                    .arg(page.objectOf(item).name, item.text.left(30))
+                    .arg(item.rect().bottom());
+        }
+    }
+    return {};
+}
+
+// The words of an object's prints, page after page.
+QStringList wordsOf(const PreparedReport &report, const QString &object)
+{
+    QStringList words;
+    for (const PreparedPage &page : report.pages) {
+        for (const PreparedItem &item : page.items) {
+            if (page.objectOf(item).name.compare(object, Qt::CaseInsensitive) == 0)
+                words << item.text.split(QRegularExpression(QStringLiteral("\\s+")),
+                                         Qt::SkipEmptyParts);
+        }
+    }
+    return words;
+}
+
+// Whether `words` come in this order among the words of a text (others between them).
+bool inOrder(const QStringList &words, const QString &text)
+{
+    const QStringList all = text.split(QRegularExpression(QStringLiteral("\\s+")),
+                                       Qt::SkipEmptyParts);
+    qsizetype at = 0;
+    for (const QString &w : words) {
+        at = all.indexOf(w, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
 } // namespace
 
 class TestReport : public QObject
@@ -648,6 +712,414 @@ private slots:
                     w.box.right() <= (box.right()) * ptPerMm + 0.1,
                     qPrintable(QStringLiteral("%1 ends at %2 pt").arg(w.text).arg(w.box.right())));
         }
+    }
+
+
+    // Repeated headers of a group that together fill more than a page: a new page repeats
+    // them in order while they leave room for the rows, and stops at the first that would
+    // not; every row prints once, on the paper.
+    void repeatedHeadersLeaveRoomForTheRows_data()
+    {
+        QTest::addColumn<QList<double>>("headers");
+        QTest::addColumn<bool>("stretchingRows");
+        // The headers on the first pages; the last entry holds for the pages after.
+        QTest::addColumn<QList<QList<int>>>("titles");
+        // A 50 mm page: 5 mm margins, a 5 mm page footer, 35 mm of body; rows of 5 mm.
+        QTest::newRow("three headers of 12 mm, more than the page")
+            << QList<double>{12, 12, 12} << false << QList<QList<int>>{{0, 1}, {0, 2}, {0, 1}};
+        QTest::newRow("three of 11 mm: the third waits")
+            << QList<double>{11, 11, 11} << false << QList<QList<int>>{{0, 1, 2}, {0, 1}};
+        QTest::newRow("two of 16 mm") << QList<double>{16, 16} << false
+                                      << QList<QList<int>>{{0, 1}, {0}};
+        QTest::newRow("one of 34 mm") << QList<double>{34} << false
+                                      << QList<QList<int>>{{0}, {}};
+        QTest::newRow("small headers all repeat")
+            << QList<double>{5, 5, 5} << false << QList<QList<int>>{{0, 1, 2}};
+        QTest::newRow("stretching rows under 12 mm headers")
+            << QList<double>{12, 12, 12} << true << QList<QList<int>>{{0, 1}, {0, 2}, {0, 1}};
+    }
+    void repeatedHeadersLeaveRoomForTheRows()
+    {
+        QFETCH(QList<double>, headers);
+        QFETCH(bool, stretchingRows);
+        QFETCH(QList<QList<int>>, titles);
+        QByteArray xml = R"(<report version="2">
+ <page name="P" width="100" height="50" left="5" top="5" right="5" bottom="5">
+  <band type="pageFooter" name="PF" height="5">
+   <memo name="MPag" x="0" y="0" width="60" height="5">Página [PAGE#]</memo>
+  </band>
+)";
+        for (int i = 0; i < headers.size(); ++i)
+            xml += QStringLiteral(
+                       "  <band type=\"masterHeader\" name=\"H%1\" height=\"%2\">\n"
+                       "   <memo name=\"MH%1\" x=\"0\" y=\"0\" width=\"60\" height=\"4\">"
+                       "Titulo %1</memo>\n  </band>\n")
+                       .arg(i)
+                       .arg(headers.at(i))
+                       .toUtf8();
+        xml += QByteArray(R"(  <band type="masterData" name="D" height="5" dataSource="a">
+   <memo name="MNome" x="0" y="0" width="60" height="5"__STRETCH__>[a."NOME"]</memo>
+  </band>
+ </page>
+</report>)")
+                   .replace("__STRETCH__", stretchingRows ? " stretch=\"1\"" : "");
+        TableDataSource a(QStringLiteral("a"), {QStringLiteral("NOME")});
+        QStringList rows;
+        for (int i = 1; i <= 25; ++i) {
+            rows << QStringLiteral("Linha %1").arg(i);
+            a.addRow({rows.last()});
+        }
+        Report report;
+        report.setLayout(layoutFrom(xml));
+        report.addDataSource(&a);
+        const PreparedReport &prepared = report.prepare();
+        const QString past = placedPastThePaper(prepared, 5, 5, QStringLiteral("MPag"));
+        QVERIFY2(past.isEmpty(), qPrintable(past));
+
+        QStringList printed;
+        for (int p = 0; p < prepared.pages.size(); ++p) {
+            const PreparedPage &page = prepared.pages.at(p);
+            QStringList shown;
+            for (const PreparedItem &item : page.items) {
+                const QString name = page.objectOf(item).name;
+                if (name == QLatin1String("MNome"))
+                    printed << item.text;
+                else if (name.startsWith(QLatin1String("MH")))
+                    shown << item.text;
+            }
+            QStringList expected;
+            for (int i : titles.at(std::min(p, int(titles.size()) - 1)))
+                expected << QStringLiteral("Titulo %1").arg(i);
+            QCOMPARE(shown, expected);
+        }
+        QCOMPARE(printed, rows);
+    }
+
+    // A stretching memo that needs more than the room a page has goes on over as many pages
+    // as it takes, each part under the next page's headers: no word lost, no ellipsis, no
+    // part below the paper; the row's other columns print once, beside its first lines, and
+    // the next row follows the last part. The PDF reads the same.
+    void stretchingMemoGoesOnOverPages_data()
+    {
+        QTest::addColumn<int>("chars");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<double>("pageHeight");
+        QTest::newRow("2,000 characters under a repeated header") << 2000 << true << 80.0;
+        QTest::newRow("2,000 characters, no header") << 2000 << false << 80.0;
+        QTest::newRow("6,000 characters on A4") << 6000 << true << 297.0;
+        QTest::newRow("a page's worth exactly starts a page") << 600 << true << 80.0;
+    }
+    void stretchingMemoGoesOnOverPages()
+    {
+        QFETCH(int, chars);
+        QFETCH(bool, header);
+        QFETCH(double, pageHeight);
+        const QByteArray xml =
+            QByteArray(R"(<report version="2">
+ <page name="P" width="150" height="__H__" left="10" top="10" right="10" bottom="10">
+  <band type="pageHeader" name="PH" height="6">
+   <memo name="MEmpresa" x="0" y="0" width="80" height="5">Ouro Fino</memo>
+  </band>
+  __HEADER__
+  <band type="masterData" name="D" height="6" dataSource="qr">
+   <memo name="MHist" x="0" y="0" width="60" height="5" size="9" stretch="1" frame="top,bottom">[qr."HISTORICO"]</memo>
+   <memo name="MValor" x="60" y="0" width="30" height="5" size="9" align="right">[qr."VALOR"]</memo>
+   <memo name="MAbaixo" x="0" y="5" width="40" height="1" size="2">.</memo>
+  </band>
+  <band type="summary" name="S" height="6">
+   <memo name="MFim" x="0" y="0" width="60" height="5">Fim do extrato</memo>
+  </band>
+  <band type="pageFooter" name="PF" height="6">
+   <memo name="MPag" x="0" y="1" width="60" height="5">Página [PAGE#] de [TOTALPAGES]</memo>
+  </band>
+ </page>
+</report>)")
+                .replace("__H__", QByteArray::number(pageHeight))
+                .replace("__HEADER__",
+                         header ? R"(<band type="masterHeader" name="H" height="6">
+   <memo name="MTitulo" x="0" y="0" width="60" height="5">Histórico</memo>
+  </band>)"
+                                : "");
+        const QStringList first = historyWords(chars, QStringLiteral("a"));
+        const QStringList second = historyWords(chars / 3, QStringLiteral("b"));
+        TableDataSource source(QStringLiteral("qr"),
+                               {QStringLiteral("HISTORICO"), QStringLiteral("VALOR")});
+        source.addRow({first.join(QLatin1Char(' ')), 1500.0});
+        source.addRow({second.join(QLatin1Char(' ')), 20.0});
+        source.addRow({QStringLiteral("Saque"), 30.0});
+        Report report;
+        report.setLayout(layoutFrom(xml));
+        report.addDataSource(&source);
+        const PreparedReport &prepared = report.prepare();
+
+        const QString past = placedPastThePaper(prepared, 10, 6, QStringLiteral("MPag"));
+        QVERIFY2(past.isEmpty(), qPrintable(past));
+        QCOMPARE(wordsOf(prepared, QStringLiteral("MHist")),
+                 first + second + QStringList{QStringLiteral("Saque")});
+        QVERIFY(prepared.pages.size() >= 2);
+        for (const PreparedPage &page : prepared.pages) {
+            for (const PreparedItem &item : page.items) {
+                QVERIFY2(!item.text.contains(QChar(0x2026)), qPrintable(item.text));
+                if (page.objectOf(item).name == QLatin1String("MHist"))
+                    QVERIFY(!item.clip);
+            }
+            // Every page the rows reach repeats their header (the summary's own page needs
+            // none).
+            if (header && page.item(QStringLiteral("MHist")))
+                QVERIFY(page.texts().contains(QStringLiteral("Histórico")));
+        }
+        // One amount per row, on the page where its history begins.
+        QStringList amounts;
+        for (const PreparedPage &page : prepared.pages) {
+            for (const PreparedItem &item : page.items) {
+                if (page.objectOf(item).name == QLatin1String("MValor"))
+                    amounts << item.text;
+            }
+        }
+        QCOMPARE(amounts, QStringList({"1.500,00", "20,00", "30,00"}));
+        QVERIFY(prepared.pages.first().item(QStringLiteral("MValor")));
+        QCOMPARE(prepared.pages.last().texts().contains(QStringLiteral("Fim do extrato")), true);
+        const QString total = QString::number(prepared.pages.size());
+        for (int p = 0; p < prepared.pages.size(); ++p)
+            QCOMPARE(prepared.pages.at(p).item(QStringLiteral("MPag"))->text,
+                     QStringLiteral("Página %1 de %2").arg(p + 1).arg(total));
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("longo.pdf"));
+        ReportRenderer::exportPdf(prepared, file);
+        const QString text = pdfText(file);
+        QCOMPARE(text.count(QLatin1Char('\f')), int(prepared.pages.size()));
+        QVERIFY2(inOrder(first + second, text), qPrintable(text.left(2000)));
+        for (const PdfWord &w : pdfWords(file))
+            QVERIFY2(w.box.bottom() <= (pageHeight - 10) * ptPerMm + 0.5, qPrintable(w.text));
+    }
+
+    // The shipped layouts whose memos stretch, each fed a 2,000-character text in every
+    // stretching field: every word prints, nothing below the paper.
+    void shippedLayoutsKeepLongTexts()
+    {
+        const QDir folder(QStringLiteral(TEST_SOURCE_DIR "/layouts"));
+        static const QRegularExpression fieldRef(
+            QStringLiteral("\\[([A-Za-z_][A-Za-z0-9_]*)\\.\\s*\"?([A-Za-z0-9_]+)\"?\\]"));
+        int checked = 0;
+        for (const QString &file : folder.entryList({QStringLiteral("*.lrf")}, QDir::Files)) {
+            Report report;
+            report.loadFromFile(folder.filePath(file));
+            // The fields each source must have, and those stretching memos show.
+            QMap<QString, QStringList> fields;
+            QSet<QString> longFields;
+            QStringList stretching;
+            QSet<QString> perRow; // stretching memos printed once per row of their source
+            for (const ReportPage &page : report.layout().pages) {
+                for (const ReportBand &band : page.bands) {
+                    if (!band.dataSource.isEmpty() && !fields.contains(band.dataSource))
+                        fields[band.dataSource] = {};
+                    for (const ReportObject &o : band.objects) {
+                        for (auto it = fieldRef.globalMatch(o.text); it.hasNext();) {
+                            const auto m = it.next();
+                            if (!fields[m.captured(1)].contains(m.captured(2)))
+                                fields[m.captured(1)] << m.captured(2);
+                            if (o.stretch && o.visible)
+                                longFields << m.captured(1) + u'.' + m.captured(2);
+                        }
+                        if (o.stretch && o.visible && o.text.contains(fieldRef)) {
+                            stretching << o.name;
+                            if (band.type == ReportBand::Type::MasterData &&
+                                o.text.contains(band.dataSource + u'.'))
+                                perRow << o.name;
+                        }
+                    }
+                }
+            }
+            if (stretching.isEmpty())
+                continue;
+            ++checked;
+            std::vector<std::unique_ptr<TableDataSource>> sources;
+            QMap<QString, QStringList> expected; // per object: its words in print order
+            for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+                auto source = std::make_unique<TableDataSource>(it.key(), it.value());
+                for (int row = 0; row < 3; ++row) {
+                    QVariantList values;
+                    for (const QString &field : it.value()) {
+                        if (longFields.contains(it.key() + u'.' + field))
+                            values << historyWords(2000, field.left(2) + QString::number(row))
+                                          .join(QLatin1Char(' '));
+                        else
+                            values << QStringLiteral("1");
+                    }
+                    source->addRow(values);
+                }
+                report.addDataSource(source.get());
+                sources.push_back(std::move(source));
+            }
+            try {
+                report.prepare();
+            } catch (const std::exception &e) {
+                QFAIL(qPrintable(file + QStringLiteral(": ") + QString::fromUtf8(e.what())));
+            }
+            const PreparedReport &prepared = report.prepared();
+            const ReportPage &page = report.layout().pages.first();
+            const QString past = placedPastThePaper(prepared, page.bottomMargin);
+            QVERIFY2(past.isEmpty(), qPrintable(file + QStringLiteral(": ") + past));
+            for (const QString &name : std::as_const(stretching)) {
+                const QStringList words = wordsOf(prepared, name);
+                const ReportObject *o = report.layout().findObject(name);
+                const auto m = fieldRef.match(o->text);
+                QStringList wanted;
+                const int rows =
+                    perRow.contains(name) ? report.dataSource(m.captured(1))->rowCount() : 1;
+                for (int row = 0; row < rows; ++row)
+                    wanted << historyWords(2000, m.captured(2).left(2) + QString::number(row));
+                QVERIFY2(inOrder(wanted, words.join(QLatin1Char(' '))),
+                         qPrintable(file + u' ' + name));
+                QVERIFY2(!words.join(QLatin1Char(' ')).contains(QChar(0x2026)),
+                         qPrintable(file + u' ' + name));
+            }
+        }
+        QVERIFY(checked >= 7);
+    }
+
+
+    // A figure wider than its box is drawn smaller, every digit kept, down to 60% of its
+    // size; a text, or a figure that would need less, ends with an ellipsis as before.
+    void figuresShowWholeInTheirBoxes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("an amount of trillions") << "9.999.999.999.999,99" << 22.0 << true;
+        QTest::newRow("a negative amount") << "-1.240,83" << 10.0 << true;
+        QTest::newRow("money with its sign") << "R$ 99.831.801.570.612,34" << 30.0 << true;
+        QTest::newRow("a weight") << "KG 1.234.567,89" << 17.0 << true;
+        QTest::newRow("a date and time") << "14/12/2026 10:30:00" << 20.0 << true;
+        QTest::newRow("a code") << "123456789012" << 13.0 << true;
+        QTest::newRow("that fits") << "1.500,00" << 22.0 << true;
+        QTest::newRow("too wide even at 60%") << "9.999.999.999.999,99" << 12.0 << false;
+        QTest::newRow("a text") << "Depósito em conta de terceiros" << 22.0 << false;
+    }
+    void figuresShowWholeInTheirBoxes()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(bool, whole);
+        Report report;
+        report.setLayout(layoutFrom(QStringLiteral(R"(<report version="2">
+ <page name="P" width="150" height="40" left="10" top="10" right="10" bottom="10">
+  <band type="reportTitle" name="T" height="6">
+   <memo name="MAntes" x="0" y="0" width="30" height="4.5" size="7">|</memo>
+   <memo name="MFigura" x="30" y="0" width="%1" height="4.5" size="7" align="right">[Figura]</memo>
+   <memo name="MDepois" x="%2" y="0" width="30" height="4.5" size="7">|</memo>
+  </band>
+ </page>
+</report>)")
+                                        .arg(width)
+                                        .arg(30 + width)
+                                        .toUtf8()));
+        report.onGetValue = [&](const QString &name, QVariant &value) {
+            if (name == QLatin1String("Figura"))
+                value = text;
+        };
+        const PreparedReport &prepared = report.prepare();
+        const PreparedPage &page = prepared.pages.first();
+        const PreparedItem *item = page.item(QStringLiteral("MFigura"));
+        const double size = page.objectOf(*item).fontSize;
+        if (whole) {
+            QCOMPARE(item->text, text);
+            QVERIFY(!item->clip);
+            QVERIFY2(size >= 7 * 0.6 - 1e-9 && size <= 7, qPrintable(QString::number(size)));
+        } else {
+            QVERIFY2(item->text.endsWith(QChar(0x2026)), qPrintable(item->text));
+            QCOMPARE(size, 7.0);
+        }
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("figura.pdf"));
+        ReportRenderer::exportPdf(prepared, file);
+        const QString shown = pdfText(file).simplified();
+        if (whole)
+            QVERIFY2(shown.contains(QStringLiteral("| ") + text + QStringLiteral(" |")), qPrintable(shown));
+        // Drawn inside its box, whatever its size.
+        for (const PdfWord &w : pdfWords(file)) {
+            if (w.text == u"|")
+                continue;
+            QVERIFY2(w.box.left() >= (10 + 30) * ptPerMm - 0.5 &&
+                         w.box.right() <= (10 + 30 + width) * ptPerMm + 0.5,
+                     qPrintable(w.text));
+        }
+    }
+
+    // Amounts of trillions in the shipped order reports, cash statements and receipts: each
+    // memo showing an amount shows it whole, on every page.
+    void shippedLayoutsShowAmountsWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const char *file :
+             {"rel1.lrf", "rel2.lrf", "rel3.lrf", "rel1_extendido.lrf", "rel2_extendido.lrf",
+              "rel3_extendido.lrf", "extratocaixa.lrf", "extratocaixa2.lrf", "extratocaixa3.lrf",
+              "extratocaixa4.lrf", "reciboops.lrf", "reciboconta.lrf", "recibocontatransf.lrf",
+              "reciboopsliquidacao.lrf", "ticket.lrf", "extratocliente9.lrf"})
+            QTest::newRow(file) << QString::fromLatin1(file);
+    }
+    void shippedLayoutsShowAmountsWhole()
+    {
+        QFETCH(QString, file);
+        const QString amount = QStringLiteral("9.999.999.999.999,99");
+        const QSet<QString> money = {"VALOR",     "TAXA",      "CREDITO",   "DEBITO",
+                                     "CREDITOR",  "DEBITOR",   "TOTALPAGO", "SUBTOTALR",
+                                     "SANTERIORR", "CREDITOSR", "DEBITOSR", "SATUALR"};
+        static const QRegularExpression ref(
+            QStringLiteral("^\\[(?:([A-Za-z_][A-Za-z0-9_]*)\\.\\s*\"?)?([A-Za-z0-9_]+)\"?\\]$"));
+        static const QRegularExpression anyField(
+            QStringLiteral("\\[([A-Za-z_][A-Za-z0-9_]*)\\.\\s*\"?([A-Za-z0-9_]+)\"?\\]"));
+        Report report;
+        report.loadFromFile(QStringLiteral(TEST_SOURCE_DIR "/layouts/") + file);
+        QMap<QString, QStringList> fields;
+        QStringList amountMemos;
+        for (const ReportPage &page : report.layout().pages) {
+            for (const ReportBand &band : page.bands) {
+                if (!band.dataSource.isEmpty() && !fields.contains(band.dataSource))
+                    fields[band.dataSource] = {};
+                for (const ReportObject &o : band.objects) {
+                    for (auto it = anyField.globalMatch(o.text); it.hasNext();) {
+                        const auto m = it.next();
+                        if (!fields[m.captured(1)].contains(m.captured(2)))
+                            fields[m.captured(1)] << m.captured(2);
+                    }
+                    const auto m = ref.match(o.text.trimmed());
+                    if (o.visible && m.hasMatch() && money.contains(m.captured(2).toUpper()))
+                        amountMemos << o.name;
+                }
+            }
+        }
+        QVERIFY(!amountMemos.isEmpty());
+        std::vector<std::unique_ptr<TableDataSource>> sources;
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+            auto source = std::make_unique<TableDataSource>(it.key(), it.value());
+            for (int row = 0; row < 2; ++row) {
+                QVariantList values;
+                for (const QString &field : it.value())
+                    values << (money.contains(field.toUpper()) ? QVariant(9999999999999.99)
+                                                               : QVariant(QStringLiteral("1")));
+                source->addRow(values);
+            }
+            report.addDataSource(source.get());
+            sources.push_back(std::move(source));
+        }
+        report.onGetValue = [&](const QString &name, QVariant &value) {
+            if (money.contains(name.toUpper()))
+                value = 9999999999999.99;
+        };
+        const PreparedReport &prepared = report.prepare();
+        int shown = 0;
+        for (const PreparedPage &page : prepared.pages) {
+            for (const PreparedItem &item : page.items) {
+                if (!amountMemos.contains(page.objectOf(item).name))
+                    continue;
+                ++shown;
+                QVERIFY2(item.text.contains(amount) && !item.text.contains(QChar(0x2026)),
+                         qPrintable(page.objectOf(item).name + QStringLiteral(": ") + item.text));
+            }
+        }
+        QVERIFY(shown > 0);
     }
 
     void stretchIsWrittenAsVersionTwo()
