@@ -3,6 +3,7 @@
 #include "platform/dataset/memorydataset.h"
 #include "platform/env/environment.h"
 #include "platform/widgets/columndialog.h"
+#include "platform/widgets/figuredelegate.h"
 #include "platform/widgets/gridmodel.h"
 
 #include <QGuiApplication>
@@ -20,6 +21,7 @@ DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent), m_model(new GridModel(this)), m_popup(new QMenu(this))
 {
     setModel(m_model);
+    setItemDelegate(new FigureDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

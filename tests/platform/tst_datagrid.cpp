@@ -3,6 +3,7 @@
 #include "platform/report/report.h"
 #include "platform/widgets/columndialog.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/figuredelegate.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 
@@ -34,6 +35,19 @@ struct LargeGrid {
         grid.setDataset(&ds);
         grid.resize(500, 300);
         grid.show();
+    }
+};
+
+// A grid that tells the option its view gives a cell.
+class OptionGrid : public DataGrid
+{
+public:
+    QStyleOptionViewItem optionFor(const QModelIndex &index) const
+    {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = visualRect(index);
+        return option;
     }
 };
 
@@ -304,6 +318,73 @@ private slots:
         QCOMPARE(large.grid.currentIndex().row(), 3);
         large.grid.scrollToBottom();
         QCOMPARE(large.grid.rowAt(large.grid.viewport()->height() - 2), 999);
+    }
+
+    // A figure too wide for its cell, or in a column the grid's edge or its scroll bar cuts
+    // ("-1.240,8" shown for -1.240,83), is laid out in the part of the cell that shows, in a
+    // font small enough for every digit, down to 60% of the grid's; a text keeps its font and
+    // its ellipsis.
+    void figuresShowWholeInTheirCells_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width"); // of the column, against the text's own width
+        QTest::addColumn<double>("shown"); // part of the column inside the view
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("an amount that fits") << "-1.240,83" << 1.3 << 1.0 << true;
+        QTest::newRow("an amount in a narrow column") << "-1.240,83" << 0.75 << 1.0 << true;
+        QTest::newRow("an amount under the scroll bar") << "-1.240,83" << 1.3 << 0.7 << true;
+        QTest::newRow("a date and time") << "14/12/2026 10:30:00" << 0.8 << 1.0 << true;
+        QTest::newRow("money of trillions") << "R$ 99.831.801.570.612,34" << 0.7 << 1.0 << true;
+        QTest::newRow("a posting id") << "1234567" << 0.8 << 1.0 << true;
+        QTest::newRow("a weight cut by the view's edge") << "KG 1.234,56" << 1.2 << 0.65 << true;
+        QTest::newRow("too narrow even at 60%") << "9.999.999.999.999,99" << 0.4 << 1.0 << false;
+        QTest::newRow("a text") << "Depósito em conta corrente" << 0.6 << 1.0 << false;
+    }
+    void figuresShowWholeInTheirCells()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(double, shown);
+        QFETCH(bool, whole);
+        MemoryDataset ds;
+        ds.addField(QStringLiteral("ANTES"), FieldType::String, 10);
+        ds.addField(QStringLiteral("V"), FieldType::String, 60);
+        ds.open();
+        ds.appendRecord({QStringLiteral("x"), text});
+        OptionGrid grid;
+        grid.setDataset(&ds);
+        grid.resize(420, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                     &grid) + 1;
+        const double natural = QFontMetricsF(grid.font()).horizontalAdvance(text) + 2 * margin;
+        const int column = int(natural * width);
+        const int viewport = grid.viewport()->width();
+        const int before = shown < 1 ? viewport - int(column * shown) : 10;
+        grid.clearColumns();
+        grid.addColumn(QStringLiteral("ANTES"), QStringLiteral("Antes"), before);
+        grid.addColumn(QStringLiteral("V"), QStringLiteral("Valor"), column, 1);
+        const QModelIndex index = grid.model()->index(0, 1);
+        const QStyleOptionViewItem option = grid.optionFor(index);
+        QVERIFY(option.rect.right() > viewport || shown == 1.0);
+        const auto *delegate = qobject_cast<FigureDelegate *>(grid.itemDelegate());
+        QVERIFY(delegate);
+        const QStyleOptionViewItem drawn = delegate->figureOption(option, index);
+        const double room = drawn.rect.width() - 2 * margin;
+        const double needed = QFontMetricsF(drawn.font).horizontalAdvance(text);
+        if (whole) {
+            QVERIFY(grid.viewport()->rect().contains(drawn.rect));
+            QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room)));
+            QVERIFY(drawn.font.pointSizeF() >= grid.font().pointSizeF() * 0.6 - 1e-9);
+            if (width >= 1.0 && shown == 1.0)
+                QCOMPARE(drawn.font, option.font);
+        } else {
+            QCOMPARE(drawn.font, option.font);
+            QVERIFY(needed > room);
+        }
+        // The tooltip holds it whole, wherever it shows.
+        QCOMPARE(index.data(Qt::ToolTipRole).toString(), text);
     }
 
     void jumpingToTheEndReadsEveryRow()
