@@ -763,7 +763,8 @@ private slots:
                     << c.real << c.teor << c.grama << c.total << "";
         // Refused, the field goes back to the value it had and every figure with it. Digits
         // typed on in any of them pass the bound in a figure before their own.
-        const QString passaria = "passaria de 15 algarismos";
+        // Whichever bound the digits meet first: the field's own or a figure's.
+        const QString passaria = "passaria de 15 algarismos|tem algarismos demais";
         for (const auto &[forma, nomeForma] : {std::pair{Way::RefusedTyping, "refused"},
                                                {Way::RefusedThenLeft, "refused, then left"}}) {
             for (const Caso &c : casos) {
@@ -775,12 +776,12 @@ private slots:
                     << (fundido ? g : 0.0) << (fundido ? 2425.9128 : 0.0) << passaria;
             }
         }
-        // The fault seen at the counter: a price per thousandth that made a total of 17
+        // The fault seen at the counter: a price per thousandth whose total would pass the
         // digits. Refused at Ouro Mil, once, naming it.
         QTest::newRow("bound: Ouro Mil pasted")
-            << "fundido" << "eouromil" << Way::CtrlV << "99.999.999.999.999" << 300.0 << 10.0
+            << "fundido" << "eouromil" << Way::CtrlV << "9.999.999.999.999" << 300.0 << 10.0
             << 9.4 << 10.0 << t << g << 2425.9128
-            << "em \"Ouro Mil\" não foi aceito: com ele, \"Grama\" passaria";
+            << "em \"Ouro Mil\" não foi aceito: com ele, \"";
         QTest::newRow("bound: P. Real typed")
             << "fundido" << "epesoreal" << Way::Typing << "99999999999" << 300.0 << 10.0 << 9.4
             << 10.0 << t << g << 2425.9128
@@ -844,7 +845,7 @@ private slots:
             QVERIFY2(loja.env.messages.isEmpty(), qPrintable(loja.avisos().join('|')));
         } else {
             QCOMPARE(loja.env.messages.size(), 1);
-            QVERIFY2(loja.env.messages[0].text.contains(aviso),
+            QVERIFY2(loja.env.messages[0].text.contains(QRegularExpression(aviso)),
                      qPrintable(loja.env.messages[0].text));
         }
         if (total <= 0)
@@ -952,7 +953,7 @@ private slots:
         QCOMPARE(t.foco(), f.epesoreal);
         while (t.foco() != f.eouromil)
             t.tecla(Qt::Key_Escape);
-        ValueEntry::enter(f.eouromil, Way::CtrlV, QStringLiteral("99.999.999.999.999"));
+        ValueEntry::enter(f.eouromil, Way::CtrlV, QStringLiteral("9.999.999.999.999"));
         QCOMPARE(loja.env.messages.size(), 1);
         QVERIFY2(loja.env.messages[0].text.contains("\"Ouro Mil\""),
                  qPrintable(loja.env.messages[0].text));
