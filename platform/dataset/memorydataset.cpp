@@ -116,6 +116,17 @@ int bytesPerCharacter(const QSqlDriver *driver)
     return 1;
 }
 
+// A field for a column of a Qt query, its text size in characters of the connection's set.
+Field fieldOf(const QSqlField &column, int bytesPerCharacter)
+{
+    Field f;
+    f.name = column.name();
+    f.type = FieldTypes::fromSqlField(column);
+    f.size = FieldTypes::isText(f.type) ? std::max(0, column.length()) / bytesPerCharacter : 0;
+    f.precision = std::max(0, column.length());
+    return f;
+}
+
 // A field for a column the Firebird client library described.
 Field fieldOf(const FirebirdCursor::Column &column)
 {
@@ -262,12 +273,7 @@ void MemoryDataset::open(QSqlQuery &&query)
     if (m_fields.empty()) {
         const int bytes = bytesPerCharacter(query.driver());
         for (int c = 0; c < columns.count(); ++c) {
-            const QSqlField sqlField = columns.field(c);
-            Field f;
-            f.name = sqlField.name();
-            f.type = FieldTypes::fromSqlField(sqlField);
-            f.size = FieldTypes::isText(f.type) ? std::max(0, sqlField.length()) / bytes : 0;
-            f.precision = std::max(0, sqlField.length());
+            const Field f = fieldOf(columns.field(c), bytes);
             m_fields.push_back(f);
             m_calc.emplace_back();
             addStoreColumn(f);
@@ -422,15 +428,8 @@ bool MemoryDataset::describe(const QSqlDatabase &db, const QString &sql)
         }
         const QSqlRecord columns = query.record();
         const int bytes = bytesPerCharacter(query.driver());
-        for (int c = 0; c < columns.count(); ++c) {
-            const QSqlField sqlField = columns.field(c);
-            Field f;
-            f.name = sqlField.name();
-            f.type = FieldTypes::fromSqlField(sqlField);
-            f.size = FieldTypes::isText(f.type) ? std::max(0, sqlField.length()) / bytes : 0;
-            f.precision = std::max(0, sqlField.length());
-            fields.push_back(f);
-        }
+        for (int c = 0; c < columns.count(); ++c)
+            fields.push_back(fieldOf(columns.field(c), bytes));
     }
     for (const Field &f : fields)
         addField(f);
