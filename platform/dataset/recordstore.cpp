@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QHashFunctions>
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -11,6 +13,58 @@ constexpr qint64 msecsPerDay = 86400000;
 // A text's place: (offset + 1) << 24 | length; longer texts keep their length in front.
 constexpr quint64 lengthBits = 24;
 constexpr quint64 longText = (quint64(1) << lengthBits) - 1;
+// A text column keeps its values by value up to this many of them, and beyond while they are
+// fewer than half its rows.
+constexpr size_t valuesKeptAnyway = 65536;
+
+// Arrays grow by a quarter: a large result keeps little unused room.
+template <typename T> void grow(std::vector<T> &values)
+{
+    if (values.size() == values.capacity())
+        values.reserve(values.capacity() + values.capacity() / 4 + 16);
+}
+template <typename T> void push(std::vector<T> &values, const T &value)
+{
+    grow(values);
+    values.push_back(value);
+}
+template <typename T> void release(std::vector<T> &values)
+{
+    std::vector<T>().swap(values);
+}
+
+quint64 place(std::string &buffer, const char *data, qsizetype size)
+{
+    const quint64 offset = buffer.size();
+    quint64 length = quint64(size);
+    const size_t needed = buffer.size() + size_t(size) + (length >= longText ? sizeof length : 0);
+    if (needed > buffer.capacity())
+        buffer.reserve(std::max(needed, buffer.capacity() + buffer.capacity() / 4 + 64));
+    if (length >= longText) {
+        buffer.append(reinterpret_cast<const char *>(&length), sizeof length);
+        length = longText;
+    }
+    buffer.append(data, size_t(size));
+    return ((offset + 1) << lengthBits) | length;
+}
+
+std::pair<const char *, qsizetype> spanOf(const std::string &buffer, quint64 ref)
+{
+    if (ref == 0)
+        return {nullptr, 0};
+    size_t offset = size_t((ref >> lengthBits) - 1);
+    quint64 length = ref & longText;
+    if (length == longText) {
+        std::memcpy(&length, buffer.data() + offset, sizeof length);
+        offset += sizeof length;
+    }
+    return {buffer.data() + offset, qsizetype(length)};
+}
+
+size_t hashOf(const char *data, qsizetype size)
+{
+    return qHash(QByteArrayView(data, size));
+}
 } // namespace
 
 RecordStore::Kind RecordStore::kindOf(FieldType type)
@@ -47,38 +101,44 @@ RecordStore::Kind RecordStore::kindOf(FieldType type)
     return Kind::Variant;
 }
 
+RecordStore::Column RecordStore::emptyColumn(FieldType type, Kind kind) const
+{
+    Column c;
+    c.type = type;
+    c.kind = kind;
+    c.byValue = kind == Kind::Text && m_textsByValue;
+    return c;
+}
+
 void RecordStore::resizeColumn(Column &c, int rows)
 {
+    // A fresh column: numbers hold no array while every row is null.
     const size_t n = size_t(rows);
     switch (c.kind) {
     case Kind::None:
         return;
     case Kind::Int32:
-        c.small.resize(n);
-        break;
     case Kind::Int64:
     case Kind::DateTime:
-        c.large.resize(n);
-        break;
     case Kind::Double:
-        c.reals.resize(n);
-        break;
+        c.nulls.resize(n, true);
+        return;
     case Kind::Text:
     case Kind::Bytes:
-        c.refs.resize(n);
+        if (c.byValue)
+            c.codes8.resize(n, 0);
+        else
+            c.refs.resize(n);
         return;
     case Kind::Variant:
         c.variants.resize(n);
         return;
     }
-    c.nulls.resize(n, true);
 }
 
 void RecordStore::addColumn(FieldType type, bool stored)
 {
-    Column c;
-    c.type = type;
-    c.kind = stored ? kindOf(type) : Kind::None;
+    Column c = emptyColumn(type, stored ? kindOf(type) : Kind::None);
     resizeColumn(c, m_rows);
     m_columns.push_back(std::move(c));
 }
@@ -89,9 +149,7 @@ void RecordStore::setColumnType(int column, FieldType type, bool stored)
     const Kind kind = stored ? kindOf(type) : Kind::None;
     if (old.type == type && old.kind == kind)
         return;
-    Column c;
-    c.type = type;
-    c.kind = kind;
+    Column c = emptyColumn(type, kind);
     resizeColumn(c, m_rows);
     old = std::move(c);
 }
@@ -104,33 +162,34 @@ void RecordStore::clearColumns()
 
 void RecordStore::clearRows()
 {
-    for (Column &c : m_columns) {
-        Column empty;
-        empty.type = c.type;
-        empty.kind = c.kind;
-        c = std::move(empty);
-    }
+    for (Column &c : m_columns)
+        c = emptyColumn(c.type, c.kind);
     m_rows = 0;
 }
 
 void RecordStore::reserve(int rows)
 {
+    const size_t n = size_t(rows);
     for (Column &c : m_columns) {
-        const size_t n = size_t(rows);
         switch (c.kind) {
         case Kind::None:
             continue;
         case Kind::Int32:
-            c.small.reserve(n);
-            break;
         case Kind::Int64:
         case Kind::DateTime:
-            c.large.reserve(n);
-            break;
         case Kind::Double:
-            c.reals.reserve(n);
-            break;
+            c.nulls.reserve(n);
+            continue;
         case Kind::Text:
+            if (!c.byValue)
+                c.refs.reserve(n);
+            else if (c.width == 1)
+                c.codes8.reserve(n);
+            else if (c.width == 2)
+                c.codes16.reserve(n);
+            else
+                c.codes32.reserve(n);
+            continue;
         case Kind::Bytes:
             c.refs.reserve(n);
             continue;
@@ -138,8 +197,30 @@ void RecordStore::reserve(int rows)
             c.variants.reserve(n);
             continue;
         }
-        c.nulls.reserve(n);
     }
+}
+
+void RecordStore::squeeze()
+{
+    for (Column &c : m_columns) {
+        c.small.shrink_to_fit();
+        c.large.shrink_to_fit();
+        c.reals.shrink_to_fit();
+        c.nulls.shrink_to_fit();
+        c.refs.shrink_to_fit();
+        c.buffer.shrink_to_fit();
+        c.codes8.shrink_to_fit();
+        c.codes16.shrink_to_fit();
+        c.codes32.shrink_to_fit();
+        c.entries.shrink_to_fit();
+        c.variants.shrink_to_fit();
+    }
+}
+
+template <typename T> void RecordStore::allocate(std::vector<T> &values)
+{
+    if (values.size() != size_t(m_rows))
+        values.assign(size_t(m_rows), T());
 }
 
 int RecordStore::appendRow()
@@ -149,56 +230,117 @@ int RecordStore::appendRow()
         case Kind::None:
             continue;
         case Kind::Int32:
-            c.small.push_back(0);
+            if (!c.small.empty())
+                push(c.small, 0);
             break;
         case Kind::Int64:
         case Kind::DateTime:
-            c.large.push_back(0);
+            if (!c.large.empty())
+                push(c.large, qint64(0));
             break;
         case Kind::Double:
-            c.reals.push_back(0);
+            if (!c.reals.empty())
+                push(c.reals, 0.0);
             break;
         case Kind::Text:
+            if (!c.byValue)
+                push(c.refs, quint64(0));
+            else if (c.width == 1)
+                push(c.codes8, quint8(0));
+            else if (c.width == 2)
+                push(c.codes16, quint16(0));
+            else
+                push(c.codes32, quint32(0));
+            continue;
         case Kind::Bytes:
-            c.refs.push_back(0);
+            push(c.refs, quint64(0));
             continue;
         case Kind::Variant:
+            grow(c.variants);
             c.variants.emplace_back();
             continue;
         }
+        grow(c.nulls);
         c.nulls.push_back(true);
     }
     return m_rows++;
+}
+
+int RecordStore::appendRowFrom(const RecordStore &other, int row)
+{
+    const int r = appendRow();
+    const size_t from = size_t(row);
+    for (size_t i = 0; i < m_columns.size() && i < other.m_columns.size(); ++i) {
+        const Column &o = other.m_columns[i];
+        if (m_columns[i].kind != o.kind)
+            continue;
+        switch (o.kind) {
+        case Kind::None:
+            break;
+        case Kind::Int32:
+            if (!o.nulls[from])
+                setInteger(r, int(i), o.small[from]);
+            break;
+        case Kind::Int64:
+        case Kind::DateTime:
+            if (!o.nulls[from])
+                setInteger(r, int(i), o.large[from]);
+            break;
+        case Kind::Double:
+            if (!o.nulls[from])
+                setDouble(r, int(i), o.reals[from]);
+            break;
+        case Kind::Text:
+        case Kind::Bytes: {
+            const auto [data, size] = other.span(o, row);
+            if (data)
+                setSpan(m_columns[i], r, data, size);
+            break;
+        }
+        case Kind::Variant:
+            m_columns[i].variants[size_t(r)] = o.variants[from];
+            break;
+        }
+    }
+    return r;
 }
 
 void RecordStore::removeRow(int row)
 {
     if (row < 0 || row >= m_rows)
         return;
+    const auto erase = [row](auto &values) {
+        if (!values.empty())
+            values.erase(values.begin() + row);
+    };
     for (Column &c : m_columns) {
         switch (c.kind) {
         case Kind::None:
             continue;
         case Kind::Int32:
-            c.small.erase(c.small.begin() + row);
+            erase(c.small);
             break;
         case Kind::Int64:
         case Kind::DateTime:
-            c.large.erase(c.large.begin() + row);
+            erase(c.large);
             break;
         case Kind::Double:
-            c.reals.erase(c.reals.begin() + row);
+            erase(c.reals);
             break;
         case Kind::Text:
         case Kind::Bytes:
-            c.garbage += span(c, row).second;
-            c.refs.erase(c.refs.begin() + row);
+            if (!c.byValue)
+                c.garbage += span(c, row).second;
+            erase(c.refs);
+            erase(c.codes8);
+            erase(c.codes16);
+            erase(c.codes32);
             continue;
         case Kind::Variant:
-            c.variants.erase(c.variants.begin() + row);
+            erase(c.variants);
             continue;
         }
-        c.nulls.erase(c.nulls.begin() + row);
+        erase(c.nulls);
     }
     --m_rows;
 }
@@ -211,7 +353,7 @@ bool RecordStore::isNull(int row, int column) const
         return true;
     case Kind::Text:
     case Kind::Bytes:
-        return c.refs[size_t(row)] == 0;
+        return c.byValue ? code(c, row) == 0 : c.refs[size_t(row)] == 0;
     case Kind::Variant: {
         const QVariant &v = c.variants[size_t(row)];
         return !v.isValid() || v.isNull();
@@ -221,33 +363,113 @@ bool RecordStore::isNull(int row, int column) const
     }
 }
 
+quint32 RecordStore::code(const Column &c, int row) const
+{
+    const size_t r = size_t(row);
+    return c.width == 1 ? c.codes8[r] : c.width == 2 ? c.codes16[r] : c.codes32[r];
+}
+
+void RecordStore::setCode(Column &c, int row, quint32 code)
+{
+    if (c.width == 1 && code > 0xff) {
+        c.codes16.reserve(c.codes8.capacity());
+        c.codes16.assign(c.codes8.begin(), c.codes8.end());
+        release(c.codes8);
+        c.width = 2;
+    }
+    if (c.width == 2 && code > 0xffff) {
+        c.codes32.reserve(c.codes16.capacity());
+        c.codes32.assign(c.codes16.begin(), c.codes16.end());
+        release(c.codes16);
+        c.width = 4;
+    }
+    const size_t r = size_t(row);
+    if (c.width == 1)
+        c.codes8[r] = quint8(code);
+    else if (c.width == 2)
+        c.codes16[r] = quint16(code);
+    else
+        c.codes32[r] = code;
+}
+
+quint32 RecordStore::valueNumber(Column &c, const char *data, qsizetype size)
+{
+    if (c.places.empty())
+        c.places.assign(64, 0);
+    size_t mask = c.places.size() - 1;
+    size_t i = hashOf(data, size) & mask;
+    while (const quint32 s = c.places[i]) {
+        const auto [d, n] = spanOf(c.buffer, c.entries[s - 1]);
+        if (n == size && (size == 0 || std::memcmp(d, data, size_t(size)) == 0))
+            return s;
+        i = (i + 1) & mask;
+    }
+    push(c.entries, place(c.buffer, data, size));
+    const quint32 number = quint32(c.entries.size());
+    c.places[i] = number;
+    if (c.entries.size() * 2 > c.places.size()) {
+        std::vector<quint32> places(c.places.size() * 2, 0);
+        mask = places.size() - 1;
+        for (quint32 n = 1; n <= quint32(c.entries.size()); ++n) {
+            const auto [d, length] = spanOf(c.buffer, c.entries[n - 1]);
+            size_t j = hashOf(d, length) & mask;
+            while (places[j])
+                j = (j + 1) & mask;
+            places[j] = n;
+        }
+        c.places = std::move(places);
+    }
+    return number;
+}
+
+void RecordStore::keepByRow(Column &c)
+{
+    std::string buffer;
+    std::vector<quint64> refs;
+    refs.reserve(size_t(m_rows) + size_t(m_rows) / 4);
+    for (int row = 0; row < m_rows; ++row) {
+        const quint32 n = code(c, row);
+        if (n == 0) {
+            refs.push_back(0);
+            continue;
+        }
+        const auto [data, size] = spanOf(c.buffer, c.entries[n - 1]);
+        refs.push_back(place(buffer, data, size));
+    }
+    c.buffer = std::move(buffer);
+    c.refs = std::move(refs);
+    c.garbage = 0;
+    c.byValue = false;
+    c.width = 1;
+    release(c.codes8);
+    release(c.codes16);
+    release(c.codes32);
+    release(c.entries);
+    release(c.places);
+}
+
 std::pair<const char *, qsizetype> RecordStore::span(const Column &c, int row) const
 {
-    const quint64 ref = c.refs[size_t(row)];
-    if (ref == 0)
-        return {nullptr, 0};
-    size_t offset = size_t((ref >> lengthBits) - 1);
-    quint64 length = ref & longText;
-    if (length == longText) {
-        std::memcpy(&length, c.buffer.data() + offset, sizeof length);
-        offset += sizeof length;
+    if (c.byValue) {
+        const quint32 n = code(c, row);
+        return n == 0 ? std::pair<const char *, qsizetype>{nullptr, 0}
+                      : spanOf(c.buffer, c.entries[n - 1]);
     }
-    return {c.buffer.data() + offset, qsizetype(length)};
+    return spanOf(c.buffer, c.refs[size_t(row)]);
 }
 
 void RecordStore::setSpan(Column &c, int row, const char *data, qsizetype size)
 {
+    if (c.byValue) {
+        setCode(c, row, valueNumber(c, data, size));
+        if (c.entries.size() > valuesKeptAnyway && c.entries.size() * 2 > size_t(m_rows))
+            keepByRow(c);
+        return;
+    }
     c.garbage += span(c, row).second;
     if (c.garbage > 4096 && c.garbage > qint64(c.buffer.size() / 2))
         compact(c);
-    const quint64 offset = c.buffer.size();
-    quint64 length = quint64(size);
-    if (length >= longText) {
-        c.buffer.append(reinterpret_cast<const char *>(&length), sizeof length);
-        length = longText;
-    }
-    c.buffer.append(data, size_t(size));
-    c.refs[size_t(row)] = ((offset + 1) << lengthBits) | length;
+    c.refs[size_t(row)] = place(c.buffer, data, size);
 }
 
 void RecordStore::compact(Column &c)
@@ -256,16 +478,8 @@ void RecordStore::compact(Column &c)
     kept.reserve(c.buffer.size() - size_t(c.garbage));
     for (int row = 0; row < m_rows; ++row) {
         const auto [data, size] = span(c, row);
-        if (!data)
-            continue;
-        const quint64 offset = kept.size();
-        quint64 length = quint64(size);
-        if (length >= longText) {
-            kept.append(reinterpret_cast<const char *>(&length), sizeof length);
-            length = longText;
-        }
-        kept.append(data, size_t(size));
-        c.refs[size_t(row)] = ((offset + 1) << lengthBits) | length;
+        if (data)
+            c.refs[size_t(row)] = place(kept, data, size);
     }
     c.buffer = std::move(kept);
     c.garbage = 0;
@@ -376,6 +590,10 @@ void RecordStore::setNull(int row, int column)
         return;
     case Kind::Text:
     case Kind::Bytes:
+        if (c.byValue) {
+            setCode(c, row, 0);
+            return;
+        }
         c.garbage += span(c, row).second;
         c.refs[size_t(row)] = 0;
         return;
@@ -392,13 +610,16 @@ void RecordStore::setInteger(int row, int column, qint64 value)
     Column &c = m_columns[size_t(column)];
     switch (c.kind) {
     case Kind::Int32:
+        allocate(c.small);
         c.small[size_t(row)] = qint32(value);
         break;
     case Kind::Int64:
     case Kind::DateTime:
+        allocate(c.large);
         c.large[size_t(row)] = value;
         break;
     case Kind::Double:
+        allocate(c.reals);
         c.reals[size_t(row)] = double(value);
         break;
     default:
@@ -415,6 +636,7 @@ void RecordStore::setDouble(int row, int column, double value)
         setValue(row, column, value);
         return;
     }
+    allocate(c.reals);
     c.reals[size_t(row)] = value;
     c.nulls[size_t(row)] = false;
 }
@@ -423,6 +645,7 @@ void RecordStore::setJulianDay(int row, int column, qint64 day)
 {
     Column &c = m_columns[size_t(column)];
     if (c.type == FieldType::Date) {
+        allocate(c.small);
         c.small[size_t(row)] = qint32(day);
         c.nulls[size_t(row)] = false;
     } else {
@@ -434,6 +657,7 @@ void RecordStore::setMsecsOfDay(int row, int column, int msecs)
 {
     Column &c = m_columns[size_t(column)];
     if (c.type == FieldType::Time && msecs >= 0) {
+        allocate(c.small);
         c.small[size_t(row)] = msecs;
         c.nulls[size_t(row)] = false;
     } else {
@@ -445,6 +669,7 @@ void RecordStore::setDateTime(int row, int column, qint64 day, int msecs)
 {
     Column &c = m_columns[size_t(column)];
     if (c.kind == Kind::DateTime) {
+        allocate(c.large);
         c.large[size_t(row)] = day * msecsPerDay + msecs;
         c.nulls[size_t(row)] = false;
     } else {
@@ -476,12 +701,12 @@ qint64 RecordStore::integer(int row, int column) const
     const Column &c = m_columns[size_t(column)];
     switch (c.kind) {
     case Kind::Int32:
-        return c.small[size_t(row)];
+        return c.small.empty() ? 0 : c.small[size_t(row)];
     case Kind::Int64:
     case Kind::DateTime:
-        return c.large[size_t(row)];
+        return c.large.empty() ? 0 : c.large[size_t(row)];
     case Kind::Double:
-        return qint64(c.reals[size_t(row)]);
+        return c.reals.empty() ? 0 : qint64(c.reals[size_t(row)]);
     default:
         return value(row, column).toLongLong();
     }
@@ -490,7 +715,9 @@ qint64 RecordStore::integer(int row, int column) const
 double RecordStore::real(int row, int column) const
 {
     const Column &c = m_columns[size_t(column)];
-    return c.kind == Kind::Double ? c.reals[size_t(row)] : double(integer(row, column));
+    if (c.kind == Kind::Double)
+        return c.reals.empty() ? 0.0 : c.reals[size_t(row)];
+    return double(integer(row, column));
 }
 
 QByteArray RecordStore::utf8(int row, int column) const
@@ -510,7 +737,11 @@ qint64 RecordStore::memoryBytes() const
         total += qint64(c.small.capacity() * sizeof(qint32) + c.large.capacity() * sizeof(qint64) +
                         c.reals.capacity() * sizeof(double) + c.refs.capacity() * sizeof(quint64) +
                         c.buffer.capacity() + c.variants.capacity() * sizeof(QVariant) +
-                        c.nulls.capacity() / 8);
+                        c.nulls.capacity() / 8 + c.codes8.capacity() +
+                        c.codes16.capacity() * sizeof(quint16) +
+                        c.codes32.capacity() * sizeof(quint32) +
+                        c.entries.capacity() * sizeof(quint64) +
+                        c.places.capacity() * sizeof(quint32));
     }
     return total;
 }

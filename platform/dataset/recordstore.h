@@ -11,10 +11,20 @@
 // The rows of a dataset kept column by column in typed arrays: numbers, dates and times as
 // plain numbers, texts as UTF-8 in one buffer per column. A row costs the size of its values
 // plus a few bytes, where one QVariant per value cost about 60 bytes and a heap block each.
+// A ledger's columns repeat a few values (codes, kinds, names) or hold none at all, so:
+// - a text column keeps each value once and a row its number (one, two or four bytes, as the
+//   values grow), until most of its rows hold values of their own: then each row keeps its
+//   text;
+// - a number column keeps no array until a row holds a value.
+// The arrays grow by a quarter at a time, and squeeze() gives back what they did not fill.
 // Values read back with the type their field gives (FieldTypes::metaType); nulls as QVariant().
 class RecordStore
 {
 public:
+    // `textsByValue` false: every text column keeps a text per row (a store that holds a few
+    // rows on their way to another saves the look-ups).
+    explicit RecordStore(bool textsByValue = true) : m_textsByValue(textsByValue) {}
+
     int rowCount() const { return m_rows; }
     int columnCount() const { return int(m_columns.size()); }
 
@@ -26,9 +36,13 @@ public:
     void clearColumns();
     void clearRows();
     void reserve(int rows);
+    // Gives back the room the arrays hold beyond their rows (once the rows are all in).
+    void squeeze();
 
     // Appends a row of nulls and returns its number.
     int appendRow();
+    // Appends a copy of `row` of `other`, a store of the same columns; returns its number.
+    int appendRowFrom(const RecordStore &other, int row);
     void removeRow(int row);
 
     bool isNull(int row, int column) const;
@@ -58,21 +72,42 @@ private:
     struct Column {
         FieldType type = FieldType::Unknown;
         Kind kind = Kind::None;
+        // Numbers: empty while every row is null (`nulls` says which rows hold a value).
         std::vector<qint32> small; // Int32: integers, julian days, msecs of the day
         std::vector<qint64> large; // Int64: large integers, booleans; DateTime: msecs
         std::vector<double> reals;
-        std::vector<quint64> refs; // Text, Bytes: place in `buffer`, 0 for null
+        std::vector<bool> nulls; // Int32, Int64, Double, DateTime
+        // Texts kept whole by row (Bytes always; Text once its values stopped repeating):
+        // each row's place in `buffer`, 0 for null.
+        std::vector<quint64> refs;
         std::string buffer;
         qint64 garbage = 0; // bytes of `buffer` no value points to any longer
+        // Texts by value: `buffer` holds each value once at `entries[n - 1]`, a row holds n
+        // (0: null) in the array of its width; `places` finds a value's number by its bytes.
+        bool byValue = false;
+        int width = 1;
+        std::vector<quint8> codes8;
+        std::vector<quint16> codes16;
+        std::vector<quint32> codes32;
+        std::vector<quint64> entries;
+        std::vector<quint32> places;
         std::vector<QVariant> variants;
-        std::vector<bool> nulls; // Int32, Int64, Double, DateTime
     };
     static Kind kindOf(FieldType type);
+    Column emptyColumn(FieldType type, Kind kind) const;
     void resizeColumn(Column &c, int rows);
     void setSpan(Column &c, int row, const char *data, qsizetype size);
     std::pair<const char *, qsizetype> span(const Column &c, int row) const;
     void compact(Column &c);
+    // Numbers: the array for the first value, the rows so far null.
+    template <typename T> void allocate(std::vector<T> &values);
+    // Texts by value.
+    quint32 code(const Column &c, int row) const;
+    void setCode(Column &c, int row, quint32 code);
+    quint32 valueNumber(Column &c, const char *data, qsizetype size);
+    void keepByRow(Column &c);
 
     std::vector<Column> m_columns;
     int m_rows = 0;
+    bool m_textsByValue = true;
 };

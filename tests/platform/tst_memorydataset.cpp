@@ -1,4 +1,5 @@
 #include "platform/dataset/memorydataset.h"
+#include "platform/dataset/recordstore.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -410,6 +411,77 @@ private slots:
             if (i != 1)
                 rest << i;
         check(rest);
+    }
+
+    // A text column keeps repeating values once each (their numbers growing from one byte to
+    // four) and goes back to a text per row when most rows hold their own; a number column
+    // holds no array until a value comes. Every value reads back through appends, edits,
+    // removals and copies, whatever the column went through.
+    void storedValuesSurviveEveryEncoding_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("values"); // distinct texts, in turns
+        QTest::newRow("a few values") << 1000 << 3;
+        QTest::newRow("values past a byte") << 1200 << 300;
+        QTest::newRow("values past two bytes") << 140010 << 70000;
+        QTest::newRow("a value per row") << 70000 << 70000;
+    }
+    void storedValuesSurviveEveryEncoding()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, values);
+        // Row r: the text of r % values (every seventh null, every eleventh empty); the number
+        // only from the middle on.
+        const auto text = [values](int r) -> QVariant {
+            if (r % 7 == 3)
+                return {};
+            if (r % 11 == 5)
+                return QString();
+            return QStringLiteral("Valor %1 ação").arg(r % values);
+        };
+        const auto number = [rows](int r) -> QVariant {
+            return r < rows / 2 ? QVariant() : QVariant(r * 0.25);
+        };
+        RecordStore store;
+        store.addColumn(FieldType::String);
+        store.addColumn(FieldType::Float);
+        store.addColumn(FieldType::Integer);
+        for (int r = 0; r < rows; ++r) {
+            const int row = store.appendRow();
+            store.setValue(row, 0, text(r));
+            store.setValue(row, 1, number(r));
+            store.setInteger(row, 2, r);
+        }
+        // Edits: new values and old ones, then back.
+        for (int r = 0; r < rows; r += 97) {
+            store.setValue(r, 0, QStringLiteral("outro %1").arg(r));
+            store.setValue(r, 1, -1.5);
+        }
+        for (int r = 0; r < rows; r += 97) {
+            store.setValue(r, 0, text(r));
+            store.setValue(r, 1, number(r));
+        }
+        store.removeRow(1);
+        RecordStore copy;
+        copy.addColumn(FieldType::String);
+        copy.addColumn(FieldType::Float);
+        copy.addColumn(FieldType::Integer);
+        for (int row = 0; row < store.rowCount(); ++row)
+            copy.appendRowFrom(store, row);
+        store.squeeze();
+        for (const RecordStore *s : {&store, &copy}) {
+            QCOMPARE(s->rowCount(), rows - 1);
+            for (int row = 0; row < s->rowCount(); ++row) {
+                const int r = row < 1 ? row : row + 1;
+                QCOMPARE(s->integer(row, 2), r);
+                const QVariant t = s->value(row, 0), n = s->value(row, 1);
+                QVERIFY2(t.isNull() == text(r).isNull() && t.toString() == text(r).toString(),
+                         qPrintable(QStringLiteral("row %1: %2").arg(row).arg(t.toString())));
+                QVERIFY2(n.isNull() == number(r).isNull() && n.toDouble() == number(r).toDouble(),
+                         qPrintable(QStringLiteral("row %1").arg(row)));
+                QCOMPARE(s->isNull(row, 1), number(r).isNull());
+            }
+        }
     }
 
     void closingKeepsFieldsIndexesAndFilter()
