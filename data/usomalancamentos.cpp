@@ -371,6 +371,32 @@ LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais
     return l;
 }
 
+// The reads at two cut-offs in one statement, so that both see one snapshot: each group
+// tagged with its cut-off as one more grouped column after the others ('0' `ate`, '1'
+// `desde`); the marker row of `desde` comes as k = 2.
+LeituraTotais duasLeituras(const LeituraTotais &ate, const LeituraTotais &desde, int colunas)
+{
+    const CondicaoSql outra = comSufixo({desde.sql, desde.parametros}, QStringLiteral("_desde"));
+    QStringList nomes{QStringLiteral("k")};
+    for (int c = 0; c < colunas; ++c)
+        nomes << QStringLiteral("g%1").arg(c);
+    nomes << QStringLiteral("v") << QStringLiteral("f") << QStringLiteral("b")
+          << QStringLiteral("n");
+    const auto ramo = [&](const QString &sql, const char *k, const char *corte) {
+        QStringList valores{QLatin1String(k)};
+        for (int c = 0; c < colunas; ++c)
+            valores << QStringLiteral("x.g%1").arg(c);
+        valores << QLatin1String(corte) << QStringLiteral("x.v") << QStringLiteral("x.f")
+                << QStringLiteral("x.b") << QStringLiteral("x.n");
+        return QStringLiteral("select ") + valores.join(QStringLiteral(", ")) +
+               QStringLiteral(" from (") + sql + QStringLiteral(") x (") +
+               nomes.join(QStringLiteral(", ")) + QLatin1Char(')');
+    };
+    return {ramo(ate.sql, "x.k", "'0'") + QStringLiteral(" union all ") +
+                ramo(outra.texto, "2 * x.k", "'1'"),
+            ate.parametros + outra.parametros};
+}
+
 
 // A group of the stored read: its grouped columns as they came and its four sums.
 struct GrupoTotais {
@@ -425,19 +451,19 @@ struct LinhasDoDriver {
 // column grouped by the collation by its key (ChaveDaColacao), so that the spellings of one
 // code in the branches ('100' and '100 ', 'JOSÉ' and 'jose') make one group, as in the plain
 // sum and the check. Tens of thousands of rows by account: nothing is allocated for a row of
-// a group already seen. Answers whether the marker row came.
+// a group already seen. Answers the marker rows that came, their k or'ed.
 template <typename Linhas>
-bool somarLinhas(Linhas &linhas, const QList<ColunaGrupo> &grupos, std::deque<GrupoTotais> &lidos)
+int somarLinhas(Linhas &linhas, const QList<ColunaGrupo> &grupos, std::deque<GrupoTotais> &lidos)
 {
     const int colunas = int(grupos.size());
     Q_ASSERT(colunas <= int(std::tuple_size_v<decltype(GrupoTotais::colunas)>));
-    bool marcada = false;
+    int marcadas = 0;
     std::unordered_map<std::string, size_t> posicao;
     posicao.reserve(4096);
     std::string chave;
     while (linhas.proxima()) {
-        if (linhas.real(0) == 1) {
-            marcada = true;
+        if (const int k = int(linhas.real(0))) {
+            marcadas |= k;
             continue;
         }
         chave.clear();
@@ -477,7 +503,7 @@ bool somarLinhas(Linhas &linhas, const QList<ColunaGrupo> &grupos, std::deque<Gr
         g.bruto += linhas.real(colunas + 3);
         g.linhas += qint64(linhas.real(colunas + 4));
     }
-    return marcada;
+    return marcadas;
 }
 
 // Runs the stored read, handing each group with postings to `ler`, its rows from the
@@ -491,18 +517,31 @@ bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
                const std::function<void(qsizetype)> &reservar,
                const FormaRamos &forma = TudoAgrupado)
 {
-    if (!filtro.usar)
+    if (!filtro.usar || (filtro.desde.isValid() && !filtro.antes.isValid()))
         return false;
     // In the background: the read adds the deltas a fold would merge.
     DobrarTotaisSeDevido();
+    // With `desde`, the cut-off of each group is one more grouped column, by its bytes.
+    QList<ColunaGrupo> agrupadas = grupos;
+    if (filtro.desde.isValid())
+        agrupadas.append(ColunaGrupo{});
     for (int tentativa = 0; tentativa < 3; ++tentativa) {
         const PlanoTotais plano = PlanejarTotais(filtro.antes);
         if (!plano.possivel)
             return false;
-        const LeituraTotais l = leituraTotais(grupos, filtro, plano, forma);
+        LeituraTotais l = leituraTotais(grupos, filtro, plano, forma);
+        // Every marker the read must show: 1 for `antes`, 2 for `desde`.
+        int marcas = 1;
+        if (filtro.desde.isValid()) {
+            const PlanoTotais inicio = PlanejarTotais(filtro.desde);
+            if (!inicio.possivel)
+                return false;
+            l = duasLeituras(l, leituraTotais(grupos, filtro, inicio, forma), int(grupos.size()));
+            marcas = 3;
+        }
         // In blocks: tens of thousands of groups, never moved as they grow.
         std::deque<GrupoTotais> lidos;
-        bool marcada = false;
+        int marcadas = 0;
         if (DM->trans.isActive()) {
             LinhasDoDriver linhas{QSqlQuery(DM->Con)};
             linhas.q.setForwardOnly(true);
@@ -512,12 +551,12 @@ bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
                 linhas.q.bindValue(p.first, p.second);
             if (!linhas.q.exec())
                 throw DatabaseError::fromSqlError(linhas.q.lastError(), l.sql);
-            marcada = somarLinhas(linhas, grupos, lidos);
+            marcadas = somarLinhas(linhas, agrupadas, lidos);
         } else {
             LeituraDireta linhas(DM->Con, l.sql, l.parametros);
-            marcada = somarLinhas(linhas, grupos, lidos);
+            marcadas = somarLinhas(linhas, agrupadas, lidos);
         }
-        if (!marcada) {
+        if (marcadas != marcas) {
             // Its stretch start went (the months kept whole moved): read them again.
             TrechosMudaram();
             continue;
@@ -546,23 +585,80 @@ Grupo comSomas(const GrupoTotais &t)
 
 } // namespace
 
-QList<GrupoLancamentos> SomaLancamentos(const CondicaoLancamentos &condicao, CaminhoSoma *caminho)
+namespace
 {
-    QList<GrupoLancamentos> grupos;
-    const auto ler = [&grupos](const GrupoTotais &t) {
+// The groups at the cut-offs of `filtro` (those at `desde` apart), from the stored totals;
+// false when they cannot answer.
+bool gruposNosCortes(const FiltroTotais &filtro, QList<GrupoLancamentos> &antes,
+                     QList<GrupoLancamentos> &desde)
+{
+    const auto ler = [&](const GrupoTotais &t) {
         GrupoLancamentos g = comSomas<GrupoLancamentos>(t);
         g.tipo1 = letra(t, 0);
         g.tipo4 = letra(t, 1);
-        grupos << g;
+        (filtro.desde.isValid() && t.texto(2) == QLatin1String("1") ? desde : antes) << g;
     };
-    const bool totais = lerTotais({{Octetos.arg(QStringLiteral("a.tipo1")), NuloLetra},
-                                   {Octetos.arg(QStringLiteral("a.tipo4")), NuloLetra}},
-                                  condicao.totais, ler, [&grupos](qsizetype n) { grupos.reserve(n); });
+    return lerTotais({{Octetos.arg(QStringLiteral("a.tipo1")), NuloLetra},
+                      {Octetos.arg(QStringLiteral("a.tipo4")), NuloLetra}},
+                     filtro, ler, [&antes](qsizetype n) { antes.reserve(n); });
+}
+
+// The groups of `antes` less those of `desde`, key by key; keys left with no postings go.
+QList<GrupoLancamentos> diferenca(const QList<GrupoLancamentos> &antes,
+                                  const QList<GrupoLancamentos> &desde)
+{
+    QList<GrupoLancamentos> r = antes;
+    for (const GrupoLancamentos &d : desde) {
+        const auto igual = [&d](const GrupoLancamentos &g) {
+            return g.tipo1 == d.tipo1 && g.tipo1.isNull() == d.tipo1.isNull() &&
+                   g.tipo4 == d.tipo4 && g.tipo4.isNull() == d.tipo4.isNull();
+        };
+        auto it = std::find_if(r.begin(), r.end(), igual);
+        if (it == r.end())
+            it = r.insert(r.end(), GrupoLancamentos{d.tipo1, d.tipo4});
+        it->valor -= d.valor;
+        it->fino -= d.fino;
+        it->bruto -= d.bruto;
+        it->linhas -= d.linhas;
+    }
+    r.removeIf([](const GrupoLancamentos &g) { return g.linhas == 0; });
+    return r;
+}
+} // namespace
+
+QList<GrupoLancamentos> SomaLancamentos(const CondicaoLancamentos &condicao, CaminhoSoma *caminho)
+{
+    QList<GrupoLancamentos> antes, desde;
+    const bool totais = gruposNosCortes(condicao.totais, antes, desde);
     if (caminho)
         *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
     if (!totais)
         return SomaLancamentos(static_cast<const CondicaoSql &>(condicao));
-    return grupos;
+    return condicao.totais.desde.isValid() ? diferenca(antes, desde) : antes;
+}
+
+SomaPeriodo SomaLancamentosPeriodo(const CondicaoLancamentos &anterior,
+                                   const CondicaoLancamentos &periodo, CaminhoSoma *caminho)
+{
+    const FiltroTotais &a = anterior.totais, &p = periodo.totais;
+    const bool juntos = a.usar && p.usar && p.desde.isValid() && a.antes == p.desde &&
+                        !a.desde.isValid() && a.chaves.texto == p.chaves.texto &&
+                        a.chaves.parametros == p.chaves.parametros;
+    SomaPeriodo s;
+    QList<GrupoLancamentos> antes;
+    if (juntos && gruposNosCortes(p, antes, s.anterior)) {
+        if (caminho)
+            *caminho = CaminhoSoma::Totais;
+        s.periodo = diferenca(antes, s.anterior);
+        return s;
+    }
+    CaminhoSoma c1 = CaminhoSoma::Simples, c2 = CaminhoSoma::Simples;
+    s.anterior = SomaLancamentos(anterior, &c1);
+    s.periodo = SomaLancamentos(periodo, &c2);
+    if (caminho)
+        *caminho = c1 == CaminhoSoma::Totais && c2 == CaminhoSoma::Totais ? CaminhoSoma::Totais
+                                                                          : CaminhoSoma::Simples;
+    return s;
 }
 
 namespace

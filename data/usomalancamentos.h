@@ -52,6 +52,9 @@ struct FiltroTotais {
     // compares them; posting 0 is always left out. Empty: every row.
     CondicaoSql chaves;
     QDate antes; // the rows dated before it; invalid: every row, undated ones too
+    // And dated on or after it: a period, as the sums at `antes` less the sums at `desde`,
+    // both read in one statement. Invalid: no lower bound. Needs `antes`.
+    QDate desde;
 };
 
 struct CondicaoLancamentos : CondicaoSql {
@@ -64,6 +67,18 @@ enum class CaminhoSoma { Simples, Totais };
 // The same groups, from the stored totals when they can answer it, else by the plain sum.
 QList<GrupoLancamentos> SomaLancamentos(const CondicaoLancamentos &condicao,
                                         CaminhoSoma *caminho = nullptr);
+
+// A period's groups and those of the postings before it (a previous balance), from the
+// stored totals at the period's two ends in one read when they can answer both: `anterior`
+// sums the same keys up to the start (`anterior.totais.antes` is `periodo.totais.desde`).
+// Otherwise each its own way.
+struct SomaPeriodo {
+    QList<GrupoLancamentos> anterior;
+    QList<GrupoLancamentos> periodo;
+};
+SomaPeriodo SomaLancamentosPeriodo(const CondicaoLancamentos &anterior,
+                                   const CondicaoLancamentos &periodo,
+                                   CaminhoSoma *caminho = nullptr);
 
 // Credits minus debits, where a credit has TIPO1 'C' and a debit 'D'; other letters are
 // left out (the balance rule of the ledger's sums).

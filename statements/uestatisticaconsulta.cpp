@@ -15,11 +15,13 @@ namespace
 {
 // Running sub-totals from the previous balance, in the order the rows arrive; only credits
 // and debits move them.
-void abrirLancamentos(MemoryDataset *ds, const CondicaoSql &sql, const SomaValores &anterior)
+void abrirLancamentos(MemoryDataset *ds, const CondicaoSql &sql, const LeituraOrdem &leitura,
+                      const SomaValores &anterior)
 {
     ds->close();
     ds->setArrivalFunction({});
     ds->clearFields();
+    ds->setRunOrder(leitura.corrida, leitura.desempate);
     struct Caminhada {
         double real = 0, fino = 0;
         int t1 = -1, v = -1, f = -1, sr = -1, sf = -1;
@@ -70,7 +72,8 @@ PesquisaEstatistica PesquisarEstatistica(MemoryDataset *lancamentos, const Filtr
     PesquisaEstatistica p;
     avisar("Filtrando dados");
     p.anterior = SaldoAssinado(SomaLancamentos(CondicaoSaldoAnteriorEstatistica(f)));
-    abrirLancamentos(lancamentos, SqlLancamentosEstatistica(f, ordem.clausula()), p.anterior);
+    const LeituraOrdem leitura = ordem.leitura(f);
+    abrirLancamentos(lancamentos, SqlLancamentosEstatistica(f, leitura.sql), leitura, p.anterior);
     avisar("Lendo lancamentos");
     const QMap<QDate, MovimentoDia> dias = movimentoDias(f);
     avisar("Calculando média");

@@ -88,8 +88,9 @@ CondicaoSql SqlLancamentosEstatistica(const FiltroEstatistica &f, const QString 
     // Names through joins on code and company: a sub-select per row costs a look-up each.
     c.texto =
         QStringList{
-            QStringLiteral("select a.codempresa, a.data, coalesce(a.historico, 'Histórico padrão') "
-                           "as historico, a.codigo, a.tipo1, a.tipo2, a.tipo3, a.tipo4,"),
+            QStringLiteral("select a.codempresa, a.idconta, a.data, coalesce(a.historico, "
+                           "'Histórico padrão') as historico, a.codigo, a.tipo1, a.tipo2, "
+                           "a.tipo3, a.tipo4,"),
             sinal(QStringLiteral("VALOR")) + QStringLiteral(" AS VALOR,"),
             sinal(QStringLiteral("FINO")) + QStringLiteral(" AS FINO,"),
             sinal(QStringLiteral("BRUTO")) + QStringLiteral(" AS BRUTO,"),
@@ -144,6 +145,16 @@ QString OrdemEstatistica::clausula() const
     if (campo == QLatin1String("VALOR"))
         return QStringLiteral("VALOR%1, a.data%1, ").arg(direcao) + id;
     return QStringLiteral("a.data%1, ").arg(direcao) + id;
+}
+
+LeituraOrdem OrdemEstatistica::leitura(const FiltroEstatistica &f) const
+{
+    if (!campo.isEmpty() && (campo != QLatin1String("DATA") || descendente))
+        return {clausula(), {}, {}};
+    return {f.codigo.isEmpty() ? QStringLiteral("a.data asc")
+                               : QStringLiteral("a.codigo asc, a.data asc"),
+            QStringLiteral("DATA"),
+            {QStringLiteral("IDCONTA")}};
 }
 
 OrdemEstatistica ProximaOrdemEstatistica(const OrdemEstatistica &atual, const QString &campo)

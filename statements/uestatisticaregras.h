@@ -2,6 +2,7 @@
 
 #include "data/condicaosql.h"
 #include "data/usomalancamentos.h"
+#include "statements/uextratoregras.h"
 
 #include <QDate>
 #include <QList>
@@ -76,5 +77,8 @@ struct OrdemEstatistica {
     QString campo; // empty: date order
     bool descendente = false;
     QString clausula() const;
+    // How the postings are read in this order (see LeituraDaOrdem; `sql` is an ORDER BY
+    // list): the dates ascending along an index, each day ordered by the ids as it comes.
+    LeituraOrdem leitura(const FiltroEstatistica &f) const;
 };
 OrdemEstatistica ProximaOrdemEstatistica(const OrdemEstatistica &atual, const QString &campo);

@@ -24,7 +24,9 @@ void AbrirLinhasExtrato(MemoryDataset *dados, SaldoCorrente &caminhada, const QS
 {
     dados->close();
     dados->setArrivalFunction({});
-    const CondicaoSql consulta = ConsultaExtrato(sqlBase, filtro, ordem);
+    const LeituraOrdem leitura = LeituraDaOrdem(ordem, filtro);
+    dados->setRunOrder(leitura.corrida, leitura.desempate);
+    const CondicaoSql consulta = ConsultaExtrato(sqlBase, filtro, leitura.sql);
     // Field numbers, found at the first row (the fields exist by then, also when they come
     // from the query).
     struct Campos {

@@ -333,15 +333,38 @@ void TFExtratoPadrao::mostrarLocalizador()
     elocTexto->setVisible(!data);
 }
 
+SomaValores TFExtratoPadrao::somasAnteriores(const FiltroExtrato &filtro)
+{
+    m_gruposPeriodo.reset();
+    if (!filtro.inicio.isValid())
+        return {};
+    SomaPeriodo somas = SomaLancamentosPeriodo(CondicaoExtrato(filtro, Periodo::Anterior),
+                                               CondicaoExtrato(filtro, Periodo::DoPeriodo));
+    m_gruposPeriodo = std::move(somas.periodo);
+    return SaldoAssinado(somas.anterior);
+}
+
+QList<GrupoLancamentos> TFExtratoPadrao::gruposPeriodo(const FiltroExtrato &filtro)
+{
+    if (m_gruposPeriodo) {
+        QList<GrupoLancamentos> grupos = std::move(*m_gruposPeriodo);
+        m_gruposPeriodo.reset();
+        return grupos;
+    }
+    return SomaLancamentos(CondicaoExtrato(filtro, Periodo::DoPeriodo));
+}
+
 std::pair<double, double> TFExtratoPadrao::saldoAnterior(const FiltroExtrato &filtro)
 {
-    return SaldoAnteriorExtrato(filtro);
+    const SomaValores s = somasAnteriores(filtro);
+    return {s.valor, s.fino};
 }
 
 TotaisExtrato TFExtratoPadrao::totaisPeriodo(const FiltroExtrato &filtro, double anteriorR,
                                              double anteriorO)
 {
-    return TotaisExtratoPeriodo(filtro, anteriorR, anteriorO, regraTipo4(), convencaoSinal());
+    return TotaisDosGrupos(gruposPeriodo(filtro), anteriorR, anteriorO, regraTipo4(),
+                           convencaoSinal());
 }
 
 QString TFExtratoPadrao::ordemPesquisa() const
@@ -374,6 +397,7 @@ bool TFExtratoPadrao::buscaconta(bool RestauraTitulos)
 
 void TFExtratoPadrao::pesquisar(bool RestauraTitulos)
 {
+    m_gruposPeriodo.reset();
     const FiltroExtrato filtro = filtroPesquisa();
     const QString ordem = ordemPesquisa();
     const auto [anteriorR, anteriorO] = saldoAnterior(filtro);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class DataGrid;
 class DatasetSource;
 class DateEdit;
@@ -135,6 +137,13 @@ protected:
     virtual void valorRelatorio(const QString &nome, QVariant &valor);
     virtual void entrarObjetoRelatorio(ReportObject &objeto);
 
+    // The signed sums before the period (SaldoAssinado), read with the period's groups in
+    // one read of the stored totals when they can answer both; gruposPeriodo() then gives
+    // those without reading again.
+    SomaValores somasAnteriores(const FiltroExtrato &filtro);
+    // The period's groups of this search: those read with the previous balance, else read now.
+    QList<GrupoLancamentos> gruposPeriodo(const FiltroExtrato &filtro);
+
     // Prints the statement's report: preview, designer (`editar`) or PDF (`arquivoPDF`, or
     // the engine asks for a name when empty with `pdf`); the report is cleared afterwards.
     bool imprimirRelatorio(const QString &layout, bool editar, bool pdf, const QString &arquivoPDF);
@@ -175,6 +184,7 @@ private:
     void pesquisar(bool RestauraTitulos);
     QString idSelecionado() const;
     DatasetSource *m_fonte = nullptr;
+    std::optional<QList<GrupoLancamentos>> m_gruposPeriodo; // read with the previous balance
     bool m_criado = false;
     bool m_fechado = false;
 };

@@ -167,6 +167,11 @@ CondicaoLancamentos CondicaoExtrato(const FiltroExtrato &f, Periodo periodo)
             c.texto += QStringLiteral(" and a.data <= :data2");
             c.parametros << qMakePair(QStringLiteral(":data2"), QVariant(f.fim));
         }
+        // The stored totals at both ends of a period; a few days read fewer postings plainly.
+        c.totais.usar = f.fim.isValid() && (!f.inicio.isValid() ||
+                                            f.inicio.daysTo(f.fim) >= DiasPeriodoSomadoPelosTotais);
+        c.totais.antes = f.fim.addDays(1);
+        c.totais.desde = f.inicio;
     }
     c.texto += QStringLiteral(" and a.codempresa = :codempresa");
     c.parametros << qMakePair(QStringLiteral(":codempresa"), QVariant(f.codEmpresa));
@@ -191,6 +196,17 @@ QString ClausulaOrdem(const QString &campo, const QString &direcao, const QStrin
     const bool semPrefixo = nome == QLatin1String("NOME") || nome == QLatin1String("USUARIO");
     return QStringLiteral("order by ") + (semPrefixo ? QString() : QStringLiteral("a.")) + nome +
            QLatin1Char(' ') + dir;
+}
+
+LeituraOrdem LeituraDaOrdem(const QString &ordem, const FiltroExtrato &filtro)
+{
+    if (ordem != OrdemData)
+        return {ordem, {}, {}};
+    // With one account the order also starts with it: the account's index gives its dates.
+    return {EstaVazio(filtro.conta) ? QStringLiteral("order by a.data asc")
+                                    : QStringLiteral("order by a.codigo asc, a.data asc"),
+            QStringLiteral("DATA"),
+            {QStringLiteral("IDCONTA")}};
 }
 
 CondicaoSql ConsultaExtrato(const QString &sqlBase, const FiltroExtrato &filtro,

@@ -97,11 +97,26 @@ QString Tipo2DaEscolha(int indice);
 // then the period (parameters :data1 and :data2) or everything before the start (:inicio),
 // then the company.
 enum class Periodo { DoPeriodo, Anterior };
+// A period from this many days on (end less start) is summed from the stored totals at its
+// two ends; a shorter one plainly, from its own postings.
+inline constexpr int DiasPeriodoSomadoPelosTotais = 4;
 // The balance before the start also tells the stored totals what it sums.
 CondicaoLancamentos CondicaoExtrato(const FiltroExtrato &filtro, Periodo periodo);
 
 // The date order of the rows.
 inline const QString OrdemData = QStringLiteral("order by a.data asc,cast(a.idconta as integer) asc");
+
+// How the rows of `ordem` are read: the order the server gives them in (`sql`) and, for the
+// date order, the runs the grid orders as they come (MemoryDataset::setRunOrder). The date
+// order is read along the date index (the account's when the filter names one), so the first
+// rows come without the server sorting the period, and each day's postings are ordered by
+// their ids in memory. Any other order is sent as it is.
+struct LeituraOrdem {
+    QString sql;
+    QString corrida;      // empty: the rows come in `sql`'s order
+    QStringList desempate;
+};
+LeituraOrdem LeituraDaOrdem(const QString &ordem, const FiltroExtrato &filtro);
 
 // The order of the rows: by `campo` only when it is one of `colunas` (the query's own) and
 // the direction "ASC" or "DESC"; the amounts CREDITO and DEBITO order by VALOR, the names

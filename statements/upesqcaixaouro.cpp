@@ -113,18 +113,14 @@ FiltroExtrato TFpesqcaixaouro::filtroPesquisa() const
 
 std::pair<double, double> TFpesqcaixaouro::saldoAnterior(const FiltroExtrato &filtro)
 {
-    if (!filtro.inicio.isValid())
-        return {0.0, 0.0};
-    const SomaValores s =
-        SaldoAssinado(SomaLancamentos(CondicaoExtrato(filtro, Periodo::Anterior)));
+    const SomaValores s = somasAnteriores(filtro);
     return {s.bruto, s.fino};
 }
 
 TotaisExtrato TFpesqcaixaouro::totaisPeriodo(const FiltroExtrato &filtro, double anteriorBruto,
                                              double anteriorFino)
 {
-    return TotaisCaixaOuro(SomaLancamentos(CondicaoExtrato(filtro, Periodo::DoPeriodo)),
-                           anteriorBruto, anteriorFino);
+    return TotaisCaixaOuro(gruposPeriodo(filtro), anteriorBruto, anteriorFino);
 }
 
 void TFpesqcaixaouro::mostrarTotais()

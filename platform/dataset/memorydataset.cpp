@@ -95,6 +95,17 @@ QRegularExpression wildcardPattern(const QString &pattern, bool caseInsensitive)
     return re;
 }
 
+// The connection a query runs on (Qt gives a query its driver only).
+QSqlDatabase databaseOf(const QSqlDriver *driver)
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driver() == driver)
+            return db;
+    }
+    return {};
+}
+
 // Firebird gives text lengths in bytes of the connection's character set: four per
 // character in UTF8, which Qt's driver uses unless the connection names another.
 int bytesPerCharacter(const QSqlDriver *driver)
@@ -269,11 +280,24 @@ void MemoryDataset::open(QSqlQuery &&query)
 {
     close();
     beginResetModel();
-    const QSqlRecord columns = query.record();
-    if (m_fields.empty()) {
+    // The columns from the select's own description where the client library gives it:
+    // reading record() makes Qt's Firebird driver ask the catalogue once per NUMERIC or
+    // DECIMAL column.
+    std::vector<Field> columns;
+    const QSqlDatabase db = databaseOf(query.driver());
+    const std::unique_ptr<FirebirdCursor> described =
+        db.isValid() ? FirebirdCursor::prepare(db, query.lastQuery(), {}) : nullptr;
+    if (described) {
+        for (const FirebirdCursor::Column &c : described->columns())
+            columns.push_back(fieldOf(c));
+    } else {
+        const QSqlRecord record = query.record();
         const int bytes = bytesPerCharacter(query.driver());
-        for (int c = 0; c < columns.count(); ++c) {
-            const Field f = fieldOf(columns.field(c), bytes);
+        for (int c = 0; c < record.count(); ++c)
+            columns.push_back(fieldOf(record.field(c), bytes));
+    }
+    if (m_fields.empty()) {
+        for (const Field &f : columns) {
             m_fields.push_back(f);
             m_calc.emplace_back();
             addStoreColumn(f);
@@ -282,10 +306,15 @@ void MemoryDataset::open(QSqlQuery &&query)
     }
     m_cursorColumn.assign(m_fields.size(), -1);
     for (size_t i = 0; i < m_fields.size(); ++i) {
-        if (m_fields[i].kind == FieldKind::Data)
-            m_cursorColumn[i] = columns.indexOf(m_fields[i].name);
+        if (m_fields[i].kind != FieldKind::Data)
+            continue;
+        for (size_t c = 0; c < columns.size() && m_cursorColumn[i] < 0; ++c) {
+            if (columns[c].name.compare(m_fields[i].name, Qt::CaseInsensitive) == 0)
+                m_cursorColumn[i] = int(c);
+        }
     }
     resolveNames();
+    preparePending();
     m_query = std::make_unique<QSqlQuery>(std::move(query));
     m_open = true;
     m_changed = false;
@@ -360,6 +389,7 @@ bool MemoryDataset::open(const QSqlDatabase &db, const QString &sql,
         }
         if (m_native) {
             mapNativeColumns();
+            preparePending();
             m_open = true;
             if (orderActive() && !m_serverOrdered) {
                 while (cursorOpen())
@@ -442,6 +472,7 @@ void MemoryDataset::close()
         return;
     beginResetModel();
     m_store.clearRows();
+    m_pending.clearRows();
     m_view.clear();
     endCursor();
     m_sql.clear();
@@ -468,6 +499,13 @@ void MemoryDataset::endCursor()
     m_nativeTarget.clear();
 }
 
+void MemoryDataset::setRunOrder(const QString &field, const QStringList &ties)
+{
+    m_runName = field.trimmed();
+    m_tieNames = ties;
+    resolveNames();
+}
+
 void MemoryDataset::mapNativeColumns()
 {
     const std::vector<FirebirdCursor::Column> &columns = m_native->columns();
@@ -485,41 +523,85 @@ void MemoryDataset::mapNativeColumns()
     }
 }
 
-int MemoryDataset::fetchRows(int limit)
+bool MemoryDataset::readCursorRow(RecordStore &target)
 {
-    int fetched = 0;
-    while (m_native && fetched < limit) {
+    if (m_native) {
         if (!m_native->next()) {
             if (!m_native->error().isEmpty())
                 m_lastError = m_native->error(); // the rows read so far stay
             endCursor(); // end of the result: release the cursor and its transaction
-            break;
+            return false;
         }
-        const int record = m_store.appendRow();
-        m_native->read(m_store, record, m_nativeTarget);
-        if (m_arrival) {
-            ArrivingRecord arriving(&m_store, record);
-            m_arrival(arriving);
-        }
-        ++fetched;
+        m_native->read(target, target.appendRow(), m_nativeTarget);
+        return true;
     }
-    while (m_query && fetched < limit) {
+    if (m_query) {
         if (!m_query->next()) {
             endCursor();
-            break;
+            return false;
         }
-        const int record = m_store.appendRow();
+        const int record = target.appendRow();
         for (size_t f = 0; f < m_fields.size(); ++f) {
             if (m_cursorColumn[f] >= 0)
-                m_store.setValue(record, int(f), m_query->value(m_cursorColumn[f]));
+                target.setValue(record, int(f), m_query->value(m_cursorColumn[f]));
         }
-        if (m_arrival) {
-            ArrivingRecord arriving(&m_store, record);
-            m_arrival(arriving);
-        }
-        ++fetched;
+        return true;
     }
+    return false;
+}
+
+void MemoryDataset::arrive(int record)
+{
+    if (m_arrival) {
+        ArrivingRecord arriving(&m_store, record);
+        m_arrival(arriving);
+    }
+}
+
+int MemoryDataset::fetchRows(int limit)
+{
+    int fetched = 0;
+    if (!ordersRuns()) {
+        while (fetched < limit && readCursorRow(m_store)) {
+            arrive(m_store.rowCount() - 1);
+            ++fetched;
+        }
+    } else {
+        // A run is shown once the first row of the next one came (or the rows ended).
+        while (fetched < limit) {
+            if (!readCursorRow(m_pending)) {
+                fetched += flushRun(m_pending.rowCount());
+                break;
+            }
+            const int last = m_pending.rowCount() - 1;
+            if (last > 0 && !sameRun(0, last))
+                fetched += flushRun(last);
+        }
+    }
+    if (fetched > 0 && !cursorOpen())
+        m_store.squeeze(); // every row is in: no room kept for more
     return fetched;
+}
+
+void MemoryDataset::preparePending()
+{
+    for (RecordStore *s : {&m_pending, &m_spare}) {
+        s->clearColumns();
+        for (const Field &f : m_fields)
+            s->addColumn(f.type, f.kind == FieldKind::Data);
+    }
+}
+
+bool MemoryDataset::sameRun(int a, int b) const
+{
+    const int f = m_runField;
+    const bool nullA = m_pending.isNull(a, f), nullB = m_pending.isNull(b, f);
+    if (nullA || nullB)
+        return nullA == nullB;
+    const FieldType type = m_fields[size_t(f)].type;
+    if (FieldTypes::isInteger(type) || FieldTypes::isDate(type) || type == FieldType::Boolean)
+        return m_pending.integer(a, f) == m_pending.integer(b, f);
+    return compareValues(m_pending.value(a, f), m_pending.value(b, f), type) == 0;
 }
 
 int MemoryDataset::appendFetched(int limit)
@@ -570,7 +652,8 @@ void MemoryDataset::fetchMore(const QModelIndex &parent)
 
 qint64 MemoryDataset::memoryBytes() const
 {
-    return m_store.memoryBytes() + qint64(m_view.capacity() * sizeof(int));
+    return m_store.memoryBytes() + m_pending.memoryBytes() + m_spare.memoryBytes() +
+           qint64(m_view.capacity() * sizeof(int));
 }
 
 // ---- Rows
@@ -719,6 +802,7 @@ void MemoryDataset::clearRecords()
 {
     beginResetModel();
     m_store.clearRows();
+    m_pending.clearRows();
     m_view.clear();
     endCursor();
     m_current = -1;
@@ -849,21 +933,33 @@ bool MemoryDataset::canReopen() const
 std::unique_ptr<FirebirdCursor> MemoryDataset::orderedCursor()
 {
     QList<ServerOrder::Key> keys;
-    for (size_t i = 0; i < m_sortFields.size(); ++i) {
-        const int f = m_sortFields[i];
-        if (f < 0)
-            continue;
+    // The key of field `f`; false when the server cannot order by it.
+    const auto key = [&](int f, bool descending) {
         if (m_fields[size_t(f)].kind != FieldKind::Data)
-            return nullptr;
+            return false;
         int column = -1;
         for (int c = 0; c < m_queryColumns.size() && column < 0; ++c) {
             if (m_queryColumns[c].compare(m_fields[size_t(f)].name, Qt::CaseInsensitive) == 0)
                 column = c;
         }
         if (column < 0 || !ServerOrder::sortable(m_queryTypes[size_t(column)]))
-            return nullptr;
+            return false;
         keys << ServerOrder::Key{m_queryColumns[column], m_queryTypes[size_t(column)],
-                                 m_querySizes[size_t(column)], bool(m_sortDescending[i])};
+                                 m_querySizes[size_t(column)], descending};
+        return true;
+    };
+    for (size_t i = 0; i < m_sortFields.size(); ++i) {
+        if (m_sortFields[i] >= 0 && !key(m_sortFields[i], m_sortDescending[i]))
+            return nullptr;
+    }
+    if (keys.isEmpty())
+        return nullptr;
+    // Equal keys keep the order the rows come in without one: the runs and their ties.
+    if (m_runField >= 0 && key(m_runField, false)) {
+        for (const int f : m_tieFields) {
+            if (f >= 0)
+                key(f, false);
+        }
     }
     const QString sql = ServerOrder::orderedSelect(m_sql, m_queryColumns, m_querySources, keys);
     if (keys.isEmpty() || sql.isEmpty())
@@ -893,6 +989,7 @@ bool MemoryDataset::reopen(bool ordered)
     m_native = std::move(cursor);
     m_serverOrdered = ordered;
     mapNativeColumns();
+    preparePending();
     if (m_arrivalRestart)
         m_arrivalRestart();
     fetchRows(m_fetchChunk);
@@ -908,6 +1005,12 @@ bool MemoryDataset::reopen(bool ordered)
 
 void MemoryDataset::resolveNames()
 {
+    m_runField = m_runName.isEmpty() ? -1 : fieldIndex(m_runName);
+    if (m_runField >= 0 && m_fields[size_t(m_runField)].kind != FieldKind::Data)
+        m_runField = -1;
+    m_tieFields.clear();
+    for (const QString &name : std::as_const(m_tieNames))
+        m_tieFields.push_back(fieldIndex(name));
     m_sortFields.clear();
     for (const QString &name : std::as_const(m_sortNames))
         m_sortFields.push_back(fieldIndex(name));
@@ -1059,6 +1162,63 @@ void MemoryDataset::sortView()
         }
         return false;
     });
+}
+
+int MemoryDataset::flushRun(int rows)
+{
+    std::vector<int> order(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i)
+        order[size_t(i)] = i;
+    if (rows > 1) {
+        std::vector<QCollatorSortKey> texts;
+        std::vector<std::vector<SortKey>> keys;
+        for (const int f : m_tieFields) {
+            if (f < 0 || m_fields[size_t(f)].kind != FieldKind::Data)
+                continue;
+            const FieldType type = m_fields[size_t(f)].type;
+            std::vector<SortKey> &column = keys.emplace_back(size_t(rows));
+            for (int r = 0; r < rows; ++r) {
+                if (m_pending.isNull(r, f))
+                    continue;
+                SortKey &key = column[size_t(r)];
+                if (FieldTypes::isInteger(type) || FieldTypes::isDate(type) ||
+                    type == FieldType::Boolean) {
+                    key = {SortKey::Number, true, m_pending.integer(r, f), 0, -1};
+                } else if (FieldTypes::isDecimal(type)) {
+                    key = {SortKey::Number, false, 0, m_pending.real(r, f), -1};
+                } else {
+                    // Ids are integers: no collation key for them.
+                    const QString text = m_pending.value(r, f).toString();
+                    key.kind = SortKey::Text;
+                    key.integer = integerText(text, &key.whole);
+                    if (!key.integer) {
+                        key.text = int(texts.size());
+                        texts.push_back(m_collator->sortKey(withoutAccents(text)));
+                    }
+                }
+            }
+        }
+        const auto compare = [&texts](const SortKey &a, const SortKey &b) {
+            if (a.kind == SortKey::Text && b.kind == SortKey::Text && a.integer && b.integer)
+                return threeWay(a.whole, b.whole);
+            return compareKeys(a, b, texts);
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (const std::vector<SortKey> &column : keys) {
+                if (const int c = compare(column[size_t(a)], column[size_t(b)]))
+                    return c < 0;
+            }
+            return false;
+        });
+    }
+    for (const int r : order)
+        arrive(m_store.appendRowFrom(m_pending, r));
+    // What is left (the first row of the next run) stays pending.
+    m_spare.clearRows();
+    for (int r = rows; r < m_pending.rowCount(); ++r)
+        m_spare.appendRowFrom(m_pending, r);
+    std::swap(m_pending, m_spare);
+    return rows;
 }
 
 void MemoryDataset::rebuildView()

@@ -107,6 +107,13 @@ public:
         m_arrival = std::move(arrival);
         m_arrivalRestart = std::move(restart);
     }
+    // The select orders its rows by `field` alone, an order an index gives without the
+    // server sorting anything; the rows of one value of `field` are put in the order of
+    // `ties` (ascending, as the dataset orders in memory: texts holding integers by their
+    // value) before any view or the arrival function sees them. So a day's postings come
+    // ordered by their ids, a day at a time. Not while the server orders the rows by a
+    // chosen order. Kept until replaced; an empty `field`: the rows come as they are read.
+    void setRunOrder(const QString &field, const QStringList &ties);
     bool hasPendingRows() const { return cursorOpen(); }
     // Reads every pending row; views learn of them at once.
     void fetchAll();
@@ -193,6 +200,12 @@ private:
     bool cursorOpen() const { return m_query || m_native; }
     void endCursor();
     int fetchRows(int limit);     // returns rows appended
+    bool readCursorRow(RecordStore &target); // the next row appended to `target`
+    void arrive(int record);
+    bool ordersRuns() const { return m_runField >= 0 && !m_serverOrdered; }
+    void preparePending();
+    bool sameRun(int a, int b) const; // rows of m_pending
+    int flushRun(int rows);           // the first `rows` of m_pending, ordered, into m_store
     int appendFetched(int limit); // fetches and shows the rows in one insertion
     void addStoreColumn(const Field &field);
     void mapNativeColumns();
@@ -235,6 +248,12 @@ private:
     int m_fetchChunk = 256;
     ArrivalFunction m_arrival;
     std::function<void()> m_arrivalRestart;
+    QString m_runName;
+    QStringList m_tieNames;
+    int m_runField = -1;           // resolved from m_runName
+    std::vector<int> m_tieFields;  // resolved from m_tieNames
+    RecordStore m_pending{false}; // the rows of the run being read
+    RecordStore m_spare{false};
     QString m_lastError;
     QString m_lastSql;
 

@@ -285,12 +285,11 @@ private slots:
                              i * 10.5});
             save.commit();
         }
-        // As the statements build their datasets: the structure of an empty answer, one
-        // sort index per field, then the real query.
+        // As the statements build their datasets: the structure from the select's
+        // description, one sort index per field, then the real query.
         const QString select = QStringLiteral("select CODPESSOA, NOME, LIMITE from PESSOAS ");
         MemoryDataset aux;
-        QVERIFY2(aux.open(DM->Con, select + QStringLiteral("where 1=2 ")),
-                 qPrintable(aux.lastError()));
+        EstruturaDaConsulta(select, &aux);
         MemoryDataset ds;
         CopiarEstruturaDatasetSimples(&aux, &ds);
         CriarIndicesOrdenacao(&ds);

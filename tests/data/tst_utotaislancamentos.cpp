@@ -244,6 +244,22 @@ class TestUtotaislancamentos : public QObject
                     livro.contasExcluidas = {QStringLiteral("3"), QStringLiteral("5")};
                     r << Caso{QStringLiteral("livro caixa %1 %2").arg(empresa, d),
                               CondicaoExtrato(livro, Periodo::Anterior)};
+                    // Periods: the sums at both ends, or up to the end alone.
+                    livro.inicio = corte.addDays(-DiasPeriodoSomadoPelosTotais);
+                    livro.fim = corte;
+                    r << Caso{QStringLiteral("livro caixa periodo %1 %2").arg(empresa, d),
+                              CondicaoExtrato(livro, Periodo::DoPeriodo)};
+                    FiltroExtrato periodo;
+                    periodo.codEmpresa = empresa;
+                    periodo.tipoConta = QStringLiteral("C");
+                    periodo.inicio = corte;
+                    periodo.fim = corte.addDays(40);
+                    r << Caso{QStringLiteral("extrato todas periodo %1 %2").arg(empresa, d),
+                              CondicaoExtrato(periodo, Periodo::DoPeriodo)};
+                    periodo.conta = QStringLiteral("7");
+                    periodo.inicio = QDate();
+                    r << Caso{QStringLiteral("extrato conta ate %1 %2").arg(empresa, d),
+                              CondicaoExtrato(periodo, Periodo::DoPeriodo)};
                 }
                 FiltroCaixa caixa{QStringLiteral("1"), true, {}};
                 r << Caso{QStringLiteral("caixa dinheiro ") + d, CondicaoCaixaAntes(caixa, corte)};

@@ -1,6 +1,7 @@
 #include "platform/dataset/firebirdcursor.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/widgets/datagrid.h"
+#include "support/tablereads.h"
 #include "support/testdatabase.h"
 
 #include <QSqlField>
@@ -120,6 +121,57 @@ private slots:
                     QVERIFY2(actual == expected, where + " " + actual.toString().toUtf8());
             }
         }
+    }
+
+    // A select's columns are learned without reading its rows ("where 1=2" made Firebird
+    // read the whole table to answer nothing), and a dataset handed Qt's query asks the
+    // catalogue nothing for its NUMERIC columns (Qt's driver asks once per such column when
+    // its record is read).
+    void learningTheColumnsReadsNoRow()
+    {
+        TestDatabase db;
+        ExecutarSql(DM->Con, QStringLiteral("create table NUMEROS (ID integer, D numeric(15,2), "
+                                            "E numeric(18,4), T varchar(10))"));
+        ExecutarSql(DM->Con,
+                    QStringLiteral("execute block as declare i integer = 0; begin "
+                                   "while (i < 500) do begin insert into NUMEROS values "
+                                   "(:i, :i * 0.01, :i * 0.001, 'N' || :i); i = i + 1; end end"));
+        const QString sql = QStringLiteral("select ID, D, E, T from NUMEROS");
+        MemoryDataset warm; // the table's layout loaded once, as any first use does
+        QVERIFY(warm.describe(DM->Con, sql));
+        QVERIFY(!warm.describe(DM->Con, QStringLiteral("select NADA from NUMEROS")));
+        QVERIFY(!warm.lastError().isEmpty());
+
+        const qint64 rows = rowsRead(QStringLiteral("NUMEROS"));
+        const qint64 catalogue = rowsRead(QStringLiteral("RDB$RELATION_FIELDS"));
+        MemoryDataset structure;
+        QVERIFY2(structure.describe(DM->Con, sql), qPrintable(structure.lastError()));
+        QCOMPARE(structure.fieldNames(), (QStringList{"ID", "D", "E", "T"}));
+        QCOMPARE(structure.field(1).type, FieldType::Float);
+        QCOMPARE(structure.field(3).size, 10);
+        structure.close(); // its fields are its own: they stay
+        QCOMPARE(structure.fieldCount(), 4);
+        QCOMPARE(rowsRead(QStringLiteral("NUMEROS")), rows);
+        {
+            MemoryDataset empty; // the old way, to show the count sees a scan
+            QVERIFY(empty.open(DM->Con, sql + QStringLiteral(" where 1=2")));
+        }
+        QVERIFY(rowsRead(QStringLiteral("NUMEROS")) >= rows + 500);
+
+        QSqlQuery query(DM->Con);
+        query.setForwardOnly(true);
+        QVERIFY(query.exec(sql + QStringLiteral(" where ID < 3 order by ID")));
+        MemoryDataset ds;
+        ds.open(std::move(query));
+        QCOMPARE(ds.recordCount(), 3);
+        QCOMPARE(ds.field(1).type, FieldType::Float);
+        QCOMPARE(ds.value(2, QStringLiteral("D")).toDouble(), 0.02);
+        QCOMPARE(ds.value(1, QStringLiteral("T")).toString(), QStringLiteral("N1"));
+        QCOMPARE(rowsRead(QStringLiteral("RDB$RELATION_FIELDS")), catalogue);
+        QSqlQuery qt(DM->Con); // what Qt's driver does, to show the count sees it
+        QVERIFY(qt.exec(sql));
+        QCOMPARE(qt.record().count(), 4);
+        QVERIFY(rowsRead(QStringLiteral("RDB$RELATION_FIELDS")) > catalogue);
     }
 
     void anOpenGridLetsTheOldestActiveTransactionMoveOn()
@@ -302,6 +354,69 @@ private slots:
         // Back to the select's own order.
         QVERIFY(server.setIndexName(QString()));
         QCOMPARE(ids(server), natural);
+    }
+
+    // Rows read along an index by their day come a day at a time, each day ordered by its
+    // codes as numbers, and the running value of the arrival function follows that order, as
+    // if the server had sorted by day and code; an order asked of the server keeps those ties.
+    void runsComeOrderedByTheirTies()
+    {
+        TestDatabase db;
+        ExecutarSql(DM->Con, QStringLiteral("create table LINHAS (ID integer, DIA date, "
+                                            "CODIGO varchar(12), VALOR double precision)"));
+        ExecutarSql(DM->Con, QStringLiteral("create index IDX_LINHAS_DIA on LINHAS (DIA)"));
+        const QList<QVariantList> rows = {
+            {QDate(2025, 3, 2), "100", 1.0}, {QDate(2025, 3, 1), "99", 2.0},
+            {QDate(2025, 3, 2), "9", 4.0},   {QDate(), "7", 8.0},
+            {QDate(2025, 3, 1), "1000", 16.0}, {QDate(2025, 3, 3), "5", 32.0},
+            {QDate(2025, 3, 2), "10", 4.0},  {QDate(), "3", 64.0},
+            {QDate(2025, 3, 1), "98", 128.0}, {QDate(2025, 3, 2), "11", 1.0},
+        };
+        for (int i = 0; i < rows.size(); ++i)
+            ExecutarSql(DM->Con, QStringLiteral("insert into LINHAS values (?, ?, ?, ?)"),
+                        QVariantList{i + 1} + rows[i]);
+        const QString sql = QStringLiteral("select ID, DIA, CODIGO, VALOR, "
+                                           "cast(0 as double precision) as SOMA from LINHAS "
+                                           "order by DIA");
+        // Nulls first, then by day; in a day by the code's value.
+        const QList<int> expected = {8, 4, 9, 2, 5, 3, 7, 10, 1, 6};
+
+        MemoryDataset ds;
+        double soma = 0;
+        ds.setArrivalFunction(
+            [&soma](MemoryDataset::ArrivingRecord &r) {
+                soma += r.value(3).toDouble();
+                r.setValue(4, soma);
+            },
+            [&soma] { soma = 0; });
+        ds.setRunOrder(QStringLiteral("DIA"), {QStringLiteral("CODIGO")});
+        ds.setFetchChunk(1);
+        QVERIFY2(ds.open(DM->Con, sql), qPrintable(ds.lastError()));
+        QCOMPARE(ds.rowCount(), 2); // the first day, the undated rows, and no more
+        QVERIFY(ds.hasPendingRows());
+        QCOMPARE(ids(ds), expected);
+        double running = 0;
+        for (int row = 0; row < ds.rowCount(); ++row) {
+            running += ds.value(row, QStringLiteral("VALOR")).toDouble();
+            QCOMPARE(ds.value(row, QStringLiteral("SOMA")).toDouble(), running);
+        }
+
+        // The same ties when the server orders while rows are pending, and the runs again
+        // once the order goes.
+        MemoryDataset memory;
+        memory.setRunOrder(QStringLiteral("DIA"), {QStringLiteral("CODIGO")});
+        QVERIFY(memory.open(DM->Con, sql));
+        memory.fetchAll();
+        QVERIFY(memory.setIndexFieldNames(QStringLiteral("VALOR")));
+        MemoryDataset server;
+        server.setRunOrder(QStringLiteral("DIA"), {QStringLiteral("CODIGO")});
+        server.setFetchChunk(1);
+        QVERIFY(server.open(DM->Con, sql));
+        QVERIFY(server.setIndexFieldNames(QStringLiteral("VALOR")));
+        QVERIFY(server.serverOrdered());
+        QCOMPARE(ids(server), ids(memory));
+        QVERIFY(server.setIndexFieldNames(QString()));
+        QCOMPARE(ids(server), expected);
     }
 
     void whatTheServerRefusesWhileFetching()

@@ -1,6 +1,7 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/usomalancamentos.h"
+#include "statements/uestatisticaregras.h"
 #include "statements/uextratoregras.h"
 #include "support/plan.h"
 #include "support/testdatabase.h"
@@ -481,6 +482,61 @@ private slots:
             QVERIFY2(plan(db.path(), soma).contains("IDX_CONTA_CODIGO_DATA"),
                      qPrintable(plan(db.path(), soma)));
         }
+    }
+
+    // The date order is read along an index, so the first rows come before the period is
+    // read, never after a sort of it: the cash (every account) along the dates, one account
+    // along its own dates, for the statements and the client statistics alike.
+    void dateOrderIsReadAlongAnIndex_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("index");
+        const QString base = "select a.idconta, a.data, a.valor, f.nome, g.usuario from conta a "
+                             "left join pessoas f on f.codpessoa = a.codigo and f.codempresa = "
+                             "a.codempresa left join usuario g on g.codusuario = a.codusuario "
+                             "and g.codempresa = a.codempresa";
+        FiltroExtrato caixa;
+        caixa.inicio = QDate(2023, 1, 1);
+        caixa.fim = QDate(2023, 12, 31);
+        caixa.tipo2 = "R";
+        caixa.tipo4 = "C";
+        caixa.contasExcluidas = {"3", "5"};
+        caixa.codEmpresa = "1";
+        const auto extrato = [&](const FiltroExtrato &f) {
+            return ConsultaExtrato(base, f, LeituraDaOrdem(OrdemData, f).sql).texto;
+        };
+        QTest::newRow("the cash of a year") << extrato(caixa) << "IDX_CONTA_DATA";
+        FiltroExtrato conta = caixa;
+        conta.tipo2.clear();
+        conta.tipo4.clear();
+        conta.contasExcluidas.clear();
+        conta.tipoConta = "C";
+        conta.conta = "7";
+        QTest::newRow("one account of a year") << extrato(conta) << "IDX_CONTA_CODIGO_DATA";
+        FiltroEstatistica todos{QString(), QDate(2023, 3, 1), QDate(2023, 3, 31), "1"};
+        QTest::newRow("statistics of every client")
+            << SqlLancamentosEstatistica(todos, OrdemEstatistica().leitura(todos).sql).texto
+            << "IDX_CONTA_DATA";
+        FiltroEstatistica um{"7", QDate(2023, 1, 1), QDate(2023, 12, 31), "1"};
+        QTest::newRow("statistics of one client")
+            << SqlLancamentosEstatistica(um, OrdemEstatistica().leitura(um).sql).texto
+            << "IDX_CONTA_CODIGO_DATA";
+    }
+    void dateOrderIsReadAlongAnIndex()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, index);
+        TestDatabase db;
+        ExecutarSql(DM->Con,
+                    "execute block as declare i integer = 0; begin while (i < 20000) do begin "
+                    "insert into conta (codempresa, idconta, codigo, data, tipo1, tipo2, tipo3, "
+                    "tipo4, valor, fino) values ('1', :i + 1, mod(:i, 500) + 1, "
+                    "dateadd(day, :i / 20, date '2022-01-01'), iif(mod(:i, 3) = 0, 'D', 'C'), "
+                    "'R', 'C', 'C', 10, 1); i = i + 1; end end");
+        QVERIFY(DM->AtualizarEstatisticasIndices());
+        const QString p = plan(db.path(), sql);
+        QVERIFY2(p.contains("ORDER " + index), qPrintable(p));
+        QVERIFY2(!p.contains("SORT"), qPrintable(p));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "statements/ucaixaregras.h"
 #include "statements/uextratocaixa.h"
 #include "statements/upesqconta.h"
+#include "statements/uextratoregras.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 
@@ -249,6 +250,82 @@ private slots:
         QCOMPARE(coluna(f, "IDCONTA"), QStringList({"99", "105", "98", "100"}));
         QCOMPARE(f.DBGrid1->titleFontColor(valor), CorTituloNormal);
         QCOMPARE(f.OrdemGrid, "");
+        QVERIFY(env.messages.isEmpty());
+    }
+
+    // A month of many postings: the first screen comes before the rest is read, with the
+    // totals plain SQL gives; a title click orders the pending rows on the server, as the
+    // grid orders rows in memory, and they keep coming as the grid scrolls.
+    void aLongPeriodSortsAsItLoads()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        caixa("N");
+        const QStringList nomes = {"ana", "ÁNA", "Bruno", "bruno", "CÁSSIA", "cassia", "Davi"};
+        for (int i = 0; i < nomes.size(); ++i)
+            ExecutarSql(DM->Con,
+                        "insert into pessoas (codempresa, codpessoa, tipo, nome, status) "
+                        "values ('1', ?, 'C', ?, '2')",
+                        {QString::number(20 + i), nomes.at(i)});
+        ExecutarSql(DM->Con,
+                    "execute block as declare i integer = 0; declare k integer; begin "
+                    "while (i < 3000) do begin k = mod(i * 1777, 3000); "
+                    "insert into conta (codempresa, idconta, codigo, data, tipo1, tipo2, tipo3, "
+                    "tipo4, valor, fino, historico, codusuario) values ('1', 1000 + :k, "
+                    "iif(mod(:k, 11) = 0, '5', 20 + mod(:k, 7)), "
+                    "dateadd(day, mod(:k * 7, 31), date '2025-03-01'), "
+                    "iif(mod(:k, 3) = 1, 'D', 'C'), iif(mod(:k, 4) = 0, 'O', 'R'), 'C', "
+                    "iif(mod(:k, 5) = 0, 'N', 'C'), mod(:k * 37, 1000) / 100.0, "
+                    "mod(:k, 7) / 10.0, 'H' || :k, '1'); i = i + 1; end end");
+        TFpesqConta f;
+        f.resize(900, 500);
+        ativar(&f);
+        periodo(f);
+        QVERIFY(env.messages.isEmpty());
+        QVERIFY(f.sqlconta->hasPendingRows());
+        const QString condicao = "a.data between '2025-03-01' and '2025-03-31' and "
+                                 "a.idconta <> '0' and a.tipo4 = 'C' and a.tipo2 = 'R' and "
+                                 "a.codigo <> '5'";
+        for (const auto &[tipo1, campo] : {std::pair{"C", f.creditoreal}, {"D", f.debitoreal}})
+            QCOMPARE(FormataValor(campo->value()),
+                     FormataValor(ValorSql(DM->Con,
+                                           "select sum(valor) from conta a where a.tipo1 = ? "
+                                           "and " + condicao,
+                                           {tipo1})
+                                      .toDouble()));
+        const int linhas =
+            ValorSql(DM->Con, "select count(*) from conta a where " + condicao).toInt();
+
+        // The rows as the server sorts them by date and id, every one in memory, then
+        // ordered there.
+        const CondicaoSql todas = ConsultaExtrato(
+            MontaSqlCaixa(),
+            FiltroCaixaDinheiro(LerParametrosCaixa(), QDate(2025, 3, 1), QDate(2025, 3, 31)),
+            OrdemData);
+        MemoryDataset memoria;
+        QVERIFY(memoria.open(DM->Con, todas.texto, todas.parametros));
+        memoria.fetchAll();
+        QCOMPARE(memoria.rowCount(), linhas);
+        const auto ids = [](MemoryDataset *ds) {
+            QStringList r;
+            for (int i = 0; i < ds->recordCount(); ++i)
+                r << ds->value(i, "IDCONTA").toString();
+            return r;
+        };
+        // The first screen, as the server would sort it.
+        const int primeiras = f.sqlconta->rowCount();
+        QVERIFY(primeiras > 0 && primeiras < linhas);
+        for (int i = 0; i < primeiras; ++i)
+            QCOMPARE(f.sqlconta->value(i, "IDCONTA").toString(),
+                     memoria.value(i, "IDCONTA").toString());
+
+        const int nome = f.DBGrid1->positionOfField("NOME");
+        f.DBGrid1TitleClick(nome);
+        QVERIFY(f.sqlconta->serverOrdered());
+        QVERIFY(f.sqlconta->hasPendingRows());
+        QVERIFY(memoria.setIndexFieldNames("NOME"));
+        QCOMPARE(ids(f.sqlconta), ids(&memoria));
+        QCOMPARE(f.sqlconta->rowCount(), linhas);
         QVERIFY(env.messages.isEmpty());
     }
 

@@ -26,9 +26,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace extrato;
+
+// The date order as the statement sends it: the account's dates along its index.
+static const QRegularExpression
+    OrdemDasDatas(QStringLiteral("order by (a\\.codigo asc, )?a\\.data asc"));
 
 // The client current account driven as a user does, and its statement read back from PDF.
 class TestUpesqcontacliente : public QObject
@@ -142,6 +147,69 @@ private slots:
         QCOMPARE(f.creditoreal->value(), 0.0);
         QCOMPARE(f.saldoperiodoouro->value(), 0.0);
         QCOMPARE(f.saldoreal->value(), f.saldoareal->value());
+    }
+
+    // A period of many postings: the first screen comes before the rest is read, the rows
+    // come by date and, in a day, by their ids as numbers, and every row's running balance
+    // and the totals equal what plain SQL over the whole period gives.
+    void aLongPeriodLoadsAsTheGridScrolls()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        razao();
+        // 3000 postings of client 7 in March, ids of three to five digits, typed in no order.
+        ExecutarSql(DM->Con,
+                    "execute block as declare i integer = 0; declare k integer; begin "
+                    "while (i < 3000) do begin k = mod(i * 1777, 3000); "
+                    "insert into conta (codempresa, idconta, codigo, data, tipo1, tipo2, tipo3, "
+                    "tipo4, valor, fino, historico, codusuario) values ('1', "
+                    "iif(mod(:k, 3) = 0, 100 + :k, 10000 + :k), '7', "
+                    "dateadd(day, mod(:k * 7, 31), date '2025-03-01'), "
+                    "iif(mod(:k, 3) = 1, 'D', 'C'), iif(mod(:k, 4) = 0, 'O', 'R'), 'C', "
+                    "decode(mod(:k, 5), 0, 'N', 1, '', 2, null, 'C'), mod(:k * 37, 1000) / 100.0, "
+                    "mod(:k, 7) / 10.0, 'H' || :k, '1'); i = i + 1; end end");
+        TFpesqcontacliente f;
+        f.resize(900, 500);
+        ativar(&f);
+        pesquisar(f);
+        QVERIFY(env.messages.isEmpty());
+        QVERIFY(f.sqlconta->hasPendingRows());
+        QVERIFY(f.sqlconta->rowCount() < 3000);
+
+        // What plain SQL says of the period: the walk over every row in the date order.
+        const QString contaNoSaldo = "(a.tipo4 = 'C' or a.tipo4 = '' or a.tipo4 is null)";
+        QSqlQuery q = ExecutarSql(
+            DM->Con,
+            "select a.idconta, sum(iif(" + contaNoSaldo + ", iif(a.tipo1 = 'C', a.valor, "
+            "-a.valor), 0)) over (order by a.data, cast(a.idconta as integer)), "
+            "sum(iif(" + contaNoSaldo + ", iif(a.tipo1 = 'C', a.fino, -a.fino), 0)) over "
+            "(order by a.data, cast(a.idconta as integer)) from conta a where a.codigo = '7' "
+            "and a.data between '2025-03-01' and '2025-03-31' and a.idconta <> '0' "
+            "order by a.data, cast(a.idconta as integer)");
+        QStringList ids, real, fino;
+        while (q.next()) {
+            ids << q.value(0).toString();
+            real << FormataValor(60 + q.value(1).toDouble());
+            fino << FormataValor(6 + q.value(2).toDouble());
+        }
+        QCOMPARE(ids.size(), 3004);
+        const double creditos = ValorSql(DM->Con,
+                                         "select sum(valor) from conta a where codigo = '7' and "
+                                         "data between '2025-03-01' and '2025-03-31' and "
+                                         "tipo1 = 'C' and " + contaNoSaldo)
+                                    .toDouble();
+        QCOMPARE(FormataValor(f.creditoreal->value()), FormataValor(creditos));
+        QCOMPARE(FormataValor(f.saldoreal->value()), real.last());
+        QCOMPARE(f.lbRegs->text(), "Regs: 3004");
+
+        QTest::keyClick(f.DBGrid1, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(!f.sqlconta->hasPendingRows());
+        QStringList linhas;
+        for (int i = 0; i < f.sqlconta->rowCount(); ++i)
+            linhas << f.sqlconta->value(i, "IDCONTA").toString();
+        QCOMPARE(linhas, ids);
+        QCOMPARE(coluna(f, "SUBTOTALR"), real);
+        QCOMPARE(coluna(f, "SUBTOTALO"), fino);
     }
 
     void checksInOrder_data()
@@ -314,7 +382,7 @@ private slots:
         f.DBGrid1TitleClick(hist);
         QCOMPARE(f.sqlconta->value(0, "HISTORICO").toString(), "TARIFA");
         QCOMPARE(f.DBGrid1->titleFontColor(hist), CorTituloDesc);
-        QVERIFY(f.sqlconta->lastSql().contains("order by a.data asc"));
+        QVERIFY(f.sqlconta->lastSql().contains(OrdemDasDatas));
     }
 
     // A sort field from the settings that is no column (or holds SQL) gives the date order.
@@ -330,7 +398,7 @@ private slots:
             TFpesqcontacliente f;
             ativar(&f);
             pesquisar(f);
-            QVERIFY(f.sqlconta->lastSql().contains("order by a.data asc"));
+            QVERIFY(f.sqlconta->lastSql().contains(OrdemDasDatas));
             QCOMPARE(db.count("CONTA"), 8);
             f.DBGrid1TitleClick(f.DBGrid1->positionOfField("HISTORICO"));
             f.dtinicio->setDate(QDate(2025, 2, 1));
