@@ -592,6 +592,8 @@ Schema buildSchema()
                  index("IDX_CONTA_DATADIGITACAO", "CONTA", {"DATADIGITACAO"}),
                  index("IDX_CONTA_CODOPS", "CONTA", {"CODOPS"}),
                  index("IDX_PESSOAS_NOME", "PESSOAS", {"NOME"}),
+                 // The registries name each row's user by its code alone.
+                 index("IDX_USUARIO_CODUSUARIO", "USUARIO", {"CODUSUARIO"}),
                  // The sums at one stretch start for every account, or for one account.
                  index("IDX_TOTAIS_SALDO_ATE", "TOTAIS_SALDO", {"ATE"}),
                  index("IDX_TOTAIS_SALDO_CODIGO", "TOTAIS_SALDO", {"CODIGO", "ATE"}),
