@@ -30,6 +30,16 @@
 //   fold of as many, and how long a check waits to get in while such a fold runs in steps and
 //   four workstations post;
 // - firstStart: the start's upgrade of the ledger without stored totals (fill and check).
+// - pages: with the stored totals, what a manager waits for on the screens themselves:
+//   opening every statement page and registry (made, shown, drawn: the money cash book
+//   searches today as it shows), beside the old way of learning a statement's columns
+//   ("where 1=2"); the money and gold cash books' first screen with their totals for a day,
+//   a month and a year (and each part alone: previous balance, period totals, first rows);
+//   a title click on a month; the client statistics of every client over a month and of the
+//   busiest client over a year; and a year's money cash book read to its last row (time,
+//   the dataset's bytes, the process's resident memory). BENCH_LEDGER_PAGES=a,b runs only
+//   those parts (openings, screens, clicks, statistics, year). The same source builds on an
+//   older tree, so its binary gives the baseline side by side.
 //
 // Usage: bench_ledger [postings] [accounts] [years] [page cache] [busiest] [audit rows] [old]
 //        [only the stored totals: 1]
@@ -70,6 +80,13 @@
 #include "statements/upesquisaentradaourosaldos.h"
 #include "statements/urelcontalancdataregras.h"
 #include "statements/uresumoconsulta.h"
+#include "payment_orders/upesqop.h"
+#include "payment_orders/upesqopsliquidacao.h"
+#include "platform/widgets/datagrid.h"
+#include "registries/udespesa.h"
+#include "registries/uempresa.h"
+#include "registries/uoperador.h"
+#include "registries/upessoa.h"
 #include "support/plan.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
@@ -81,6 +98,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 #include <atomic>
 #include <mutex>
@@ -89,6 +107,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <limits>
 #include <memory>
 #include <tuple>
@@ -1626,6 +1645,265 @@ void cashBooks(const QString &path, const QDate &day, const QDate &yearStart)
     }
 }
 
+namespace
+{
+
+// Kilobytes of the process's resident memory, after giving freed memory back.
+qint64 residentKb()
+{
+    malloc_trim(0);
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+template <typename Form> std::function<std::unique_ptr<QWidget>()> maker()
+{
+    return [] { return std::unique_ptr<QWidget>(openScreen<Form>().release()); };
+}
+
+// Opening each page as the main window opens it: made, shown and drawn (five times, min and
+// median); beside, for the statements, their columns learned the old way: the base select
+// with "where 1=2".
+void pageOpenings(const QString &path)
+{
+    struct Page {
+        const char *name;
+        std::function<std::unique_ptr<QWidget>()> open;
+        QString select; // the statement's base select; empty for the others
+    };
+    const QList<Page> pages = {
+        {"money cash book (today)", maker<TFpesqConta>(), MontaSqlCaixa()},
+        {"gold cash book", maker<TFpesqcaixaouro>(), MontaSqlCaixaOuro()},
+        {"client statement", maker<TFpesqcontacliente>(), MontaSqlContaCliente()},
+        {"employee statement", maker<TFpesqcontafuncionarios>(), MontaSqlContaFuncionario()},
+        {"expense statement", maker<TFpesqcontaDespesas>(), MontaSqlContaDespesa()},
+        {"supplier gold entries", maker<TFpesquisaentradaouro>(), MontaSqlEntradaOuro()},
+        {"client statistics", maker<TFESTATISCACLIENTE>(), QString()},
+        {"clients registry", maker<TFCliente>(), QString()},
+        {"employees registry", maker<TFFuncionario>(), QString()},
+        {"suppliers registry", maker<TFFornecedor>(), QString()},
+        {"expense accounts registry", maker<TFDespesa>(), QString()},
+        {"companies registry", maker<TFempresa>(), QString()},
+        {"users registry", maker<TFOperador>(), QString()},
+        {"payment orders", maker<TFrmPesqOP>(), QString()},
+        {"liquidations", maker<Tfrmpesqopsliquidacao>(), QString()},
+    };
+    std::printf("%-28s %19s %19s\n", "opening a page", "opening ms min/med",
+                "where 1=2 ms min/med");
+    for (const Page &p : pages) {
+        Times open;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            std::unique_ptr<QWidget> page = p.open();
+            open.runs.push_back(t.nsecsElapsed() / 1e6);
+            page.reset();
+            QCoreApplication::processEvents();
+        }
+        std::printf("%-28s %9.2f/%9.2f", p.name, open.min(), open.median());
+        if (!p.select.isEmpty()) {
+            Times old;
+            for (int i = 0; i < 3; ++i) {
+                QElapsedTimer t;
+                t.start();
+                bareRead(p.select + QStringLiteral(" where 1=2 "), {}, 1);
+                old.runs.push_back(t.nsecsElapsed() / 1e6);
+            }
+            std::printf(" %9.2f/%9.2f", old.min(), old.median());
+        }
+        std::printf("\n");
+        printMessages();
+    }
+    Q_UNUSED(path);
+}
+
+// A cash book's search until its first screen is drawn, with its totals, and each part alone:
+// the previous balance, the period's totals and the first rows; then the plans of its rows.
+void firstScreens(const QString &path, const QDate &day, const QDate &yearStart)
+{
+    const ParametrosCaixa p = LerParametrosCaixa();
+    struct Caso {
+        const char *name;
+        bool gold;
+        QDate start, end;
+    };
+    const QList<Caso> cases = {
+        {"money cash, a day", false, day, day},
+        {"money cash, a month", false, day, day.addMonths(1).addDays(-1)},
+        {"money cash, a year", false, yearStart, yearStart.addYears(1).addDays(-1)},
+        {"gold cash, a day", true, day, day},
+        {"gold cash, a month", true, day, day.addMonths(1).addDays(-1)},
+        {"gold cash, a year", true, yearStart, yearStart.addYears(1).addDays(-1)},
+    };
+    std::printf("%-22s %8s %19s %19s %19s %19s\n", "first screen", "lines", "screen ms min/med",
+                "previous ms min/med", "totals ms min/med", "rows ms min/med");
+    const auto money = openScreen<TFpesqConta>();
+    const auto gold = openScreen<TFpesqcaixaouro>();
+    for (const Caso &c : cases) {
+        TFExtratoPadrao *screen = c.gold ? static_cast<TFExtratoPadrao *>(gold.get())
+                                         : static_cast<TFExtratoPadrao *>(money.get());
+        (c.gold ? gold->datacaixa : money->datacaixa)->setDate(c.start);
+        (c.gold ? gold->datafinal : money->datafinal)->setDate(c.end);
+        const FiltroExtrato f =
+            c.gold ? FiltroCaixaOuro(p, c.start, c.end) : FiltroCaixaDinheiro(p, c.start, c.end);
+        const RegraTipo4 regra = RegraTipo4::SomenteC;
+        const ConvencaoSinal sinal = c.gold ? ConvencaoSinal::ComSinal : ConvencaoSinal::SemSinal;
+        MemoryDataset rows;
+        SaldoCorrente walk(regra, sinal);
+        const std::vector<Times> t = timedInRotation({
+            [&] {
+                return searchAndDraw([&] {
+                    screen->buscaconta(true);
+                    return screen->totais().linhas;
+                });
+            },
+            [&] {
+                SaldoAnteriorExtrato(f);
+                return 1;
+            },
+            [&] { return TotaisExtratoPeriodo(f, 0, 0, regra, sinal).linhas; },
+            [&] {
+                walk.iniciar(0, 0);
+                AbrirLinhasExtrato(&rows, walk, c.gold ? MontaSqlCaixaOuro() : MontaSqlCaixa(), f,
+                                   OrdemData, {});
+                return rows.rowCount();
+            },
+        });
+        std::printf("%-22s %8d %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f\n", c.name,
+                    t[0].rows, t[0].min(), t[0].median(), t[1].min(), t[1].median(), t[2].min(),
+                    t[2].median(), t[3].min(), t[3].median());
+        printMessages();
+        std::printf("    rows: %s\n", qPrintable(plan(path, rows.lastSql())));
+        CaminhoSoma caminho = CaminhoSoma::Simples;
+        SomaLancamentos(CondicaoExtrato(f, Periodo::DoPeriodo), &caminho);
+        std::printf("    period's sums: %s\n",
+                    caminho == CaminhoSoma::Totais ? "stored totals" : "plain");
+    }
+}
+
+// A title click on the money cash book of a month ("Destino", then "Histórico"): the rows in
+// the new order on the screen.
+void titleClicks(const QDate &day)
+{
+    const auto money = openScreen<TFpesqConta>();
+    money->datacaixa->setDate(day);
+    money->datafinal->setDate(day.addMonths(1).addDays(-1));
+    std::printf("%-34s %19s\n", "title click, money cash of a month", "click ms min/med");
+    for (const char *field : {"NOME", "LOOKHISTORICO", "CREDITOR"}) {
+        const int column = money->DBGrid1->positionOfField(QString::fromLatin1(field));
+        Times click;
+        for (int i = 0; i < 3; ++i) {
+            money->buscaconta(true);
+            QCoreApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            money->DBGrid1TitleClick(column);
+            QCoreApplication::processEvents();
+            click.runs.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%-34s %9.2f/%9.2f\n", field, click.min(), click.median());
+        printMessages();
+    }
+}
+
+// The client statistics screen: every client over the last month and over a month 18 months
+// back, the busiest and a typical client over the last year.
+void statisticsScreens(const QString &path, const QList<std::pair<const char *, QString>> &clients,
+                       const QDate &yearStart, const QDate &today, const QDate &past)
+{
+    const auto form = openScreen<TFESTATISCACLIENTE>();
+    struct Caso {
+        QString name;
+        QString code;
+        QDate start, end;
+    };
+    QList<Caso> cases = {
+        {QStringLiteral("all clients, the last month"), QString(),
+         today.addMonths(-1).addDays(1), today},
+        {QStringLiteral("all clients, a month 18 back"), QString(), past,
+         past.addMonths(1).addDays(-1)},
+    };
+    for (const auto &[name, code] : clients)
+        cases.append({QString::fromLatin1(name) + QStringLiteral(", a year"), code, yearStart,
+                      today});
+    std::printf("%-34s %8s %19s\n", "client statistics screen", "days", "screen ms min/med");
+    for (const Caso &c : cases) {
+        form->ecod->setText(c.code);
+        form->dtinicio->setDate(c.start);
+        form->dtfinal->setDate(c.end);
+        Times t;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            searchAndDraw([&] { return int(form->buscaconta()); });
+            t.runs.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        std::printf("%-34s %8d %9.2f/%9.2f\n", qPrintable(c.name), int(form->totais->rowCount()),
+                    t.min(), t.median());
+        printMessages();
+        std::printf("    rows: %s\n", qPrintable(plan(path, form->tmp_cc_cliente->lastSql())));
+    }
+}
+
+// A year's money cash book read to its last row, as Ctrl+End reads it: the time, the
+// dataset's own bytes and the process's resident memory it added.
+void yearToTheEnd(const QDate &yearStart)
+{
+    const auto money = openScreen<TFpesqConta>();
+    money->datacaixa->setDate(yearStart);
+    money->datafinal->setDate(yearStart.addYears(1).addDays(-1));
+    money->buscaconta(true);
+    QCoreApplication::processEvents();
+    const qint64 before = residentKb();
+    QElapsedTimer t;
+    t.start();
+    money->DBGrid1->setFocus();
+    QTest::keyClick(money->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    const double ms = t.nsecsElapsed() / 1e6;
+    const qint64 after = residentKb();
+    const int rows = money->sqlconta->rowCount();
+    std::printf("money cash book of a year to its last row: %d rows in %.0f ms, dataset %.1f MB "
+                "(%.0f bytes a row), resident memory +%.1f MB (%.0f bytes a row)\n",
+                rows, ms, money->sqlconta->memoryBytes() / 1048576.0,
+                rows ? double(money->sqlconta->memoryBytes()) / rows : 0.0,
+                (after - before) / 1024.0, rows ? (after - before) * 1024.0 / rows : 0.0);
+}
+
+} // namespace
+
+void pages(const QString &path, const QDate &day, const QDate &yearStart, const QDate &today,
+           const QList<std::pair<const char *, QString>> &clients)
+{
+    BenchClock clock(today);
+    openOrFillTotals(path);
+    // BENCH_LEDGER_PAGES=a,b: only these parts (openings, screens, clicks, statistics, year).
+    const QStringList parts =
+        qEnvironmentVariable("BENCH_LEDGER_PAGES").split(',', Qt::SkipEmptyParts);
+    const auto part = [&](const char *name) {
+        const bool run = parts.isEmpty() || parts.contains(QLatin1String(name));
+        if (run)
+            std::printf("\n");
+        return run;
+    };
+    if (part("openings"))
+        pageOpenings(path);
+    if (part("screens"))
+        firstScreens(path, day, yearStart);
+    if (part("clicks"))
+        titleClicks(day);
+    if (part("statistics"))
+        statisticsScreens(path, clients, yearStart, today, day);
+    if (part("year"))
+        yearToTheEnd(yearStart);
+}
+
 // Replaces `to` with a copy of `from`, the database closed meanwhile.
 void copyDatabase(const QString &from, const QString &to)
 {
@@ -1920,7 +2198,7 @@ int main(int argc, char **argv)
         }
         // BENCH_LEDGER_ONLY: a comma-separated list of the sections to run (postings, audit,
         // orders, statements, summaries, statistics, cashBooks, storedTotals, accounts,
-        // suppliers, firstStart, checks, folds); unset: all of them.
+        // suppliers, firstStart, pages, checks, folds); unset: all of them.
         const QStringList only =
             qEnvironmentVariable("BENCH_LEDGER_ONLY").split(',', Qt::SkipEmptyParts);
         const auto runs = [&](const char *name) {
@@ -1982,11 +2260,15 @@ int main(int argc, char **argv)
                                 {"busiest supplier", staffCodes.at(5), typicalAccount}},
                                periodStart, periodEnd);
         }
+        if (runs("pages")) {
+            std::printf("\n");
+            pages(db.path(), day, periodStart, today, clients);
+        }
         if (runs("firstStart")) {
             std::printf("\n");
             firstStart(today);
         }
-        // Last: they leave many postings more.
+        // Last: they leave many postings more (the folds 600,000).
         if (runs("checks")) {
             std::printf("\n");
             checkTimings(db.path(), today, accounts);
