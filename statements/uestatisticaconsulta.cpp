@@ -3,8 +3,10 @@
 #include "data/consultasql.h"
 #include "data/databaseerror.h"
 #include "data/udm.h"
+#include "data/udmbuscaregistro.h"
 #include "data/ugridcolunas.h"
 #include "platform/dataset/memorydataset.h"
+#include "statements/uextratoconsulta.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,11 +18,21 @@ namespace
 // Running sub-totals from the previous balance, in the order the rows arrive; only credits
 // and debits move them.
 void abrirLancamentos(MemoryDataset *ds, const CondicaoSql &sql, const LeituraOrdem &leitura,
-                      const SomaValores &anterior)
+                      const SomaValores &anterior, const FiltroEstatistica &f)
 {
     ds->close();
     ds->setArrivalFunction({});
     ds->clearFields();
+    // The select's columns, then the names it leaves to memory, read once for the search.
+    EstruturaDaConsulta(sql.texto, ds);
+    auto nomes = std::make_shared<NomesLancamentos>();
+    nomes->ler(f.codEmpresa, f.codigo);
+    AdicionarNomeDaLinha(ds, {QStringLiteral("NOME"), 100, NomesLancamentos::Pessoa,
+                              QStringLiteral("CODIGO")},
+                         nomes);
+    AdicionarNomeDaLinha(ds, {QStringLiteral("USUARIO"), 20, NomesLancamentos::Usuario,
+                              QStringLiteral("CODUSUARIO")},
+                         nomes);
     ds->setRunOrder(leitura.corrida, leitura.desempate);
     struct Caminhada {
         double real = 0, fino = 0;
@@ -73,7 +85,8 @@ PesquisaEstatistica PesquisarEstatistica(MemoryDataset *lancamentos, const Filtr
     avisar("Filtrando dados");
     p.anterior = SaldoAssinado(SomaLancamentos(CondicaoSaldoAnteriorEstatistica(f)));
     const LeituraOrdem leitura = ordem.leitura(f);
-    abrirLancamentos(lancamentos, SqlLancamentosEstatistica(f, leitura.sql), leitura, p.anterior);
+    abrirLancamentos(lancamentos, SqlLancamentosEstatistica(f, leitura.sql), leitura, p.anterior,
+                     f);
     avisar("Lendo lancamentos");
     const QMap<QDate, MovimentoDia> dias = movimentoDias(f);
     avisar("Calculando média");

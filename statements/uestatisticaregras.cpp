@@ -85,7 +85,7 @@ CondicaoSql SqlLancamentosEstatistica(const FiltroEstatistica &f, const QString 
 {
     CondicaoSql c = condicaoBase(f);
     periodo(c, f);
-    // Names through joins on code and company: a sub-select per row costs a look-up each.
+    // CONTA alone: joining the names looks each up again for every posting.
     c.texto =
         QStringList{
             QStringLiteral("select a.codempresa, a.idconta, a.data, coalesce(a.historico, "
@@ -95,14 +95,10 @@ CondicaoSql SqlLancamentosEstatistica(const FiltroEstatistica &f, const QString 
             sinal(QStringLiteral("FINO")) + QStringLiteral(" AS FINO,"),
             sinal(QStringLiteral("BRUTO")) + QStringLiteral(" AS BRUTO,"),
             QStringLiteral("COALESCE(A.MIL,0) AS MIL, COALESCE(A.TEOR,0) AS TEOR,"),
-            QStringLiteral("F.NOME AS NOME, G.USUARIO AS USUARIO,"),
+            QStringLiteral("A.CODUSUARIO,"),
             QStringLiteral("CAST(0 AS DOUBLE PRECISION) AS SUBTOTAL, "
                            "CAST(0 AS DOUBLE PRECISION) AS SUBTOTALF"),
             QStringLiteral("from conta a"),
-            QStringLiteral("left join pessoas f on f.codpessoa = a.codigo and f.codempresa = "
-                           "a.codempresa"),
-            QStringLiteral("left join usuario g on g.codusuario = a.codusuario and g.codempresa = "
-                           "a.codempresa"),
             QStringLiteral("where ") + c.texto,
             QStringLiteral("order by ") + ordem,
         }

@@ -63,7 +63,8 @@ ResultadoEstatistica CalculaEstatistica(const QDate &inicio, const QDate &fim, d
 
 // The postings of the period, signed (debits negative), with a running sub-total column
 // in money (SUBTOTAL) and fine gold (SUBTOTALF) for the rows to carry. `ordem` is an
-// ORDER BY list of the query's own columns.
+// ORDER BY list of the query's own columns. The names of the client (NOME) and of the user
+// (USUARIO) are not in it: PesquisarEstatistica adds them from CODIGO and CODUSUARIO.
 CondicaoSql SqlLancamentosEstatistica(const FiltroEstatistica &f, const QString &ordem);
 // The money and fine movement of each day of the period (DATA, REAL, FINO).
 CondicaoSql SqlMovimentoDias(const FiltroEstatistica &f);

@@ -69,6 +69,59 @@ TotaisExtrato TotaisExtratoPeriodo(const FiltroExtrato &filtro, double anteriorR
                            anteriorO, regra, sinal);
 }
 
+void NomesLancamentos::ler(const QString &codEmpresa, const QString &codigo)
+{
+    m_pessoas.clear();
+    m_usuarios.clear();
+    QString sql = QStringLiteral("select codpessoa, nome, razao from pessoas where codempresa = ?");
+    QVariantList parametros{codEmpresa};
+    if (!codigo.isEmpty()) {
+        sql += QStringLiteral(" and codpessoa = ?");
+        parametros << codigo;
+    }
+    QSqlQuery p = ExecutarSql(DM->Con, sql, parametros);
+    while (p.next())
+        m_pessoas.insert(ChaveDaColacao(p.value(0).toString()), {p.value(1), p.value(2)});
+    QSqlQuery u = ExecutarSql(DM->Con,
+                              QStringLiteral("select codusuario, usuario from usuario where "
+                                             "codempresa = ?"),
+                              {codEmpresa});
+    while (u.next())
+        m_usuarios.insert(ChaveDaColacao(u.value(0).toString()), u.value(1));
+}
+
+QVariant NomesLancamentos::nome(Nome qual, const QVariant &codigo) const
+{
+    const bool valido = !codigo.isNull() && codigo.isValid();
+    const QString chave = valido ? ChaveDaColacao(codigo.toString()) : QString();
+    switch (qual) {
+    case Pessoa:
+    case PessoaOuRazao: {
+        const auto it = valido ? m_pessoas.constFind(chave) : m_pessoas.constEnd();
+        if (it == m_pessoas.constEnd())
+            return {};
+        return qual == PessoaOuRazao && it->nome.isNull() ? it->razao : it->nome;
+    }
+    case Usuario:
+    case UsuarioOuAdmin: {
+        const QVariant nome = valido ? m_usuarios.value(chave) : QVariant();
+        return qual == UsuarioOuAdmin && nome.isNull() ? QVariant(QStringLiteral("ADMIN")) : nome;
+    }
+    }
+    return {};
+}
+
+void AdicionarNomeDaLinha(MemoryDataset *dados, const NomeDaLinha &nome,
+                          std::shared_ptr<const NomesLancamentos> nomes)
+{
+    dados->addField(nome.campo, FieldType::String, nome.tamanho, FieldKind::Calculated);
+    dados->setCalcFunction(nome.campo, [qual = nome.nome, codigo = nome.campoCodigo,
+                                        nomes](const MemoryDataset::FieldReader &registro) {
+        return nomes->nome(qual, registro(codigo));
+    });
+    dados->addIndex(QStringLiteral("IDX_") + nome.campo, nome.campo, true);
+}
+
 std::optional<QString> LocalizarPessoa(const QString &tipo, const QString &codigo)
 {
     // A code with letters or longer than the column is no person.

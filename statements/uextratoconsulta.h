@@ -2,7 +2,10 @@
 
 #include "statements/uextratoregras.h"
 
+#include <QHash>
 #include <QStringList>
+#include <QVariant>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -25,6 +28,44 @@ void AbrirLinhasExtrato(MemoryDataset *dados, SaldoCorrente &caminhada, const QS
 // The period's totals from one grouped read under the walk's rules.
 TotaisExtrato TotaisExtratoPeriodo(const FiltroExtrato &filtro, double anteriorR,
                                    double anteriorO, RegraTipo4 regra, ConvencaoSinal sinal);
+
+// The names the rows of a period show of their account (PESSOAS) and of the user who posted
+// them (USUARIO), read once per search and looked up in memory: a select that joins them
+// looks each up again for every posting, most of what reading a period costs. Codes match
+// as the database's collation matches them (ChaveDaColacao), within the company read.
+class NomesLancamentos
+{
+public:
+    enum Nome {
+        Pessoa,         // PESSOAS.NOME
+        PessoaOuRazao,  // COALESCE(NOME, RAZAO)
+        Usuario,        // USUARIO.USUARIO
+        UsuarioOuAdmin, // COALESCE(USUARIO, 'ADMIN')
+    };
+    // The company's people, or only those of `codigo` when it names one; its users.
+    void ler(const QString &codEmpresa, const QString &codigo = QString());
+    // Null when the code names nobody (and the name has no default).
+    QVariant nome(Nome qual, const QVariant &codigo) const;
+
+private:
+    struct NomePessoa {
+        QVariant nome, razao;
+    };
+    QHash<QString, NomePessoa> m_pessoas;
+    QHash<QString, QVariant> m_usuarios;
+};
+
+// A field of the rows showing a name of the code in `campoCodigo`.
+struct NomeDaLinha {
+    QString campo;
+    int tamanho = 0; // characters
+    NomesLancamentos::Nome nome = NomesLancamentos::Pessoa;
+    QString campoCodigo;
+};
+// Adds it to `dados` as a calculated text field read from `nomes`, with its descending sort
+// index "IDX_" + campo as the data fields have theirs.
+void AdicionarNomeDaLinha(MemoryDataset *dados, const NomeDaLinha &nome,
+                          std::shared_ptr<const NomesLancamentos> nomes);
 
 // The name of the active person of kind `tipo` (PESSOAS.TIPO) with `codigo` in the company
 // CodEmpresa; nothing when the code is none (letters, too long, unknown or inactive).

@@ -208,6 +208,9 @@ private slots:
         QCOMPARE(f.esaldoantfino->value(), 6.0);
         QCOMPARE(coluna(f.tmp_cc_cliente, "HISTORICO"),
                  QStringList({"SAQUE GRANDE", "DEPOSITO", "TARIFA"}));
+        // The names the rows show, looked up by their codes within the company.
+        QCOMPARE(coluna(f.tmp_cc_cliente, "NOME"), QStringList(3, "MARIA DA SILVA"));
+        QCOMPARE(coluna(f.tmp_cc_cliente, "USUARIO"), QStringList(3, "CAIXA1"));
         QCOMPARE(coluna(f.tmp_cc_cliente, "VALOR"), QStringList({"-300,00", "50,00", "-10,00"}));
         QCOMPARE(coluna(f.tmp_cc_cliente, "SUBTOTAL"),
                  QStringList({"-240,00", "-190,00", "-200,00"}));
