@@ -1832,20 +1832,49 @@ void statisticsScreens(const QString &path, const QList<std::pair<const char *, 
     for (const auto &[name, code] : clients)
         cases.append({QString::fromLatin1(name) + QStringLiteral(", a year"), code, yearStart,
                       today});
-    std::printf("%-34s %8s %19s\n", "client statistics screen", "days", "screen ms min/med");
+    std::printf("%-30s %5s %19s %19s %19s %19s %19s\n", "client statistics screen", "days",
+                "screen ms min/med", "previous ms min/med", "rows ms min/med", "days ms min/med",
+                "old rows ms min/med");
     for (const Caso &c : cases) {
         form->ecod->setText(c.code);
         form->dtinicio->setDate(c.start);
         form->dtfinal->setDate(c.end);
-        Times t;
-        for (int i = 0; i < 5; ++i) {
-            QElapsedTimer clock;
-            clock.start();
-            searchAndDraw([&] { return int(form->buscaconta()); });
-            t.runs.push_back(clock.nsecsElapsed() / 1e6);
-        }
-        std::printf("%-34s %8d %9.2f/%9.2f\n", qPrintable(c.name), int(form->totais->rowCount()),
-                    t.min(), t.median());
+        const FiltroEstatistica f{c.code, c.start, c.end, CodEmpresa};
+        const CondicaoLancamentos previous = CondicaoSaldoAnteriorEstatistica(f);
+        const LeituraOrdem reading = OrdemEstatistica().leitura(f);
+        const CondicaoSql rows = SqlLancamentosEstatistica(f, reading.sql);
+        const CondicaoSql days = SqlMovimentoDias(f);
+        // The rows as the screen read them before: names joined, the period sorted by the
+        // server before the first row.
+        const CondicaoSql old = {
+            QStringLiteral("select a.*, f.nome, g.usuario from conta a left join pessoas f on "
+                           "f.codpessoa = a.codigo and f.codempresa = a.codempresa left join "
+                           "usuario g on g.codusuario = a.codusuario and g.codempresa = "
+                           "a.codempresa where ") +
+                rows.texto.section(QStringLiteral("where "), 1).section(QStringLiteral("\norder by"), 0, 0) +
+                QStringLiteral(" order by a.data, char_length(a.idconta), a.idconta"),
+            rows.parametros};
+        MemoryDataset ds;
+        const std::vector<Times> t = timedInRotation({
+            [&] { return searchAndDraw([&] { return int(form->buscaconta()); }); },
+            [&] {
+                SaldoAssinado(SomaLancamentos(previous));
+                return 1;
+            },
+            [&] {
+                ds.close();
+                ds.clearFields();
+                ds.setRunOrder(reading.corrida, reading.desempate);
+                ds.open(DM->Con, rows.texto, rows.parametros);
+                return ds.rowCount();
+            },
+            [&] { return bareRead(days.texto, days.parametros, 1 << 30); },
+            [&] { return bareRead(old.texto, old.parametros, 256); },
+        });
+        std::printf("%-30s %5d %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f\n",
+                    qPrintable(c.name), int(form->totais->rowCount()), t[0].min(), t[0].median(),
+                    t[1].min(), t[1].median(), t[2].min(), t[2].median(), t[3].min(),
+                    t[3].median(), t[4].min(), t[4].median());
         printMessages();
         std::printf("    rows: %s\n", qPrintable(plan(path, form->tmp_cc_cliente->lastSql())));
     }
