@@ -200,7 +200,11 @@ QString ClausulaOrdem(const QString &campo, const QString &direcao, const QStrin
 
 LeituraOrdem LeituraDaOrdem(const QString &ordem, const FiltroExtrato &filtro)
 {
-    if (ordem != OrdemData)
+    // A title's date order leaves a day's postings in no order; they take the date order's
+    // own, by their ids, so the running balances read the same whichever way it was asked.
+    const bool datas = ordem == OrdemData ||
+                       ordem.compare(QStringLiteral("order by a.DATA ASC"), Qt::CaseInsensitive) == 0;
+    if (!datas)
         return {ordem, {}, {}};
     // With one account the order also starts with it: the account's index gives its dates.
     return {EstaVazio(filtro.conta) ? QStringLiteral("order by a.data asc")

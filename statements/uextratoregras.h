@@ -110,7 +110,8 @@ inline const QString OrdemData = QStringLiteral("order by a.data asc,cast(a.idco
 // date order, the runs the grid orders as they come (MemoryDataset::setRunOrder). The date
 // order is read along the date index (the account's when the filter names one), so the first
 // rows come without the server sorting the period, and each day's postings are ordered by
-// their ids in memory. Any other order is sent as it is.
+// their ids in memory. A title's ascending date order reads the same way. Any other order is
+// sent as it is.
 struct LeituraOrdem {
     QString sql;
     QString corrida;      // empty: the rows come in `sql`'s order

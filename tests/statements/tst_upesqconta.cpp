@@ -283,9 +283,10 @@ private slots:
         periodo(f);
         QVERIFY(env.messages.isEmpty());
         QVERIFY(f.sqlconta->hasPendingRows());
+        // TIPO4 exactly 'C': the lower-case one of the 5th counts nowhere.
         const QString condicao = "a.data between '2025-03-01' and '2025-03-31' and "
-                                 "a.idconta <> '0' and a.tipo4 = 'C' and a.tipo2 = 'R' and "
-                                 "a.codigo <> '5'";
+                                 "a.idconta <> '0' and a.tipo4 collate WIN1252 = 'C' and "
+                                 "a.tipo2 = 'R' and a.codigo <> '5'";
         for (const auto &[tipo1, campo] : {std::pair{"C", f.creditoreal}, {"D", f.debitoreal}})
             QCOMPARE(FormataValor(campo->value()),
                      FormataValor(ValorSql(DM->Con,
