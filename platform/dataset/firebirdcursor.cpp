@@ -1,9 +1,11 @@
 #include "platform/dataset/firebirdcursor.h"
 
 #include "platform/dataset/recordstore.h"
+#include "platform/sql/firebirddriver.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QStringDecoder>
@@ -81,6 +83,10 @@ struct FirebirdCursor::Private {
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     isc_stmt_handle stmt = 0;
+    // On a connection of the program's own driver: its read transaction and one of the
+    // statements it keeps, given back rather than ended.
+    QPointer<const QSqlDriver> shared;
+    bool executed = false;
     ISC_STATUS status[statusSize] = {};
     std::vector<char> outBuffer;
     XSQLDA *out = nullptr;
@@ -101,6 +107,14 @@ struct FirebirdCursor::Private {
 
     void close()
     {
+        if (shared) {
+            if (stmt)
+                FirebirdDriver::returnStatement(shared, stmt, executed); // open until closed
+            stmt = 0;
+            tr = 0;
+            shared = nullptr;
+            return;
+        }
         if (stmt)
             isc_dsql_free_statement(status, &stmt, DSQL_drop);
         stmt = 0;
@@ -392,7 +406,8 @@ std::unique_ptr<FirebirdCursor>
 FirebirdCursor::prepare(const QSqlDatabase &db, const QString &sql,
                         const QList<QPair<QString, QVariant>> &bindings)
 {
-    if (db.driverName() != QLatin1String("QIBASE") || !db.isOpen() || !isSelect(sql))
+    if ((db.driverName() != QLatin1String("QIBASE") && db.driverName() != FirebirdDriver::Name) ||
+        !db.isOpen() || !isSelect(sql))
         return nullptr;
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
@@ -416,15 +431,27 @@ FirebirdCursor::prepare(const QSqlDatabase &db, const QString &sql,
     }
     const QByteArray statement = d->utf8 ? text.toUtf8() : QByteArray(d->encoder.encode(text));
 
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                               isc_tpb_rec_version, isc_tpb_nowait};
-    if (isc_start_transaction(d->status, &d->tr, 1, &d->db, short(sizeof tpb), tpb) ||
-        isc_dsql_allocate_statement(d->status, &d->db, &d->stmt))
-        return nullptr;
     d->out = Private::allocate(d->outBuffer, 32);
-    if (isc_dsql_prepare(d->status, &d->tr, &d->stmt, 0, statement.constData(), SQL_DIALECT_V6,
-                         d->out))
-        return nullptr;
+    if (db.driverName() == FirebirdDriver::Name) {
+        // The connection's read transaction and a statement it keeps: no round trip to start
+        // one or to prepare a text read before.
+        d->tr = FirebirdDriver::readTransaction(db.driver());
+        d->stmt = d->tr ? FirebirdDriver::leaseStatement(db.driver(), statement) : 0;
+        if (!d->stmt)
+            return nullptr;
+        d->shared = db.driver();
+        if (isc_dsql_describe(d->status, &d->stmt, SQL_DIALECT_V6, d->out))
+            return nullptr;
+    } else {
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                   isc_tpb_rec_version, isc_tpb_nowait};
+        if (isc_start_transaction(d->status, &d->tr, 1, &d->db, short(sizeof tpb), tpb) ||
+            isc_dsql_allocate_statement(d->status, &d->db, &d->stmt))
+            return nullptr;
+        if (isc_dsql_prepare(d->status, &d->tr, &d->stmt, 0, statement.constData(),
+                             SQL_DIALECT_V6, d->out))
+            return nullptr;
+    }
     const char items[] = {isc_info_sql_stmt_type};
     char info[16] = {};
     if (isc_dsql_sql_info(d->status, &d->stmt, sizeof items, items, sizeof info, info) ||
@@ -504,6 +531,7 @@ bool FirebirdCursor::execute()
         d->close();
         return false;
     }
+    d->executed = true;
     return true;
 }
 

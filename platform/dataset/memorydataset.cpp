@@ -1,4 +1,5 @@
 #include "platform/dataset/memorydataset.h"
+#include "platform/sql/firebirddriver.h"
 
 #include "platform/dataset/firebirdcursor.h"
 #include "platform/dataset/serverorder.h"
@@ -114,7 +115,7 @@ int bytesPerCharacter(const QSqlDriver *driver)
         const QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.driver() != driver)
             continue;
-        if (db.driverName() != QLatin1String("QIBASE"))
+        if (db.driverName() != QLatin1String("QIBASE") && db.driverName() != FirebirdDriver::Name)
             return 1;
         static const QRegularExpression ctype(QStringLiteral("ISC_DPB_LC_CTYPE\\s*=\\s*(\\w+)"),
                                               QRegularExpression::CaseInsensitiveOption);

@@ -1,5 +1,6 @@
 #include "platform/dataset/firebirdcursor.h"
 #include "platform/dataset/memorydataset.h"
+#include "platform/sql/firebirddriver.h"
 #include "platform/widgets/datagrid.h"
 #include "support/tablereads.h"
 #include "support/testdatabase.h"
@@ -23,12 +24,10 @@ qint64 oldestActive()
     return scalar(QStringLiteral("select MON$OLDEST_ACTIVE from MON$DATABASE"));
 }
 
-// Read-only read-committed transactions of this connection: the datasets' cursors.
-qint64 cursorTransactions()
+// Transactions the connection has started so far.
+int startedTransactions()
 {
-    return scalar(QStringLiteral(
-        "select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = current_connection "
-        "and MON$READ_ONLY = 1 and MON$ISOLATION_MODE in (2, 3)"));
+    return FirebirdDriver::counters(DM->Con).transactions;
 }
 
 void commitSomeWork()
@@ -90,11 +89,11 @@ private slots:
 
         MemoryDataset ds;
         ds.setFetchChunk(1);
+        const int started = startedTransactions();
         QVERIFY2(ds.open(DM->Con, sql, {{"de", 1}, {":ATE", 3}}), qPrintable(ds.lastError()));
-        // Read through the client library, in a transaction of its own until the end.
-        QCOMPARE(cursorTransactions(), 1);
+        // Read through the client library, in the connection's read transaction.
         QCOMPARE(ds.recordCount(), 3);
-        QCOMPARE(cursorTransactions(), 0);
+        QCOMPARE(startedTransactions(), started);
 
         QCOMPARE(ds.fieldCount(), record.count());
         for (int f = 0; f < record.count(); ++f) {
@@ -185,7 +184,8 @@ private slots:
                                    "CODPESSOA, NOME) values ('1', :i + 1, 'PESSOA ' || :i); "
                                    "i = i + 1; end end"));
 
-        // What holds garbage collection back shows: a cursor of Qt's driver left half read.
+        // A query of the connection left half read holds nothing back either: it reads in
+        // the connection's read transaction, which Firebird starts already committed.
         {
             QSqlQuery held(DM->Con);
             held.setForwardOnly(true);
@@ -193,7 +193,7 @@ private slots:
             QVERIFY(held.next());
             const qint64 before = oldestActive();
             commitSomeWork();
-            QCOMPARE(oldestActive(), before);
+            QVERIFY(oldestActive() > before);
         }
 
         MemoryDataset ds;
@@ -213,11 +213,10 @@ private slots:
         const qint64 after = oldestActive();
         QVERIFY2(after > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
 
-        // The grid reads on to the end and its transaction ends with it.
+        // The grid reads on to the end.
         QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(grid.model()->rowCount(), 1000);
         QCOMPARE(grid.currentIndex().row(), 999);
-        QCOMPARE(cursorTransactions(), 0);
     }
 
     void reconnectingEndsTheOpenCursors()
@@ -228,6 +227,9 @@ private slots:
                         QStringLiteral("insert into PESSOAS (CODEMPRESA, CODPESSOA, "
                                        "NOME) values ('1', ?, 'P')"),
                         {i});
+        // The writers' connections attach when first used; now, so that they count alike.
+        QVERIFY(FirebirdDriver::attachNow(DM->ConAuditoria));
+        QVERIFY(FirebirdDriver::attachNow(DM->ConSequencia));
         const QString users =
             QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0");
         const qint64 attachments = scalar(users);
