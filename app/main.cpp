@@ -75,6 +75,8 @@ int main(int argc, char *argv[])
     if (Environment::ending())
         return FimDoPrograma(0);
     principal.show();
+    // The audit and code connections attach while the user looks at the main window.
+    DM->AbrirEscritores();
     // The day's index statistics once the main window is there, on a connection of their own:
     // the user works meanwhile, and closing the program cancels them.
     AtualizacaoEstatisticas estatisticas(DM->location());

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <cstdio>
 #include <ibase.h>
@@ -140,21 +141,45 @@ void buildSchema(const DatabaseLocation &location)
 
 } // namespace
 
-int LerPaginasCache(const DatabaseLocation &location)
+namespace
 {
-    isc_db_handle db = attach(location);
+int paginasCache(isc_db_handle &db, ISC_STATUS *status, bool *falhou)
+{
     const char item[] = {char(isc_info_set_page_buffers)};
     char buffer[32] = {};
-    ISC_STATUS_ARRAY status = {};
-    const ISC_STATUS falhou =
-        isc_database_info(status, &db, sizeof item, item, sizeof buffer, buffer);
-    detach(db);
-    if (falhou)
-        throw statusError(status);
-    if (buffer[0] != char(isc_info_set_page_buffers))
+    *falhou = isc_database_info(status, &db, sizeof item, item, sizeof buffer, buffer) != 0;
+    if (*falhou || buffer[0] != char(isc_info_set_page_buffers))
         return 0;
     const short tamanho = short(isc_vax_integer(buffer + 1, 2));
     return int(isc_vax_integer(buffer + 3, tamanho));
+}
+} // namespace
+
+int LerPaginasCache(const DatabaseLocation &location)
+{
+    isc_db_handle db = attach(location);
+    ISC_STATUS_ARRAY status = {};
+    bool falhou = false;
+    const int paginas = paginasCache(db, status, &falhou);
+    detach(db);
+    if (falhou)
+        throw statusError(status);
+    return paginas;
+}
+
+int LerPaginasCache(const QSqlDatabase &con)
+{
+    const QVariant handle = con.driver() ? con.driver()->handle() : QVariant();
+    if (!con.isOpen() || !handle.isValid() ||
+        handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
+        throw DatabaseError(QStringLiteral("Conexão fechada."));
+    isc_db_handle db = *static_cast<const isc_db_handle *>(handle.constData());
+    ISC_STATUS_ARRAY status = {};
+    bool falhou = false;
+    const int paginas = paginasCache(db, status, &falhou);
+    if (falhou)
+        throw statusError(status);
+    return paginas;
 }
 
 void GravarPaginasCache(const DatabaseLocation &location, int paginas)

@@ -14,6 +14,8 @@ inline constexpr int PaginasCacheBanco = 12000;
 // change made while it is open shows once it is opened again); 0 when the header leaves it
 // to the server's default. Throws DatabaseError.
 int LerPaginasCache(const DatabaseLocation &location);
+// The same on the attachment of an open connection, with no attachment of its own.
+int LerPaginasCache(const QSqlDatabase &con);
 // Writes the page cache in the header; it takes effect when the database is next opened by
 // a process that holds it no longer. Needs the database's owner (or SYSDBA) on a server.
 // Throws DatabaseError.

@@ -52,7 +52,7 @@ void GravarAuditoria(const QString &conteudo, const QString &tabela, const QStri
     const QString terminal = NomeTerminal.left(tamanhoTerminal);
 
     const QVariant textoNulo{QMetaType(QMetaType::QString)};
-    SaveTransaction save(DM->TransAuditoria);
+    // One statement, committed as it completes on the audit connection.
     ExecutarSql(DM->ConAuditoria,
                 QStringLiteral("insert into auditoria (codauditoria, codusuario, data, horario,\n"
                                "  terminal, tabela, conteudo, operacao, codempresa, idconta,\n"
@@ -61,7 +61,6 @@ void GravarAuditoria(const QString &conteudo, const QString &tabela, const QStri
                 {codigo, CodUsuario, agora.date(), agora.time(), terminal, tabela, conteudo,
                  operacao, CodEmpresa, EstaVazio(idConta) ? textoNulo : QVariant(idConta),
                  EstaVazio(codOps) ? textoNulo : QVariant(codOps)});
-    save.commit();
 }
 
 void GravarAuditoriaAlteracao(const AlteracaoRegistro &registro, const QString &tabela,

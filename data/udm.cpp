@@ -1,11 +1,13 @@
 #include "data/udm.h"
 
 #include "data/uestatisticasindices.h"
+#include "data/usequencia.h"
 #include "data/ufuncoes.h"
 #include "data/utotaislancamentos.h"
 #include "platform/dataset/firebirdcursor.h"
 #include "platform/env/environment.h"
 #include "platform/ini/inifile.h"
+#include "platform/sql/firebirddriver.h"
 #include "platform/text/cp1252.h"
 
 #include <QSqlError>
@@ -26,9 +28,10 @@ QString DatabaseLocation::connectionString() const
 
 QSqlDatabase DatabaseLocation::connection(const QString &name) const
 {
+    FirebirdDriver::registerDriver();
     QSqlDatabase db = QSqlDatabase::contains(name)
                           ? QSqlDatabase::database(name, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+                          : QSqlDatabase::addDatabase(FirebirdDriver::Name, name);
     db.setHostName(embedded() ? QString() : host);
     db.setPort(embedded() ? -1 : port);
     db.setDatabaseName(database);
@@ -199,6 +202,21 @@ void SaveTransaction::afterCommit(std::function<void()> work)
 std::vector<std::function<void()>> SaveTransaction::takeUncommittedWork()
 {
     return std::exchange(m_uncommitted, {});
+}
+
+LeituraInstantanea::LeituraInstantanea()
+{
+    if (DM->trans.isActive())
+        return;
+    DM->trans.start();
+    m_iniciou = true;
+}
+
+LeituraInstantanea::~LeituraInstantanea()
+{
+    // Nothing was written: ending it either way is the same.
+    if (m_iniciou)
+        DM->trans.rollback();
 }
 
 void ExecutarDepoisCommit(std::vector<std::function<void()>> work)
@@ -373,11 +391,15 @@ bool LinhaGravada(const QString &tabela, const ColunasValores &chave, const Colu
 
 // ---- CompanyRecord
 
+QString CompanyRecord::Sql() const
+{
+    return QStringLiteral("select * from %1 where codempresa = ?").arg(m_table);
+}
+
 void CompanyRecord::open(const QSqlDatabase &connection, const QString &codEmpresa)
 {
-    QSqlQuery q = ExecutarSql(connection,
-                              QStringLiteral("select * from %1 where codempresa = ?").arg(m_table),
-                              {codEmpresa});
+    // The columns come from the statement's own description: no query of the catalogue.
+    QSqlQuery q = ExecutarSql(connection, Sql(), {codEmpresa});
     m_hasRow = q.next();
     m_record = q.record();
     m_connection = connection.connectionName();
@@ -473,13 +495,17 @@ TDM::~TDM()
         DM = nullptr;
 }
 
-void TDM::open(QSqlDatabase &db, Transaction &t)
+void TDM::open(QSqlDatabase &db, Transaction &t, bool agora)
 {
     t.rollback();
     FirebirdCursor::releaseAll(db); // an open grid cursor would keep the attachment alive
     db.close();
     db = m_location.connection(db.connectionName());
-    if (!db.open()) {
+    // A code request waits for the counter row another workstation holds a few seconds only.
+    if (&db == &ConSequencia)
+        db.setConnectOptions(QStringLiteral("%1=%2").arg(FirebirdDriver::LockTimeoutOption)
+                                 .arg(TempoEsperaSequenciaSegundos));
+    if (!(agora ? db.open() : FirebirdDriver::openDeferred(db))) {
         const QSqlError error = db.lastError();
         Desconectar();
         throw DatabaseError::connectionFailed(error);
@@ -489,10 +515,18 @@ void TDM::open(QSqlDatabase &db, Transaction &t)
 void TDM::Conectar(const DatabaseLocation &location)
 {
     m_location = location;
-    open(Con, trans);
-    open(ConAuditoria, TransAuditoria);
-    open(ConSequencia, TransSequencia);
+    // Each attachment costs a handshake with the server: the writers' connections attach
+    // when first used, or in the background once AbrirEscritores is called.
+    open(Con, trans, true);
+    open(ConAuditoria, TransAuditoria, false);
+    open(ConSequencia, TransSequencia, false);
     emit conectado();
+}
+
+void TDM::AbrirEscritores()
+{
+    FirebirdDriver::attachInBackground(ConAuditoria);
+    FirebirdDriver::attachInBackground(ConSequencia);
 }
 
 void TDM::Desconectar()
@@ -512,7 +546,12 @@ void TDM::Desconectar()
 void TDM::Reconectar()
 {
     Desconectar();
-    Conectar(m_location);
+    // After a lost connection every attachment is made again at once, so that a failure
+    // shows here rather than at the next save.
+    open(Con, trans, true);
+    open(ConAuditoria, TransAuditoria, true);
+    open(ConSequencia, TransSequencia, true);
+    emit conectado();
 }
 
 bool TDM::Conectado() const

@@ -143,6 +143,23 @@ private:
     std::vector<std::function<void()>> m_uncommitted;
 };
 
+// One snapshot for the reads in its scope on DM->Con. A read outside a transaction sees each
+// row as last committed when it reaches it, so one statement that reads several tables may
+// meet a change half made elsewhere (a fold of the stored totals moving sums from one table
+// to another); in this scope every statement sees the database as it stood when the scope
+// began. Inside a save it simply reads in the save's transaction. Throws DatabaseError.
+class LeituraInstantanea
+{
+public:
+    LeituraInstantanea();
+    ~LeituraInstantanea();
+    LeituraInstantanea(const LeituraInstantanea &) = delete;
+    LeituraInstantanea &operator=(const LeituraInstantanea &) = delete;
+
+private:
+    bool m_iniciou = false;
+};
+
 // Runs work queued for after a commit. A lost connection is recovered (RecuperarConexao) and
 // the work tried once more; other failures are shown, since the save itself has happened.
 void ExecutarDepoisCommit(std::vector<std::function<void()>> work);
@@ -182,8 +199,10 @@ class CompanyRecord
 public:
     explicit CompanyRecord(const QString &table) : m_table(table) {}
 
-    // Reads "select * from <table> where codempresa = ?" on the connection. Throws.
+    // Reads Sql() on the connection. Throws.
     void open(const QSqlDatabase &connection, const QString &codEmpresa);
+    // "select * from <table> where codempresa = ?"
+    QString Sql() const;
     // Reads the row again (after the program changed it). Throws.
     void refresh();
     void close();
@@ -232,14 +251,20 @@ public:
     CompanyRecord qrParametros{QStringLiteral("PARAMETROS")};
     CompanyRecord qrempresas{QStringLiteral("EMPRESA")};
 
-    // Opens Con, ConAuditoria and ConSequencia on the database. A connection that cannot be
-    // opened throws a DatabaseError whose text starts with "TIBConnection : "; nothing stays
-    // open then. The index statistics are not refreshed here: see data/uestatisticasindices.h.
+    // Opens Con, ConAuditoria and ConSequencia on the database. Con attaches now; the other
+    // two read as open and attach when first used (or when AbrirEscritores starts them). A
+    // connection that cannot be opened throws a DatabaseError whose text starts with
+    // "TIBConnection : "; nothing stays open then. The index statistics are not refreshed
+    // here: see data/uestatisticasindices.h.
     void Conectar(const DatabaseLocation &location);
+    // Attaches ConAuditoria and ConSequencia in the background, when they have not attached
+    // yet: the program calls it once the main window shows, so that the first save finds
+    // them ready.
+    void AbrirEscritores();
     // Closes the three connections (an open save is rolled back).
     void Desconectar();
     // Closes and opens again Con, ConAuditoria and ConSequencia, in that order, on the same
-    // database. The company's rows stay as they were.
+    // database, each attached at once. The company's rows stay as they were.
     void Reconectar();
     bool Conectado() const;
     const DatabaseLocation &location() const { return m_location; }
@@ -272,7 +297,7 @@ signals:
     void conectado();
 
 private:
-    void open(QSqlDatabase &db, Transaction &t);
+    void open(QSqlDatabase &db, Transaction &t, bool agora);
     QString m_prefix;
     DatabaseLocation m_location;
 };

@@ -1,7 +1,6 @@
 #include "data/usequencia.h"
 
 #include "data/databaseerror.h"
-#include "data/transacaodireta.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 
@@ -41,8 +40,9 @@ QString CodigoSeguinte(const QString &proximo)
 namespace
 {
 
-// How long a request waits for the counter row that another workstation holds.
-constexpr int EsperaSegundos = 5;
+// How long a request waits for the counter row that another workstation holds: the sequence
+// connection's transaction waits that long for a locked row (TDM opens it so).
+constexpr int EsperaSegundos = TempoEsperaSequenciaSegundos;
 
 // The archive whose key holds the same codes as the table: a code seeded from the table
 // alone could repeat a deleted row's and fail on the archive's key at the next deletion.
@@ -51,39 +51,56 @@ QString TabelaArquivo(const QString &tabela)
     return tabela == QLatin1String("CONTA") ? QStringLiteral("CONTA_APAGADOS") : QString();
 }
 
-QString Sortear(TransacaoDireta &tr, const QString &tabela, const QString &codEmpresa)
-{
-    const QVariant proximo = tr.Executar(QStringLiteral("select proximo from sequencias\n"
-                                                        "where codempresa = ?\n"
-                                                        "and tabela = ?\n"
-                                                        "with lock"),
-                                         {codEmpresa, tabela});
-    const QString campo = CampoChaveSequencia(tabela);
-    if (proximo.isValid()) {
-        const QString codigo = CodigoSeguinte(proximo.toString());
-        tr.Executar(QStringLiteral("update sequencias set proximo = ?\n"
-                                   "where codempresa = ? and tabela = ?"),
-                    {codigo, codEmpresa, tabela});
-        return codigo;
-    }
+// The next code computed by the server in the statement that stores it, as CodigoSeguinte
+// computes it: one round trip, committed as it completes. Null without a counter row.
+const QString SqlProximo = QStringLiteral(
+    "update sequencias set proximo = case\n"
+    "  when trim(proximo) similar to '[-+]?[0-9]{1,18}'\n"
+    "  then case when cast(trim(proximo) as bigint) = 0 then '1'\n"
+    "            else cast(cast(trim(proximo) as bigint) + 1 as varchar(20)) end\n"
+    "  else '1' end\n"
+    "where codempresa = ? and tabela = ?\n"
+    "returning proximo");
 
+// The first code of a table without a counter row: its highest key + 1, stored as the
+// counter. Throws DatabaseError (a duplicate key when another workstation seeded it first).
+QString Semear(QSqlDatabase &con, const QString &tabela, const QString &codEmpresa)
+{
     // Table and column are identifiers checked by the caller; the company is bound.
+    const QString campo = CampoChaveSequencia(tabela);
     qlonglong seguinte = 1;
     for (const QString &t : {tabela, TabelaArquivo(tabela)}) {
         if (t.isEmpty())
             continue;
         const QVariant maximo =
-            tr.Executar(QStringLiteral("select coalesce(max(cast(%1 as bigint)), 0) + 1 "
-                                       "from %2\nwhere codempresa = ?")
-                            .arg(campo, t),
-                        {codEmpresa});
-        seguinte = std::max(seguinte, maximo.toString().toLongLong());
+            ValorSql(con,
+                     QStringLiteral("select coalesce(max(cast(%1 as bigint)), 0) + 1 "
+                                    "from %2\nwhere codempresa = ?")
+                         .arg(campo, t),
+                     {codEmpresa});
+        seguinte = std::max(seguinte, maximo.toLongLong());
     }
     const QString codigo = QString::number(seguinte);
-    tr.Executar(QStringLiteral("insert into sequencias (codempresa, tabela, campo, proximo)\n"
+    ExecutarSql(con,
+                QStringLiteral("insert into sequencias (codempresa, tabela, campo, proximo)\n"
                                "values (?, ?, ?, ?)"),
                 {codEmpresa, tabela, campo, codigo});
     return codigo;
+}
+
+// The wait for a row another workstation holds ran out.
+bool Bloqueio(const DatabaseError &e)
+{
+    return e.message().contains(QLatin1String("lock time-out"), Qt::CaseInsensitive);
+}
+
+// The row changed or is held by another transaction, or another workstation seeded the
+// counter first: trying again gets the next code.
+bool Conflito(const DatabaseError &e)
+{
+    return e.sqlCode() == -913 || e.sqlCode() == -803 ||
+           e.message().contains(QLatin1String("update conflicts"), Qt::CaseInsensitive) ||
+           e.message().contains(QLatin1String("lock conflict"), Qt::CaseInsensitive);
 }
 
 DatabaseError SequenciaBloqueada(const QString &tabela)
@@ -107,15 +124,16 @@ QString ProximoCodigoEm(QSqlDatabase &con, const QString &tabela, const QString 
     relogio.start();
     for (;;) {
         try {
-            TransacaoDireta tr(con, EsperaSegundos);
-            const QString codigo = Sortear(tr, tabela, codEmpresa);
-            tr.Confirmar();
-            return codigo;
-        } catch (const FalhaTransacao &falha) {
-            if (falha.bloqueio || (falha.conflito && relogio.elapsed() >= EsperaSegundos * 1000))
+            const QVariant codigo = ValorSql(con, SqlProximo, {codEmpresa, tabela});
+            if (!codigo.isNull())
+                return codigo.toString().trimmed();
+            return Semear(con, tabela, codEmpresa);
+        } catch (const DatabaseError &erro) {
+            if (Bloqueio(erro) ||
+                (Conflito(erro) && relogio.elapsed() >= EsperaSegundos * 1000))
                 throw SequenciaBloqueada(tabela);
-            if (!falha.conflito)
-                throw falha.erro;
+            if (!Conflito(erro))
+                throw;
         }
     }
 }

@@ -24,4 +24,10 @@ QString CodigoSeguinte(const QString &proximo);
 QString ProximoCodigo(const QString &tabela);
 
 // The same on a given connection and company (ProximoCodigo passes the sequence connection).
+// A counter row another workstation holds is waited for as long as the connection's
+// transactions wait for a locked row (TDM gives the sequence connection
+// TempoEsperaSequenciaSegundos, FirebirdDriver::LockTimeoutOption).
 QString ProximoCodigoEm(QSqlDatabase &con, const QString &tabela, const QString &codEmpresa);
+
+// How long a request waits for the counter row another workstation holds.
+inline constexpr int TempoEsperaSequenciaSegundos = 5;

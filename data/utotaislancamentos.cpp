@@ -877,9 +877,14 @@ JanelaTotais LerJanelaTotais()
 
 bool TotaisProntos()
 {
-    if (!LerJanelaTotais().valida())
+    // The window and whether any stretch start is listed, in one read.
+    QSqlQuery q(DM->Con);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select INICIO, FIM, (select first 1 1 from TOTAIS_TRECHO) "
+                               "from TOTAIS_CONTROLE where ID = 1")) ||
+        !q.next() || !JanelaTotais{q.value(0).toDate(), q.value(1).toDate()}.valida())
         return false;
-    if (ValorSql(DM->Con, QStringLiteral("select first 1 1 from TOTAIS_TRECHO")).isValid())
+    if (!q.value(2).isNull())
         return true;
     ExecutarSql(DM->Con, QStringLiteral("delete from TOTAIS_CONTROLE"));
     return false;
