@@ -3,6 +3,7 @@
 #include "app/uprincipal.h"
 #include "app/uprogressototais.h"
 #include "app/uprogramasexternos.h"
+#include "app/umenususuario.h"
 #include "app/uvalidadatas.h"
 #include "data/alteracaoregistro.h"
 #include "data/uatualizabanco.h"
@@ -16,6 +17,7 @@
 #include "data/usequencia.h"
 #include "platform/env/environment.h"
 #include "platform/ini/inifile.h"
+#include "platform/sql/firebirddriver.h"
 #include "platform/widgets/screenfit.h"
 #include "postings/uanalize.h"
 #include "postings/udatalanc.h"
@@ -51,6 +53,23 @@ QString TextoDoErro(const std::exception &erro)
 QString VersaoPrograma()
 {
     return QStringLiteral(VELTRANOSIS_VERSION);
+}
+
+// The server's date and the user's last access in one read.
+const QString SqlDatasAcesso =
+    QStringLiteral("select current_date as dataentrada, (select first 1 DT_ULTIMO_ACESSO from "
+                   "USUARIO where CODUSUARIO = ?) from rdb$database");
+const QString SqlUltimoAcesso = QStringLiteral("update USUARIO set DT_ULTIMO_ACESSO = "
+                                               "current_date where CODUSUARIO = ?");
+
+// What the log-in runs, whoever logs in: prepared while the log-in window waits, so that the
+// log-in pays one round trip for each.
+QStringList SqlsDoLogin()
+{
+    return {SqlSegredoSenhaDia(),        SqlUsuariosAtivos(),
+            DM->qrParametros.Sql(),      DM->qrempresas.Sql(),
+            SqlDireitosUsuario(),        SqlDatasAcesso,
+            SqlUltimoAcesso};
 }
 } // namespace
 
@@ -132,6 +151,11 @@ TInicializacao::Etapa TInicializacao::etapasGuardadas()
     {
         TFsenha senha;
         senha.lversao->setText(QStringLiteral("Veltrano Versão : ") + VersaoPrograma());
+        // Once the window shows, while the user types.
+        QTimer::singleShot(0, &senha, [] {
+            if (DM)
+                FirebirdDriver::prepareAhead(DM->Con, SqlsDoLogin());
+        });
         Environment::instance().execDialog(&senha);
     }
     if (!Confirmou)
@@ -232,14 +256,11 @@ TInicializacao::Etapa TInicializacao::carregarEmpresa()
 TInicializacao::Etapa TInicializacao::conferirDatas()
 {
     DataLancamento = Environment::instance().today();
-    DataSistema =
-        ValorSql(DM->Con, QStringLiteral("select current_date as dataentrada from rdb$database"))
-            .toDate();
-    const QDate ultimoAcesso =
-        ValorSql(DM->Con,
-                 QStringLiteral("select DT_ULTIMO_ACESSO from USUARIO where CODUSUARIO = ?"),
-                 {CodUsuario})
-            .toDate();
+    // The server's date and the user's last access in one read.
+    QSqlQuery datas = ExecutarSql(DM->Con, SqlDatasAcesso, {CodUsuario});
+    datas.next();
+    DataSistema = datas.value(0).toDate();
+    const QDate ultimoAcesso = datas.value(1).toDate();
     const ValidacaoDatas validacao = ValidarDatasAcesso(DataLancamento, DataSistema, ultimoAcesso);
     if (validacao == ValidacaoDatas::Valida)
         return Etapa::Continuar;
@@ -249,12 +270,8 @@ TInicializacao::Etapa TInicializacao::conferirDatas()
 
 void TInicializacao::gravarUltimoAcesso()
 {
-    SaveTransaction gravacao;
-    ExecutarSql(DM->Con,
-                QStringLiteral("update USUARIO set DT_ULTIMO_ACESSO = current_date "
-                               "where CODUSUARIO = ?"),
-                {CodUsuario});
-    gravacao.commit();
+    // One statement: it commits whole as it completes.
+    ExecutarSql(DM->Con, SqlUltimoAcesso, {CodUsuario});
 }
 
 void TInicializacao::garantirParametros()

@@ -101,11 +101,14 @@ EstadoMenus CalcularMenusUsuario(const ModeloMenu &modelo, bool usarRibbon,
     return estado;
 }
 
+QString SqlDireitosUsuario()
+{
+    return QStringLiteral("select menu, acesso from usuario_acessos where codusuario = ?");
+}
+
 QList<DireitoUsuario> LerDireitosUsuario(const QSqlDatabase &banco, const QString &codUsuario)
 {
-    QSqlQuery query = ExecutarSql(
-        banco, QStringLiteral("select menu, acesso from usuario_acessos where codusuario = ?"),
-        {codUsuario});
+    QSqlQuery query = ExecutarSql(banco, SqlDireitosUsuario(), {codUsuario});
     QList<DireitoUsuario> direitos;
     while (query.next())
         direitos << DireitoUsuario{query.value(0).toString(), query.value(1).toString()};

@@ -47,3 +47,5 @@ EstadoMenus CalcularMenusUsuario(const ModeloMenu &modelo, bool usarRibbon,
 
 // The rights rows of a user code, of every company. Throws DatabaseError.
 QList<DireitoUsuario> LerDireitosUsuario(const QSqlDatabase &banco, const QString &codUsuario);
+// Its statement, for preparing it ahead while the log-in window waits.
+QString SqlDireitosUsuario();

@@ -90,6 +90,8 @@ ConversaoTipo ComoConverterTipo(const QString &atual, const QString &declarado)
 
 bool TAtualizaBanco::TabelaExiste(const QString &tabela) const
 {
+    if (const Schema *c = Catalogo())
+        return c->table(tabela) != nullptr;
     return ValorSql(m_db, QStringLiteral("SELECT 1 FROM rdb$relations WHERE rdb$relation_name = ?"),
                     {tabela.toUpper()})
         .isValid();
@@ -102,6 +104,14 @@ bool TAtualizaBanco::CampoExiste(const QString &tabela, const QString &campo) co
 
 int TAtualizaBanco::PosicaoCampo(const QString &tabela, const QString &campo) const
 {
+    if (const Schema *c = Catalogo()) {
+        // The catalogue lists a table's columns in their positions.
+        const SchemaTable *t = c->table(tabela);
+        for (qsizetype i = 0; t && i < t->columns.size(); ++i)
+            if (t->columns[i].name.compare(campo, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
     const QVariant p =
         ValorSql(m_db,
                  QStringLiteral("SELECT coalesce(rdb$field_position, 0) "
@@ -109,6 +119,11 @@ int TAtualizaBanco::PosicaoCampo(const QString &tabela, const QString &campo) co
                                 "WHERE rdb$relation_name = ? AND rdb$field_name = ?"),
                  {tabela.toUpper(), campo.toUpper()});
     return p.isValid() ? p.toInt() : -1;
+}
+
+const Schema *TAtualizaBanco::Catalogo() const
+{
+    return m_catalogo ? &*m_catalogo : nullptr;
 }
 
 void TAtualizaBanco::CriarTabela(const QString &tabela, const QString &campo, const QString &tipo,
@@ -177,56 +192,11 @@ void TAtualizaBanco::ExecutarComando(const QString &sql)
     Escrever(sql);
 }
 
-class TAtualizaBanco::LeituraUnica
-{
-public:
-    explicit LeituraUnica(TAtualizaBanco &a) : m_a(a), m_iniciou(!a.m_lendo)
-    {
-        if (m_iniciou)
-            m_a.IniciarLeitura();
-    }
-    ~LeituraUnica()
-    {
-        if (m_iniciou)
-            m_a.EncerrarLeitura();
-    }
-    LeituraUnica(const LeituraUnica &) = delete;
-    LeituraUnica &operator=(const LeituraUnica &) = delete;
-
-private:
-    TAtualizaBanco &m_a;
-    const bool m_iniciou;
-};
-
-void TAtualizaBanco::IniciarLeitura()
-{
-    // A caller's transaction already open on the connection holds the reads as before.
-    m_lendo = m_lendo || m_db.transaction();
-}
-
-void TAtualizaBanco::EncerrarLeitura()
-{
-    if (!std::exchange(m_lendo, false))
-        return;
-    // Nothing was written in it.
-    if (!m_db.commit())
-        m_db.rollback();
-}
-
 void TAtualizaBanco::Escrever(const QString &sql, const QVariantList &valores)
 {
-    const bool lendo = m_lendo;
-    EncerrarLeitura();
-    try {
-        ExecutarSql(m_db, sql, valores);
-    } catch (...) {
-        if (lendo)
-            IniciarLeitura();
-        throw;
-    }
-    // The reads after it see what it made.
-    if (lendo)
-        IniciarLeitura();
+    // What the catalogue said may no longer hold: the existence tests ask the server again.
+    m_catalogo.reset();
+    ExecutarSql(m_db, sql, valores);
 }
 
 int TAtualizaBanco::LerVersaoBanco(const QString &codigo) const
@@ -276,6 +246,12 @@ bool TAtualizaBanco::AdicionarCampo(const QString &tabela, const QString &campo)
 
 bool TAtualizaBanco::IndiceExiste(const QString &indice) const
 {
+    if (const Schema *c = Catalogo()) {
+        for (const SchemaIndex &i : c->indexes)
+            if (i.name.compare(indice, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
     return ValorSql(m_db, QStringLiteral("SELECT 1 FROM rdb$indices WHERE rdb$index_name = ?"),
                     {indice.toUpper()})
         .isValid();
@@ -298,9 +274,17 @@ void TAtualizaBanco::CriarGatilhoDeclarado(const QString &gatilho)
     for (const SchemaTrigger &t : CurrentSchema().triggers) {
         if (t.name != gatilho)
             continue;
-        if (!ValorSql(m_db, QStringLiteral("SELECT 1 FROM rdb$triggers WHERE rdb$trigger_name = ?"),
-                      {t.name})
-                 .isValid())
+        bool existe = false;
+        if (const Schema *c = Catalogo()) {
+            for (const SchemaTrigger &g : c->triggers)
+                existe = existe || g.name.compare(t.name, Qt::CaseInsensitive) == 0;
+        } else {
+            existe = ValorSql(m_db,
+                              QStringLiteral("SELECT 1 FROM rdb$triggers WHERE rdb$trigger_name = ?"),
+                              {t.name})
+                         .isValid();
+        }
+        if (!existe)
             ExecutarComando(t.createStatement());
         return;
     }
@@ -309,6 +293,11 @@ void TAtualizaBanco::CriarGatilhoDeclarado(const QString &gatilho)
 
 QString TAtualizaBanco::TipoCampo(const QString &tabela, const QString &campo) const
 {
+    if (const Schema *c = Catalogo()) {
+        const SchemaTable *t = c->table(tabela);
+        const SchemaColumn *f = t ? t->column(campo) : nullptr;
+        return f ? f->type : QString();
+    }
     QSqlQuery q = ExecutarSql(
         m_db,
         QStringLiteral("select f.rdb$field_type, coalesce(f.rdb$field_sub_type, 0), "
@@ -429,16 +418,16 @@ void TAtualizaBanco::Nivel30()
 
 void TAtualizaBanco::AtualizarBanco(const AcompanharTotais &acompanharTotais)
 {
-    {
-        LeituraUnica leitura(*this);
-        AtualizarEsquema();
-    }
+    AtualizarEsquema();
     // The totals' fill and check run their own transactions.
     PrepararTotais(acompanharTotais);
 }
 
 void TAtualizaBanco::AtualizarEsquema()
 {
+    // One read of the catalogue answers every existence test until something is written; on
+    // a database already at the layout nothing is, and the start asks nothing more.
+    m_catalogo = LerCatalogo(m_db, false);
     // Each write commits as it completes: later statements use what earlier ones made.
     CriarTabela(QStringLiteral("CONFIGURACOES"), QStringLiteral("CODIGO"),
                 QStringLiteral("VARCHAR(12)"), true);
@@ -613,11 +602,24 @@ void TAtualizaBanco::PrepararTotais(const AcompanharTotais &acompanhar)
         for (const SchemaTrigger &t : CurrentSchema().triggers) {
             if (t.name != QLatin1String("CONTA_TOTAIS_AIUD0"))
                 continue;
-            const QVariant fonte = ValorSql(
-                m_db, QStringLiteral("SELECT rdb$trigger_source FROM rdb$triggers WHERE "
+            // The body as a text in the row (a blob read apart costs round trips), unless it
+            // is too long for one.
+            QSqlQuery q = ExecutarSql(
+                m_db, QStringLiteral("SELECT char_length(rdb$trigger_source), "
+                                     "cast(substring(rdb$trigger_source from 1 for 8000) as "
+                                     "varchar(8000)) FROM rdb$triggers WHERE "
                                      "rdb$trigger_name = ?"),
                 {t.name});
-            if (!fonte.isValid() || fonte.toString().trimmed() == t.body.trimmed())
+            if (!q.next())
+                continue;
+            QString fonte = q.value(1).toString();
+            if (q.value(0).toInt() > 8000)
+                fonte = TextoCampo(ValorSql(m_db,
+                                            QStringLiteral("SELECT rdb$trigger_source FROM "
+                                                           "rdb$triggers WHERE "
+                                                           "rdb$trigger_name = ?"),
+                                            {t.name}));
+            if (fonte.trimmed() == t.body.trimmed())
                 continue;
             ExecutarComando(QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR %2 %3\n%4")
                                 .arg(t.name, t.table, t.header, t.body));
@@ -701,9 +703,10 @@ void TAtualizaBanco::RemoverContasRestritasRepetidas()
 
 void TAtualizaBanco::ConciliarEsquema()
 {
-    LeituraUnica leitura(*this);
     const Schema &declarado = CurrentSchema();
-    Schema catalogo = LerCatalogo(m_db);
+    if (!m_catalogo)
+        m_catalogo = LerCatalogo(m_db, false);
+    Schema catalogo = *m_catalogo;
 
     for (const QString &sequencia : declarado.sequences)
         if (!catalogo.sequences.contains(sequencia, Qt::CaseInsensitive))
@@ -723,7 +726,7 @@ void TAtualizaBanco::ConciliarEsquema()
         }
     }
     if (retomou)
-        catalogo = LerCatalogo(m_db);
+        m_catalogo = catalogo = LerCatalogo(m_db, false);
 
     QList<const SchemaTable *> criadas;
     for (const SchemaTable &t : declarado.tables) {
@@ -857,14 +860,20 @@ void TAtualizaBanco::ConciliarPosicoes(const SchemaTable &declarada)
 {
     // The declared columns in the order the database holds them; others go after them.
     QStringList ordem;
-    QSqlQuery q = ExecutarSql(m_db,
-                              QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields "
-                                             "where rdb$relation_name = ? "
-                                             "order by rdb$field_position"),
-                              {declarada.name.toUpper()});
-    while (q.next())
-        if (declarada.column(q.value(0).toString()))
-            ordem << q.value(0).toString().toUpper();
+    if (const SchemaTable *atual = Catalogo() ? Catalogo()->table(declarada.name) : nullptr) {
+        for (const SchemaColumn &c : atual->columns)
+            if (declarada.column(c.name))
+                ordem << c.name.toUpper();
+    } else {
+        QSqlQuery q = ExecutarSql(m_db,
+                                  QStringLiteral("select trim(rdb$field_name) from "
+                                                 "rdb$relation_fields where rdb$relation_name = ? "
+                                                 "order by rdb$field_position"),
+                                  {declarada.name.toUpper()});
+        while (q.next())
+            if (declarada.column(q.value(0).toString()))
+                ordem << q.value(0).toString().toUpper();
+    }
     QStringList esperada;
     for (const SchemaColumn &c : declarada.columns)
         esperada << c.name.toUpper();
@@ -885,7 +894,8 @@ void TAtualizaBanco::AjustarCachePaginas()
     local.user = m_db.userName();
     local.password = m_db.password();
     try {
-        if (LerPaginasCache(local) == 0)
+        // Read on the connection's own attachment; writing it takes one of its own.
+        if (LerPaginasCache(m_db) == 0)
             GravarPaginasCache(local, PaginasCacheBanco);
     } catch (const DatabaseError &e) {
         m_pendencias << QStringLiteral("Cache de páginas não gravado: ") + e.message();

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 // Brings an existing database to the layout this program expects (data/schema.h), one
 // numbered level at a time; the level reached is kept in CONFIGURACOES.VERSAODB of the row
 // "000001". Every statement that writes commits on its own, so the levels already done stay
 // done when a later one fails, and every level can run again after a failure at any of its
-// steps. The reads between two writes share one transaction.
+// steps. The catalogue is read once at the start: the existence tests answer from it until
+// something is written, and ask the server after that.
 //
 // After the levels, at every start, the catalogue is brought in line with the declared layout
 // (ConciliarEsquema) and the database's page cache is set when the header has none.
@@ -112,17 +114,14 @@ private:
     // The numbered levels and the every-start steps up to the totals.
     void AtualizarEsquema();
 
-    // On a database with synchronous writes every transaction costs a flushed write of the
-    // header page, and an up-to-date database is checked with some hundred reads at every
-    // start: they share one transaction, which each write ends before it runs alone.
-    class LeituraUnica;
-    void IniciarLeitura();
-    void EncerrarLeitura();
+    // Runs a statement that writes; what the catalogue read said no longer counts.
     void Escrever(const QString &sql, const QVariantList &valores = {});
+    // The catalogue as read, while nothing has been written since; nullptr after a write.
+    const Schema *Catalogo() const;
 
     QSqlDatabase m_db;
     QStringList m_pendencias;
-    bool m_lendo = false;
+    std::optional<Schema> m_catalogo;
 };
 
 // Runs the ladder on the main connection DM->Con and answers what it left different from the

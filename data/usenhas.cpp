@@ -135,18 +135,27 @@ void GarantirUsuarioAdmin()
     }
 }
 
+namespace
+{
+// Every user's code, name and state, in the order of their codes: one statement answers the
+// log-in window's list and the built-in user's code, which the log-in reads again.
+QSqlQuery Usuarios()
+{
+    return ExecutarSql(DM->Con, QStringLiteral("select CODUSUARIO, USUARIO, ATIVO from USUARIO "
+                                               "order by CODUSUARIO"));
+}
+} // namespace
+
 QString CodigoUsuarioAdmin()
 {
-    QSqlQuery q = ExecutarSql(DM->Con,
-                              QStringLiteral("select CODUSUARIO, USUARIO from USUARIO "
-                                             "where upper(USUARIO) = ? order by CODUSUARIO"),
-                              {QStringLiteral("ADMIN")});
+    QSqlQuery q = Usuarios();
     QString codigo;
     while (q.next()) {
-        // The row spelt exactly "ADMIN" wins over another spelling.
+        // The row spelt exactly "ADMIN" wins over another spelling (the database compares
+        // names without case and accents).
         if (q.value(1).toString() == QLatin1String("ADMIN"))
             return q.value(0).toString();
-        if (codigo.isEmpty())
+        if (codigo.isEmpty() && MesmoNomeUsuario(q.value(1).toString(), QStringLiteral("ADMIN")))
             codigo = q.value(0).toString();
     }
     return codigo;
@@ -154,13 +163,11 @@ QString CodigoUsuarioAdmin()
 
 QStringList NomesUsuariosAtivos()
 {
-    QSqlQuery q = ExecutarSql(DM->Con,
-                              QStringLiteral("select USUARIO from USUARIO where ATIVO = ? "
-                                             "order by CODUSUARIO asc"),
-                              {QStringLiteral("S")});
+    QSqlQuery q = Usuarios();
     QStringList nomes;
     while (q.next())
-        nomes << q.value(0).toString();
+        if (q.value(2).toString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0)
+            nomes << q.value(1).toString();
     return nomes;
 }
 
@@ -181,11 +188,7 @@ bool MesmoNomeUsuario(const QString &a, const QString &b)
 
 bool BuscarUsuarioAtivo(const QString &nome, UsuarioAcesso *usuario)
 {
-    QSqlQuery q = ExecutarSql(DM->Con,
-                              QStringLiteral("select CODUSUARIO, CODEMPRESA, USUARIO, SENHA, "
-                                             "AUDITORIA from USUARIO where ATIVO = ? "
-                                             "order by CODUSUARIO"),
-                              {QStringLiteral("S")});
+    QSqlQuery q = ExecutarSql(DM->Con, SqlUsuariosAtivos(), {QStringLiteral("S")});
     while (q.next()) {
         // The database compares without case and accents; the name must match exactly.
         if (q.value(2).toString() != nome)
@@ -217,10 +220,20 @@ void GravarSenhaUsuario(const QString &codEmpresa, const QString &codUsuario, co
     gravacao.commit();
 }
 
+QString SqlUsuariosAtivos()
+{
+    return QStringLiteral("select CODUSUARIO, CODEMPRESA, USUARIO, SENHA, AUDITORIA from USUARIO "
+                          "where ATIVO = ? order by CODUSUARIO");
+}
+
+QString SqlSegredoSenhaDia()
+{
+    return QStringLiteral("select SEGREDOSENHADIA from CONFIGURACOES where CODIGO = ?");
+}
+
 QByteArray SegredoSenhaDia()
 {
-    const QString sql = QStringLiteral("select SEGREDOSENHADIA from CONFIGURACOES "
-                                       "where CODIGO = ?");
+    const QString sql = SqlSegredoSenhaDia();
     QByteArray segredo =
         QByteArray::fromHex(ValorSql(DM->Con, sql, {CodigoVersaoBanco}).toString().toLatin1());
     if (segredo.size() >= 32)

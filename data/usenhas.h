@@ -59,6 +59,10 @@ QStringList NomesUsuariosAtivos();
 bool MesmoNomeUsuario(const QString &a, const QString &b);
 // The active user whose name is exactly `nome` (letter case counts); false when none.
 bool BuscarUsuarioAtivo(const QString &nome, UsuarioAcesso *usuario);
+// The statements of the log-in's reads (BuscarUsuarioAtivo, SegredoSenhaDia), for preparing
+// them ahead while the log-in window waits.
+QString SqlUsuariosAtivos();
+QString SqlSegredoSenhaDia();
 QString LerSenhaUsuario(const QString &codEmpresa, const QString &codUsuario);
 // Stores the hash of `senha` in the user's row, in its own commit on the main connection.
 void GravarSenhaUsuario(const QString &codEmpresa, const QString &codUsuario, const QString &senha);
