@@ -1,0 +1,169 @@
+// The round trips to the server that the start, the log-in and a client posting's save pay,
+// counted by a relay between the program and a Firebird server started on 127.0.0.1 for this
+// test. On a shop's network each round trip costs a couple of milliseconds, so their number
+// must not grow again; the relay counts them exactly (a round trip begins each time the
+// program sends after the server's answer), whatever the machine's speed.
+#include "app/uinicializacao.h"
+#include "app/uprincipal.h"
+#include "data/uauditoria.h"
+#include "data/udm.h"
+#include "data/ufuncoes.h"
+#include "data/ulancamentoconta.h"
+#include "data/usenhas.h"
+#include "data/usequencia.h"
+#include "platform/sql/firebirddriver.h"
+#include "registries/usenha.h"
+#include "support/firebirdserver.h"
+#include "support/programfolder.h"
+#include "support/tcpproxy.h"
+#include "support/testenvironment.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace
+{
+
+// What a shop's network may cost at most, in round trips.
+constexpr int AteJanelaLogin = 30;     // from the start to the log-in window
+constexpr int LoginAteJanela = 10;     // from the log-in to the main window
+constexpr int GravacaoLancamento = 6;  // a client posting's save, its audit row included
+
+DatabaseLocation PeloRetransmissor(const DatabaseLocation &servidor, const TcpProxy &relay)
+{
+    DatabaseLocation l = servidor;
+    l.port = relay.port();
+    return l;
+}
+
+} // namespace
+
+class TestIdasEVoltasServidor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (const QString falta = ServerDatabase::unavailable(); !falta.isEmpty())
+            QSKIP(qPrintable(falta));
+        QVERIFY2(m_banco.start(), qPrintable(m_banco.error()));
+    }
+
+    // The real start-up: the settings, the connection, the check of the layout and the log-in
+    // window; then the log-in, from the moment the user confirms it up to the main window.
+    // The first start of a database made now writes what it lacks (the built-in user, the
+    // company's parameters): the second counts.
+    void theStartAndTheLogInStayWithinTheirRoundTrips()
+    {
+        TcpProxy relay(quint16(m_banco.location().port));
+        const DatabaseLocation local = PeloRetransmissor(m_banco.location(), relay);
+        ProgramFolder folder;
+        folder.write(QStringLiteral("ConfLocais.ini"),
+                     QStringLiteral("[BASEDADOS]\nIP=%1\nPORTA=%2\nBASE=%3\nUSUARIO=%4\n"
+                                    "SENHA=%5\nCOPIARLAYOUTS=N\n")
+                         .arg(local.host)
+                         .arg(local.port)
+                         .arg(local.database, local.user, local.password)
+                         .toUtf8());
+        TestEnvironment env;
+        TDM dm;
+        TDM *anterior = DM;
+        DM = &dm;
+        dm.Conectar(local);
+        ExecutarSql(DM->Con, QStringLiteral("update or insert into EMPRESA (CODEMPRESA, "
+                                            "FANTASIA, CNPJ) values ('1', 'OURO', "
+                                            "'12.345.678/0001-90') matching (CODEMPRESA)"));
+        const QString senha = SenhaDoDiaBanco(Environment::instance().today());
+        dm.Desconectar();
+
+        int inicio = 0, ateLogin = -1, login = 0;
+        env.dialogHandler = [&](QDialog *d) -> int {
+            auto *janela = qobject_cast<TFsenha *>(d);
+            if (!janela)
+                return 0;
+            ateLogin = relay.roundTrips() - inicio;
+            QTest::qWait(200); // the user types: the log-in's statements are prepared meanwhile
+            login = relay.roundTrips();
+            janela->cbusuario->setEditText(QStringLiteral("ADMIN"));
+            janela->esenha->setText(senha);
+            janela->btAcessar->click();
+            return janela->result();
+        };
+        for (int vez = 0; vez < 2; ++vez) {
+            dm.Desconectar(); // a program starts with nothing open
+            TFprincipal principal;
+            Fprincipal = &principal;
+            inicio = relay.roundTrips();
+            TInicializacao inicializacao(&principal, {});
+            const bool entrou = inicializacao.Executar();
+            login = relay.roundTrips() - login;
+            Fprincipal = nullptr;
+            QVERIFY2(entrou, qPrintable(env.messages.isEmpty() ? QString()
+                                                                : env.messages.last().text));
+        }
+        qInfo("start to the log-in window: %d round trips; log-in to the main window: %d",
+              ateLogin, login);
+        QVERIFY2(ateLogin <= AteJanelaLogin, qPrintable(QString::number(ateLogin)));
+        QVERIFY2(login <= LoginAteJanela, qPrintable(QString::number(login)));
+        DM = anterior;
+    }
+
+    // A client posting's save as the form makes it: its code, the row in one save, the audit
+    // row after the commit. The first save of a connection prepares its statements; the next
+    // ones run them again.
+    void aPostingSaveStaysWithinItsRoundTrips()
+    {
+        TcpProxy relay(quint16(m_banco.location().port));
+        TestEnvironment env;
+        TDM dm;
+        TDM *anterior = DM;
+        DM = &dm;
+        dm.Conectar(PeloRetransmissor(m_banco.location(), relay));
+        dm.AbrirEscritores();
+        CodEmpresa = QStringLiteral("1");
+        CodUsuario = QStringLiteral("1");
+        DataSistema = QDate::currentDate();
+        ExecutarSql(DM->Con, QStringLiteral("update or insert into PESSOAS (CODEMPRESA, "
+                                            "CODPESSOA, TIPO, NOME, STATUS) values ('1', '500', "
+                                            "'C', 'MARIA', '2') matching (CODEMPRESA, CODPESSOA)"));
+        QVERIFY(FirebirdDriver::attachNow(DM->ConAuditoria));
+        QVERIFY(FirebirdDriver::attachNow(DM->ConSequencia));
+
+        QList<int> idas;
+        for (int vez = 0; vez < 3; ++vez) {
+            LancamentoConta l;
+            l.codigo = QStringLiteral("500");
+            l.data = QDate::currentDate();
+            l.tipo1 = QStringLiteral("C");
+            l.tipo2 = QStringLiteral("R");
+            l.tipo3 = QStringLiteral("C");
+            l.tipo4 = QStringLiteral("C");
+            l.valor = 150;
+            l.mil = 300;
+            l.fino = 0.5;
+            l.historico = QStringLiteral("DEPOSITO");
+            const int antes = relay.roundTrips();
+            l.idConta = ProximoCodigo(QStringLiteral("CONTA"));
+            GravarLancamentosConta({l}, QStringLiteral("IDCONTA = ") + l.idConta, {});
+            idas << relay.roundTrips() - antes;
+        }
+        QCOMPARE(ValorSql(DM->Con, QStringLiteral("select count(*) from AUDITORIA where "
+                                                  "TABELA = 'CONTA'"))
+                     .toInt(),
+                 3);
+        qInfo("a posting's save: %d round trips the first time, then %d", idas.first(),
+              idas.last());
+        QVERIFY2(idas.last() <= GravacaoLancamento, qPrintable(QString::number(idas.last())));
+        DM = anterior;
+    }
+
+private:
+    ServerDatabase m_banco;
+};
+
+QTEST_MAIN(TestIdasEVoltasServidor)
+#include "tst_idasevoltasservidor.moc"
