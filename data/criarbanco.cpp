@@ -99,11 +99,7 @@ void setForcedWrites(const DatabaseLocation &location, bool forced)
 // Drops a database this routine created and could not finish.
 void dropDatabase(const DatabaseLocation &location)
 {
-    QByteArray dpb(1, char(isc_dpb_version1));
-    if (!location.user.isEmpty())
-        appendDpb(dpb, isc_dpb_user_name, location.user.toUtf8());
-    if (!location.password.isEmpty())
-        appendDpb(dpb, isc_dpb_password, location.password.toUtf8());
+    const QByteArray dpb = credentialsDpb(location);
     ISC_STATUS_ARRAY status = {};
     isc_db_handle db = 0;
     const QByteArray name = target(location);

@@ -454,17 +454,19 @@ void TFrmPesqOP::aoMostrar()
     DBGrid1->setColumns(colunas);
     ColunaOrdemGrid = DBGrid1->positionOfField(CampoOrdemGrid);
 
-    const QList<QPair<QComboBox *, QString>> listas = {
-        {EditCompraOuro, QStringLiteral("select compraouro from ops_compraouro")},
-        {editBanco, QStringLiteral("SELECT banco from OPS_banco")},
-        {editcidade, QStringLiteral("SELECT CIDADE from OPS_CIDADES")}};
-    for (const auto &[lista, sql] : listas) {
+    // The three lists in one statement: each row names its list first.
+    const QList<QComboBox *> listas{EditCompraOuro, editBanco, editcidade};
+    for (QComboBox *lista : listas)
         lista->clear();
-        QSqlQuery q = ExecutarSql(DM->Con, sql);
-        while (q.next())
-            lista->addItem(q.value(0).toString());
+    QSqlQuery q = ExecutarSql(DM->Con, QStringLiteral("select 0, compraouro from ops_compraouro\n"
+                                                      "union all\n"
+                                                      "select 1, banco from OPS_banco\n"
+                                                      "union all\n"
+                                                      "select 2, CIDADE from OPS_CIDADES"));
+    while (q.next())
+        listas.value(q.value(0).toInt(), listas.first())->addItem(q.value(1).toString());
+    for (QComboBox *lista : listas)
         lista->setCurrentIndex(-1);
-    }
     datasPadrao();
     escolherLocalizador();
 

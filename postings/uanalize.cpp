@@ -110,14 +110,20 @@ QPushButton *Botao(const QString &nome, const QString &texto, QWidget *dono)
     return b;
 }
 
-void ListaDaTabela(QComboBox *combo, const QString &sql)
+// The mines' and the clients' lists, read again at every opening (another workstation may
+// have added to them), in one statement: each of its rows names its list first.
+void LerListas(QComboBox *garimpos, QComboBox *clientes)
 {
-    combo->clear();
-    QSqlQuery q = ExecutarSql(DM->Con, sql);
+    garimpos->clear();
+    clientes->clear();
+    QSqlQuery q =
+        ExecutarSql(DM->Con, QStringLiteral("select 1, garimpo from ANALIZEOURO_GARIMPOS\n"
+                                            "union all\n"
+                                            "select 2, cliente from ANALIZEOURO_CLIENTES"));
     while (q.next()) {
-        const QString texto = TextoCampo(q.value(0));
+        const QString texto = TextoCampo(q.value(1));
         if (!EstaVazio(texto))
-            combo->addItem(texto);
+            (q.value(0).toInt() == 1 ? garimpos : clientes)->addItem(texto);
     }
 }
 
@@ -397,8 +403,7 @@ void TFanalize::FormShow()
     lblEmpresa->setText(EstaVazio(fantasia) ? DM->qrempresas.asString(QStringLiteral("RAZAO"))
                                             : fantasia);
     loperador->setText(NomeUsuario);
-    ListaDaTabela(cbgarimpo, QStringLiteral("select garimpo from ANALIZEOURO_GARIMPOS"));
-    ListaDaTabela(cbnome, QStringLiteral("select cliente from ANALIZEOURO_CLIENTES"));
+    LerListas(cbgarimpo, cbnome);
 
     DM->qrParametros.close();
     DM->qrParametros.open(DM->Con, CodEmpresa);
