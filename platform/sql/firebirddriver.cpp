@@ -373,6 +373,7 @@ struct FirebirdDriver::Connection {
             f.setLength(v.sqllen);
             f.setPrecision(v.sqlscale < 0 ? -v.sqlscale : 0);
             f.setRequiredStatus((v.sqltype & 1) ? QSqlField::Optional : QSqlField::Required);
+            f.setSqlType(v.sqltype); // Firebird's type code, as Qt's driver gives it
             s->record.append(f);
         }
         return s;
@@ -727,6 +728,9 @@ bool FirebirdResult::bind(isc_tr_handle &tr)
         if (!nulo(val) && (type == SQL_TEXT || type == SQL_VARYING || type == SQL_BLOB)) {
             texts[size_t(i)] = val.typeId() == QMetaType::QByteArray ? val.toByteArray()
                                                                       : m_c->encode(val.toString());
+            // A text longer than the parameter goes cut to its length, as Qt's driver sends it.
+            if (type != SQL_BLOB && texts[size_t(i)].size() > v.sqllen)
+                texts[size_t(i)].truncate(v.sqllen);
             size += size_t(texts[size_t(i)].size()) + 2;
         } else {
             size += std::max<size_t>(size_t(v.sqllen), 8) + 2;
@@ -742,10 +746,20 @@ bool FirebirdResult::bind(isc_tr_handle &tr)
         char *data = m_inData.data() + at;
         v.sqldata = data;
         v.sqlind = &m_inNull[size_t(i)];
-        v.sqltype |= 1; // every parameter may be null
+        // A parameter the server describes as never null (a NOT NULL column's) takes a null
+        // value as its type's zero, as Qt's driver sends it.
+        const bool nullable = (v.sqltype & 1) != 0;
+        v.sqltype |= 1;
         const int type = v.sqltype & ~1;
         if (nulo(val)) {
-            m_inNull[size_t(i)] = -1;
+            if (nullable) {
+                m_inNull[size_t(i)] = -1;
+            } else if (type == SQL_TEXT || type == SQL_VARYING || type == SQL_BLOB) {
+                v.sqltype = SQL_VARYING + 1; // an empty text; the buffer holds its length 0
+                v.sqllen = 0;
+                v.sqlsubtype = 0;
+                v.sqlscale = 0;
+            }
             at += std::max<size_t>(size_t(v.sqllen), 8) + 2;
             continue;
         }
@@ -786,7 +800,7 @@ bool FirebirdResult::bind(isc_tr_handle &tr)
             break;
         case SQL_TEXT:
         case SQL_VARYING: {
-            // Sent as they are: the server fits them to the column and refuses a longer one.
+            // Sent as a varying text of their length (cut to the parameter's above).
             const QByteArray &bytes = texts[size_t(i)];
             v.sqltype = SQL_VARYING + 1;
             v.sqllen = ISC_SHORT(bytes.size());

@@ -149,15 +149,42 @@ private slots:
         QCOMPARE(q.lastError().nativeErrorCode(), QStringLiteral("-204"));
         QVERIFY2(q.lastError().databaseText().contains(QStringLiteral(" - Table unknown - ")),
                  qPrintable(q.lastError().databaseText()));
+        ExecutarSql(DM->Con, QStringLiteral("insert into PESSOAS (CODEMPRESA, CODPESSOA) "
+                                            "values ('1', '7')"));
         try {
             ExecutarSql(DM->Con, QStringLiteral("insert into PESSOAS (CODEMPRESA, CODPESSOA) "
                                                 "values ('1', ?)"),
-                        {QStringLiteral("1234567890123")});
-            QFAIL("a text longer than the column went in");
+                        {QStringLiteral("7")});
+            QFAIL("a repeated key went in");
         } catch (const DatabaseError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("\n-string right truncation")),
+            QVERIFY2(e.message().contains(QStringLiteral("\n-violation of PRIMARY or UNIQUE KEY")),
                      qPrintable(e.message()));
         }
+    }
+
+    // What the program's statements relied on with Qt's driver: a text longer than its
+    // parameter goes in cut to the parameter's length, and a null for a parameter the server
+    // describes as never null (a NOT NULL column's) as its type's zero.
+    void longTextsAreCutAndNullsOfNotNullColumnsGoAsZero()
+    {
+        TestDatabase db;
+        ExecutarSql(DM->Con, QStringLiteral("create table CORTE (A varchar(5), N integer not "
+                                            "null, T varchar(3) not null, B integer)"));
+        ExecutarSql(DM->Con, QStringLiteral("insert into CORTE values (?, ?, ?, ?)"),
+                    {QStringLiteral("1234567890"), QVariant(QMetaType::fromType<int>()),
+                     QVariant(QMetaType::fromType<QString>()),
+                     QVariant(QMetaType::fromType<int>())});
+        QSqlQuery q = ExecutarSql(DM->Con, QStringLiteral("select A, N, T, B from CORTE"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("12345"));
+        QCOMPARE(q.value(1).toInt(), 0);
+        QCOMPARE(q.value(2).toString(), QString(""));
+        QVERIFY(q.value(3).isNull());
+        // A comparison with a longer text compares its cut.
+        QCOMPARE(ValorSql(DM->Con, QStringLiteral("select count(*) from CORTE where A = ?"),
+                          {QStringLiteral("1234567890")})
+                     .toInt(),
+                 1);
     }
 
     // Outside a transaction of its own a connection starts none per statement: a select reads
