@@ -435,11 +435,12 @@ FirebirdCursor::prepare(const QSqlDatabase &db, const QString &sql,
     if (db.driverName() == FirebirdDriver::Name) {
         // The connection's read transaction and a statement it keeps: no round trip to start
         // one or to prepare a text read before.
+        // Shared before anything can fail: a cursor given up ends neither of them.
+        d->shared = db.driver();
         d->tr = FirebirdDriver::readTransaction(db.driver());
         d->stmt = d->tr ? FirebirdDriver::leaseStatement(db.driver(), statement) : 0;
         if (!d->stmt)
             return nullptr;
-        d->shared = db.driver();
         if (isc_dsql_describe(d->status, &d->stmt, SQL_DIALECT_V6, d->out))
             return nullptr;
     } else {

@@ -64,6 +64,16 @@ QSqlError statusError(const QString &driverText, const ISC_STATUS *status,
     return QSqlError(driverText, text, type, QString::number(sqlcode));
 }
 
+// The first `bytes` bytes of a text, not splitting a character of a UTF-8 one.
+QByteArray cutAt(const QByteArray &text, qsizetype bytes, bool utf8)
+{
+    qsizetype n = std::min(bytes, text.size());
+    if (utf8)
+        while (n > 0 && n < text.size() && (uchar(text.at(n)) & 0xC0) == 0x80)
+            --n;
+    return text.left(n);
+}
+
 QSqlError plainError(const QString &driverText, QSqlError::ErrorType type)
 {
     return QSqlError(driverText, QString(), type);
@@ -517,6 +527,7 @@ private:
     std::unique_ptr<Statement> m_statement;
     isc_tr_handle *m_tr = nullptr; // where the statement ran
     isc_tr_handle m_ownRead = 0;   // a read of the monitoring tables: a transaction of its own
+    QString m_query;               // as prepared: positional placeholders
     QSqlRecord m_record;
     std::vector<char> m_inDa; // a copy of the parameters' description, filled per run
     std::vector<char> m_inData;
@@ -533,6 +544,7 @@ private:
 
 bool FirebirdResult::prepare(const QString &query)
 {
+    m_query = query;
     releaseStatement();
     setActive(false);
     setAt(QSql::BeforeFirstRow);
@@ -559,8 +571,9 @@ bool FirebirdResult::exec()
 {
     if (!m_statement) {
         // Run again after a finish(): the statement is taken anew.
-        if (lastQuery().isEmpty() || !prepare(executedQuery().isEmpty() ? lastQuery()
-                                                                         : executedQuery()))
+        // With the text this result was prepared with: lastQuery() keeps the caller's
+        // named placeholders, which the server reads as unknown columns.
+        if (m_query.isEmpty() || !prepare(QString(m_query)))
             return false;
     }
     if (!connected())
@@ -728,10 +741,11 @@ bool FirebirdResult::bind(isc_tr_handle &tr)
         if (!nulo(val) && (type == SQL_TEXT || type == SQL_VARYING || type == SQL_BLOB)) {
             texts[size_t(i)] = val.typeId() == QMetaType::QByteArray ? val.toByteArray()
                                                                       : m_c->encode(val.toString());
-            // A text longer than the parameter goes cut to its length, as Qt's driver sends it.
+            // A text longer than the parameter's bytes goes cut to them, as Qt's driver sends
+            // it; the server refuses what is still longer than the column in characters.
             if (type != SQL_BLOB && texts[size_t(i)].size() > v.sqllen)
-                texts[size_t(i)].truncate(v.sqllen);
-            size += size_t(texts[size_t(i)].size()) + 2;
+                texts[size_t(i)] = cutAt(texts[size_t(i)], v.sqllen, m_c->utf8);
+            size += std::max<size_t>(size_t(texts[size_t(i)].size()), size_t(v.sqllen)) + 2;
         } else {
             size += std::max<size_t>(size_t(v.sqllen), 8) + 2;
         }
@@ -800,15 +814,14 @@ bool FirebirdResult::bind(isc_tr_handle &tr)
             break;
         case SQL_TEXT:
         case SQL_VARYING: {
-            // Sent as a varying text of their length (cut to the parameter's above).
+            // Sent as a varying text of the parameter's own length, as Qt's driver sends it:
+            // a search for a text longer than its column runs and finds nothing.
             const QByteArray &bytes = texts[size_t(i)];
             v.sqltype = SQL_VARYING + 1;
-            v.sqllen = ISC_SHORT(bytes.size());
-            v.sqlsubtype = 0;
             v.sqlscale = 0;
             store<unsigned short>(data, static_cast<unsigned short>(bytes.size()));
             std::memcpy(data + 2, bytes.constData(), size_t(bytes.size()));
-            at += size_t(bytes.size()) + 2;
+            at += std::max<size_t>(size_t(bytes.size()), size_t(v.sqllen)) + 2;
             continue;
         }
         case SQL_BLOB: {

@@ -489,6 +489,9 @@ private slots:
         QVERIFY(!refused.describe(DM->Con, QStringLiteral("select X from NAO_EXISTE")));
         QVERIFY(!refused.lastError().isEmpty());
         QCOMPARE(refused.fieldCount(), 0);
+        // The refused text ended nothing of the connection's: its reads go on.
+        QCOMPARE(scalar(QStringLiteral("select count(*) from CAB")), 1);
+        QVERIFY2(described.describe(DM->Con, sql), qPrintable(described.lastError()));
     }
 };
 

@@ -157,21 +157,24 @@ private slots:
                         {QStringLiteral("7")});
             QFAIL("a repeated key went in");
         } catch (const DatabaseError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("\n-violation of PRIMARY or UNIQUE KEY")),
+            QVERIFY2(e.message().startsWith(QStringLiteral("-violation of PRIMARY or UNIQUE KEY")),
+                     qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("\n-Problematic key value is")),
                      qPrintable(e.message()));
         }
     }
 
-    // What the program's statements relied on with Qt's driver: a text longer than its
-    // parameter goes in cut to the parameter's length, and a null for a parameter the server
-    // describes as never null (a NOT NULL column's) as its type's zero.
-    void longTextsAreCutAndNullsOfNotNullColumnsGoAsZero()
+    // What the program's statements relied on with Qt's driver: a search for a text longer
+    // than its column runs and finds nothing, a text longer than its column is refused, not
+    // cut; a null for a parameter the server describes as never null (a NOT NULL column's)
+    // goes as its type's zero.
+    void longTextsAndNullsOfNotNullColumnsGoAsWithQtsDriver()
     {
         TestDatabase db;
         ExecutarSql(DM->Con, QStringLiteral("create table CORTE (A varchar(5), N integer not "
                                             "null, T varchar(3) not null, B integer)"));
         ExecutarSql(DM->Con, QStringLiteral("insert into CORTE values (?, ?, ?, ?)"),
-                    {QStringLiteral("1234567890"), QVariant(QMetaType::fromType<int>()),
+                    {QStringLiteral("12345"), QVariant(QMetaType::fromType<int>()),
                      QVariant(QMetaType::fromType<QString>()),
                      QVariant(QMetaType::fromType<int>())});
         QSqlQuery q = ExecutarSql(DM->Con, QStringLiteral("select A, N, T, B from CORTE"));
@@ -180,11 +183,42 @@ private slots:
         QCOMPARE(q.value(1).toInt(), 0);
         QCOMPARE(q.value(2).toString(), QString(""));
         QVERIFY(q.value(3).isNull());
-        // A comparison with a longer text compares its cut.
-        QCOMPARE(ValorSql(DM->Con, QStringLiteral("select count(*) from CORTE where A = ?"),
-                          {QStringLiteral("1234567890")})
-                     .toInt(),
-                 1);
+        for (const QString &longo : {QString(150, QLatin1Char('A')), QString(150, QChar(0xE9))}) {
+            QCOMPARE(ValorSql(DM->Con, QStringLiteral("select count(*) from CORTE where A like ?"),
+                              {longo})
+                         .toInt(),
+                     0);
+            try {
+                ExecutarSql(DM->Con, QStringLiteral("update CORTE set A = ?"), {longo});
+                QFAIL("a text longer than its column went in");
+            } catch (const DatabaseError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("string right truncation")),
+                         qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(ValorSql(DM->Con, QStringLiteral("select A from CORTE")).toString(),
+                 QStringLiteral("12345"));
+    }
+
+    // A prepared select with named placeholders runs again after reading its rows to the end
+    // (its statement went back to be kept and is taken anew).
+    void aNamedSelectRunsAgainAfterItsEnd()
+    {
+        TestDatabase db;
+        ExecutarSql(DM->Con, QStringLiteral("insert into PESSOAS (CODEMPRESA, CODPESSOA, NOME) "
+                                            "values ('1', '7', 'P')"));
+        QSqlQuery q(DM->Con);
+        q.setForwardOnly(true);
+        QVERIFY(q.prepare(QStringLiteral("select count(*) from PESSOAS where CODEMPRESA = "
+                                         ":codempresa and CODPESSOA = :codpessoa")));
+        for (int vez = 0; vez < 3; ++vez) {
+            q.bindValue(QStringLiteral(":codempresa"), QStringLiteral("1"));
+            q.bindValue(QStringLiteral(":codpessoa"), QStringLiteral("7"));
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+            QVERIFY(!q.next());
+        }
     }
 
     // Outside a transaction of its own a connection starts none per statement: a select reads
