@@ -123,9 +123,9 @@ private slots:
     }
 
     // A select's columns are learned without reading its rows ("where 1=2" made Firebird
-    // read the whole table to answer nothing), and a dataset handed Qt's query asks the
-    // catalogue nothing for its NUMERIC columns (Qt's driver asks once per such column when
-    // its record is read).
+    // read the whole table to answer nothing), and neither a dataset handed a query nor the
+    // query's record asks the catalogue about NUMERIC columns (Qt's driver asked once per
+    // such column whenever a record was read).
     void learningTheColumnsReadsNoRow()
     {
         TestDatabase db;
@@ -167,10 +167,11 @@ private slots:
         QCOMPARE(ds.value(2, QStringLiteral("D")).toDouble(), 0.02);
         QCOMPARE(ds.value(1, QStringLiteral("T")).toString(), QStringLiteral("N1"));
         QCOMPARE(rowsRead(QStringLiteral("RDB$RELATION_FIELDS")), catalogue);
-        QSqlQuery qt(DM->Con); // what Qt's driver does, to show the count sees it
-        QVERIFY(qt.exec(sql));
-        QCOMPARE(qt.record().count(), 4);
-        QVERIFY(rowsRead(QStringLiteral("RDB$RELATION_FIELDS")) > catalogue);
+        QSqlQuery direta(DM->Con); // the connection's driver reads its record from the statement
+        QVERIFY(direta.exec(sql));
+        QCOMPARE(direta.record().count(), 4);
+        QCOMPARE(direta.record().field(1).precision(), 2);
+        QCOMPARE(rowsRead(QStringLiteral("RDB$RELATION_FIELDS")), catalogue);
     }
 
     void anOpenGridLetsTheOldestActiveTransactionMoveOn()
