@@ -305,9 +305,24 @@ QList<QStringList> lerTextos(LeituraDireta &l)
     }
     return linhas;
 }
-} // namespace
 
-std::future<QList<QStringList>> LerTextosAoLado(const CondicaoSql &consulta)
+QList<QVariantList> lerValores(LeituraDireta &l)
+{
+    QList<QVariantList> linhas;
+    while (l.proxima()) {
+        QVariantList linha;
+        linha.reserve(l.colunas());
+        for (int c = 0; c < l.colunas(); ++c)
+            linha << l.valor(c);
+        linhas << linha;
+    }
+    return linhas;
+}
+
+// `ler` over the rows of `consulta` on the audit connection's attachment, on a thread of its
+// own; now, on the main connection, when that one is not attached.
+template <typename Linhas>
+std::future<Linhas> lerAoLado(const CondicaoSql &consulta, Linhas (*ler)(LeituraDireta &))
 {
     isc_db_handle banco = 0;
     try {
@@ -317,17 +332,28 @@ std::future<QList<QStringList>> LerTextosAoLado(const CondicaoSql &consulta)
         banco = 0; // not attached
     }
     if (!banco) {
-        std::promise<QList<QStringList>> agora;
+        std::promise<Linhas> agora;
         try {
             LeituraDireta l(DM->Con, consulta.texto, consulta.parametros);
-            agora.set_value(lerTextos(l));
+            agora.set_value(ler(l));
         } catch (...) {
             agora.set_exception(std::current_exception());
         }
         return agora.get_future();
     }
-    return std::async(std::launch::async, [banco, consulta] {
+    return std::async(std::launch::async, [banco, consulta, ler] {
         LeituraDireta l(banco, consulta.texto, consulta.parametros);
-        return lerTextos(l);
+        return ler(l);
     });
+}
+} // namespace
+
+std::future<QList<QStringList>> LerTextosAoLado(const CondicaoSql &consulta)
+{
+    return lerAoLado(consulta, &lerTextos);
+}
+
+std::future<QList<QVariantList>> LerValoresAoLado(const CondicaoSql &consulta)
+{
+    return lerAoLado(consulta, &lerValores);
 }

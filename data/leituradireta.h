@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <future>
 #include <ibase.h>
 #include <memory>
@@ -56,3 +57,6 @@ private:
 // screen's two reads (its list and its sums) take as long as the longer. Read now, on the
 // main connection, when the audit one is not attached. DatabaseError comes out of get().
 std::future<QList<QStringList>> LerTextosAoLado(const CondicaoSql &consulta);
+// The same, each value as LeituraDireta::valor gives it: a double, or a text (dates as
+// "yyyy-mm-dd").
+std::future<QList<QVariantList>> LerValoresAoLado(const CondicaoSql &consulta);

@@ -2,6 +2,7 @@
 
 #include "data/consultasql.h"
 #include "data/databaseerror.h"
+#include "data/leituradireta.h"
 #include "data/udm.h"
 #include "data/udmbuscaregistro.h"
 #include "data/ugridcolunas.h"
@@ -71,6 +72,15 @@ QMap<QDate, MovimentoDia> movimentoDias(const FiltroEstatistica &f)
         dias.insert(q.value(0).toDate(), {q.value(1).toDouble(), q.value(2).toDouble()});
     return dias;
 }
+
+QMap<QDate, MovimentoDia> movimentoDias(const QList<QVariantList> &linhas)
+{
+    QMap<QDate, MovimentoDia> dias;
+    for (const QVariantList &l : linhas)
+        dias.insert(QDate::fromString(l.value(0).toString().trimmed(), Qt::ISODate),
+                    {l.value(1).toDouble(), l.value(2).toDouble()});
+    return dias;
+}
 } // namespace
 
 PesquisaEstatistica PesquisarEstatistica(MemoryDataset *lancamentos, const FiltroEstatistica &f,
@@ -83,12 +93,19 @@ PesquisaEstatistica PesquisarEstatistica(MemoryDataset *lancamentos, const Filtr
     };
     PesquisaEstatistica p;
     avisar("Filtrando dados");
+    // The days' movement reads every posting of the period: summed beside the rest, in a
+    // snapshot of its own; inside a save, afterwards in its transaction, which sees what it
+    // wrote.
+    std::future<QList<QVariantList>> linhasDias;
+    if (!DM->trans.isActive())
+        linhasDias = LerValoresAoLado(SqlMovimentoDias(f));
     p.anterior = SaldoAssinado(SomaLancamentos(CondicaoSaldoAnteriorEstatistica(f)));
     const LeituraOrdem leitura = ordem.leitura(f);
     abrirLancamentos(lancamentos, SqlLancamentosEstatistica(f, leitura.sql), leitura, p.anterior,
                      f);
     avisar("Lendo lancamentos");
-    const QMap<QDate, MovimentoDia> dias = movimentoDias(f);
+    const QMap<QDate, MovimentoDia> dias =
+        linhasDias.valid() ? movimentoDias(linhasDias.get()) : movimentoDias(f);
     avisar("Calculando média");
     p.resultado =
         CalculaEstatistica(f.inicio, f.fim, p.anterior.valor, p.anterior.fino, dias, taxaMensal);
