@@ -210,6 +210,18 @@ private slots:
         QCOMPARE(linhas, ids);
         QCOMPARE(coluna(f, "SUBTOTALR"), real);
         QCOMPARE(coluna(f, "SUBTOTALO"), fino);
+
+        // A page closed while its rows still come goes cleanly, and the next one reads again.
+        for (int vez = 0; vez < 2; ++vez) {
+            TFpesqcontacliente g;
+            g.resize(900, 500);
+            ativar(&g);
+            pesquisar(g);
+            QVERIFY(g.sqlconta->hasPendingRows());
+            QCOMPARE(g.sqlconta->value(0, "IDCONTA").toString(), ids.first());
+            g.close();
+        }
+        QVERIFY(env.messages.isEmpty());
     }
 
     void checksInOrder_data()
