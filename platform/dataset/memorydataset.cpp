@@ -96,17 +96,6 @@ QRegularExpression wildcardPattern(const QString &pattern, bool caseInsensitive)
     return re;
 }
 
-// The connection a query runs on (Qt gives a query its driver only).
-QSqlDatabase databaseOf(const QSqlDriver *driver)
-{
-    for (const QString &name : QSqlDatabase::connectionNames()) {
-        const QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.driver() == driver)
-            return db;
-    }
-    return {};
-}
-
 // Firebird gives text lengths in bytes of the connection's character set: four per
 // character in UTF8, which Qt's driver uses unless the connection names another.
 int bytesPerCharacter(const QSqlDriver *driver)
@@ -281,22 +270,12 @@ void MemoryDataset::open(QSqlQuery &&query)
 {
     close();
     beginResetModel();
-    // The columns from the select's own description where the client library gives it:
-    // reading record() makes Qt's Firebird driver ask the catalogue once per NUMERIC or
-    // DECIMAL column.
+    // The connection's driver reads the record from the statement's description.
     std::vector<Field> columns;
-    const QSqlDatabase db = databaseOf(query.driver());
-    const std::unique_ptr<FirebirdCursor> described =
-        db.isValid() ? FirebirdCursor::prepare(db, query.lastQuery(), {}) : nullptr;
-    if (described) {
-        for (const FirebirdCursor::Column &c : described->columns())
-            columns.push_back(fieldOf(c));
-    } else {
-        const QSqlRecord record = query.record();
-        const int bytes = bytesPerCharacter(query.driver());
-        for (int c = 0; c < record.count(); ++c)
-            columns.push_back(fieldOf(record.field(c), bytes));
-    }
+    const QSqlRecord record = query.record();
+    const int bytes = bytesPerCharacter(query.driver());
+    for (int c = 0; c < record.count(); ++c)
+        columns.push_back(fieldOf(record.field(c), bytes));
     if (m_fields.empty()) {
         for (const Field &f : columns) {
             m_fields.push_back(f);
