@@ -58,6 +58,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -163,16 +164,21 @@ Ledger readLedger()
         l.first = q.value(0).toDate();
         l.last = q.value(1).toDate();
     }
-    // A client of the last year with about the median number of postings.
-    QSqlQuery c = ExecutarSql(
-        DM->Con,
-        "select codigo, count(*) from conta where data >= ? and tipo3 = 'C' "
-        "and codigo in (select codpessoa from pessoas where tipo = 'C' and status = '2') "
-        "group by codigo order by 2",
-        {l.last.addYears(-1)});
+    // A client of the last year with about the median number of postings. The clients are
+    // looked up in memory: an IN over PESSOAS is run once per posting.
+    QSet<QString> clients;
+    QSqlQuery p = ExecutarSql(DM->Con, "select codpessoa from pessoas where tipo = 'C' and "
+                                       "status = '2'");
+    while (p.next())
+        clients.insert(p.value(0).toString().trimmed());
+    QSqlQuery c = ExecutarSql(DM->Con,
+                              "select codigo, count(*) from conta where data >= ? and "
+                              "tipo3 = 'C' group by codigo order by 2",
+                              {l.last.addYears(-1)});
     QStringList codes;
     while (c.next())
-        codes << c.value(0).toString().trimmed();
+        if (clients.contains(c.value(0).toString().trimmed()))
+            codes << c.value(0).toString().trimmed();
     l.client = codes.isEmpty() ? QString() : codes.at(codes.size() / 2);
     return l;
 }

@@ -12,21 +12,6 @@
 
 namespace
 {
-bool numerica(short tipo)
-{
-    switch (tipo & ~1) {
-    case SQL_SHORT:
-    case SQL_LONG:
-    case SQL_INT64:
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QByteArray comoTexto(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -133,7 +118,7 @@ void LeituraDireta::abrir(const QString &sql, const ParametrosSql &parametros)
     for (int i = 0; i < colunas; ++i) {
         XSQLVAR &v = d->out()->sqlvar[i];
         const short tipo = short(v.sqltype & ~1);
-        d->numeros[size_t(i)] = numerica(v.sqltype);
+        d->numeros[size_t(i)] = ColunaNumerica(v.sqltype);
         d->octetos[size_t(i)] = !d->numeros[size_t(i)] && v.sqlsubtype == 1;
         // Numbers and texts come as the engine has them (a conversion of every value at every
         // fetch costs as much as the engine's reading of the row); anything else as a text.

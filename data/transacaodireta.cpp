@@ -176,7 +176,9 @@ private:
     Sentenca m_stmt; // last: freed first
 };
 
-bool Numerica(short tipo)
+} // namespace
+
+bool ColunaNumerica(short tipo)
 {
     switch (tipo & ~1) {
     case SQL_SHORT:
@@ -190,8 +192,6 @@ bool Numerica(short tipo)
         return false;
     }
 }
-
-} // namespace
 
 QVariant TransacaoDireta::Executar(const QString &sql, const QStringList &parametros)
 {
@@ -227,7 +227,7 @@ QList<QVariantList> TransacaoDireta::Consultar(const QString &sql, const QString
     std::vector<bool> numeros(static_cast<size_t>(colunas));
     for (int i = 0; i < colunas; ++i) {
         XSQLVAR &v = saida->sqlvar[i];
-        numeros[size_t(i)] = Numerica(v.sqltype);
+        numeros[size_t(i)] = ColunaNumerica(v.sqltype);
         if (numeros[size_t(i)]) {
             v.sqltype = SQL_DOUBLE + 1;
             v.sqllen = sizeof(double);

@@ -61,3 +61,6 @@ private:
 
 // The attachment under a connection of the driver; throws FalhaTransacao when it is closed.
 isc_db_handle HandleDoBanco(const QSqlDatabase &con);
+
+// Whether a column of the client library's description holds a number its reads give as one.
+bool ColunaNumerica(short sqltype);
