@@ -1,6 +1,7 @@
 #include "platform/dataset/firebirdcursor.h"
 
 #include "platform/dataset/recordstore.h"
+#include "platform/sql/firebirdbuffers.h"
 #include "platform/sql/firebirddriver.h"
 
 #include <QDate>
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 #include <ibase.h>
+
+using namespace FirebirdBuffers;
 
 namespace
 {
@@ -40,26 +43,6 @@ QString decoderName(const QByteArray &charset)
     if (charset == "WIN1250")
         return QStringLiteral("windows-1250");
     return QString::fromLatin1(charset);
-}
-
-template <typename T> T load(const char *data)
-{
-    T v;
-    std::memcpy(&v, data, sizeof v);
-    return v;
-}
-
-template <typename T> void store(char *data, T v)
-{
-    std::memcpy(data, &v, sizeof v);
-}
-
-double powerOfTen(int exponent)
-{
-    double p = 1;
-    for (int i = 0; i < exponent; ++i)
-        p *= 10;
-    return p;
 }
 
 bool isSelect(const QString &sql)
@@ -121,15 +104,6 @@ struct FirebirdCursor::Private {
         if (tr && isc_commit_transaction(status, &tr))
             isc_rollback_transaction(status, &tr);
         tr = 0;
-    }
-
-    static XSQLDA *allocate(std::vector<char> &buffer, int vars)
-    {
-        buffer.assign(XSQLDA_LENGTH(std::max(vars, 1)), 0);
-        auto *da = reinterpret_cast<XSQLDA *>(buffer.data());
-        da->version = SQLDA_VERSION1;
-        da->sqln = ISC_SHORT(std::max(vars, 1));
-        return da;
     }
 
     // Text in the attachment's character set, as UTF-8.
@@ -431,7 +405,7 @@ FirebirdCursor::prepare(const QSqlDatabase &db, const QString &sql,
     }
     const QByteArray statement = d->utf8 ? text.toUtf8() : QByteArray(d->encoder.encode(text));
 
-    d->out = Private::allocate(d->outBuffer, 32);
+    d->out = allocate(d->outBuffer, 32);
     if (db.driverName() == FirebirdDriver::Name) {
         // The connection's read transaction and a statement it keeps: no round trip to start
         // one or to prepare a text read before.
@@ -463,13 +437,13 @@ FirebirdCursor::prepare(const QSqlDatabase &db, const QString &sql,
         return nullptr;
     if (d->out->sqld > d->out->sqln) {
         const int count = d->out->sqld;
-        d->out = Private::allocate(d->outBuffer, count);
+        d->out = allocate(d->outBuffer, count);
         if (isc_dsql_describe(d->status, &d->stmt, SQL_DIALECT_V6, d->out))
             return nullptr;
     }
 
     // Parameters, as the server described them.
-    d->in = Private::allocate(d->inBuffer, std::max(1, int(names.size())));
+    d->in = allocate(d->inBuffer, std::max(1, int(names.size())));
     if (isc_dsql_describe_bind(d->status, &d->stmt, SQL_DIALECT_V6, d->in) ||
         d->in->sqld != names.size())
         return nullptr;

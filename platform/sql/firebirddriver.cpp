@@ -1,5 +1,7 @@
 #include "platform/sql/firebirddriver.h"
 
+#include "platform/sql/firebirdbuffers.h"
+
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -25,6 +27,8 @@
 #include <vector>
 
 #include <ibase.h>
+
+using namespace FirebirdBuffers;
 
 // What a connection asks the server, one line each (QT_LOGGING_RULES="firebird.debug=true"):
 // to see where a screen's round trips go.
@@ -77,32 +81,6 @@ QByteArray cutAt(const QByteArray &text, qsizetype bytes, bool utf8)
 QSqlError plainError(const QString &driverText, QSqlError::ErrorType type)
 {
     return QSqlError(driverText, QString(), type);
-}
-
-template <typename T> T load(const char *data)
-{
-    T v;
-    std::memcpy(&v, data, sizeof v);
-    return v;
-}
-
-template <typename T> void store(char *data, T v)
-{
-    std::memcpy(data, &v, sizeof v);
-}
-
-double powerOfTen(int exponent)
-{
-    return std::pow(10.0, exponent);
-}
-
-XSQLDA *allocateDa(std::vector<char> &buffer, int vars)
-{
-    buffer.assign(XSQLDA_LENGTH(std::max(vars, 1)), 0);
-    auto *da = reinterpret_cast<XSQLDA *>(buffer.data());
-    da->version = SQLDA_VERSION1;
-    da->sqln = ISC_SHORT(std::max(vars, 1));
-    return da;
 }
 
 QMetaType metaTypeOf(const XSQLVAR &v)
@@ -338,7 +316,7 @@ struct FirebirdDriver::Connection {
                                  QSqlError::StatementError);
             return nullptr;
         }
-        XSQLDA *out = allocateDa(s->outBuffer, 16);
+        XSQLDA *out = allocate(s->outBuffer, 16);
         if (isc_dsql_prepare(status, &readTr, &s->handle, 0, sql.constData(), SQL_DIALECT_V6,
                              out)) {
             *error = statusError(QStringLiteral("Could not prepare statement"), status,
@@ -349,7 +327,7 @@ struct FirebirdDriver::Connection {
         ++counters.prepares;
         qCDebug(lcFirebird) << "prepare" << (void *)this << sql.left(160);
         if (out->sqld > out->sqln) {
-            out = allocateDa(s->outBuffer, out->sqld);
+            out = allocate(s->outBuffer, out->sqld);
             if (isc_dsql_describe(status, &s->handle, SQL_DIALECT_V6, out)) {
                 *error = statusError(QStringLiteral("Could not describe statement"), status,
                                      QSqlError::StatementError);
@@ -357,10 +335,10 @@ struct FirebirdDriver::Connection {
                 return nullptr;
             }
         }
-        XSQLDA *in = allocateDa(s->inBuffer, 8);
+        XSQLDA *in = allocate(s->inBuffer, 8);
         if (!isc_dsql_describe_bind(status, &s->handle, SQL_DIALECT_V6, in) &&
             in->sqld > in->sqln) {
-            in = allocateDa(s->inBuffer, in->sqld);
+            in = allocate(s->inBuffer, in->sqld);
             isc_dsql_describe_bind(status, &s->handle, SQL_DIALECT_V6, in);
         }
         if (failed(status)) {
