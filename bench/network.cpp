@@ -16,6 +16,10 @@
 // - the client statement of a year (its search, the account already looked up), the balances
 //   of all clients at the ledger's last day, the money cash book of that day (their searches);
 // - the cash front opened, and refreshed; the order list opened (a day of 300 orders).
+// Each action a user repeats in a session is timed twice: the first time after the log-in,
+// when the connection prepares its statements, and again (", again"), when it keeps them.
+// TCPPROXY_TRACE=1 also writes each round trip behind the relay, and where each action
+// begins and ends, on stderr.
 //
 // Usage: bench_network [database] [rounds, default 5] [delay ms each way, default 1]
 //   database: a ledger made by bench_ledger (BENCH_LEDGER_KEEP), copied and never written;
@@ -133,15 +137,27 @@ bool wanted(const QString &action)
     return false;
 }
 
+// An action's name the first time after the log-in (its statements prepared then), and the
+// next time.
+QString again(const QString &action, int time)
+{
+    return time == 0 ? action : action + QStringLiteral(", again");
+}
+
 // Times `work` on `way`: wall time and the relay's round trips.
 void timeIt(const QString &action, const Way &way, const std::function<void()> &work)
 {
     QCoreApplication::processEvents();
     const int before = way.roundTrips();
+    const bool trace = qEnvironmentVariableIsSet("TCPPROXY_TRACE");
+    if (trace)
+        std::fprintf(stderr, "== %s: begins\n", qPrintable(action));
     QElapsedTimer t;
     t.start();
     work();
     const double ms = t.nsecsElapsed() / 1e6;
+    if (trace)
+        std::fprintf(stderr, "== %s: ends\n", qPrintable(action));
     record(action, way, ms, way.roundTrips() - before);
 }
 
@@ -402,7 +418,8 @@ private:
             form->epesoliquido->setValue(9.4);
             form->epesoreal->setValue(10);
             form->calculatudo(false);
-            timeIt(QStringLiteral("save an analysis"), way, [&] { form->GravarTicket("1"); });
+            timeIt(again(QStringLiteral("save an analysis"), i), way,
+                   [&] { form->GravarTicket("1"); });
         }
         form.reset();
     }
@@ -438,7 +455,7 @@ private:
             key(form.efino, Qt::Key_Return);
             form.ehistorico->setFocus();
             QTest::keyClicks(form.ehistorico, QStringLiteral("DEPOSITO"));
-            timeIt(QStringLiteral("save a client posting"), way,
+            timeIt(again(QStringLiteral("save a client posting"), i), way,
                    [&] { key(form.ehistorico, Qt::Key_Return); });
         }
     }
@@ -453,8 +470,9 @@ private:
         QTest::keyClick(form.ecod, Qt::Key_Return);
         form.dtinicio->setDate(m_ledger.last.addYears(-1).addDays(1));
         form.dtfinal->setDate(m_ledger.last);
-        timeIt(QStringLiteral("client statement of a year"), way,
-               [&] { form.bpesquisar->click(); });
+        for (int i = 0; i < 2; ++i)
+            timeIt(again(QStringLiteral("client statement of a year"), i), way,
+                   [&] { form.bpesquisar->click(); });
     }
 
     void balances(Way &way)
@@ -463,7 +481,9 @@ private:
         form.show();
         QCoreApplication::processEvents();
         form.datacaixa->setDate(m_ledger.last);
-        timeIt(QStringLiteral("balances of all clients"), way, [&] { form.BitBtn1->click(); });
+        for (int i = 0; i < 2; ++i)
+            timeIt(again(QStringLiteral("balances of all clients"), i), way,
+                   [&] { form.BitBtn1->click(); });
     }
 
     void cashBook(Way &way)
@@ -473,8 +493,9 @@ private:
         QCoreApplication::processEvents();
         form.datacaixa->setDate(m_ledger.last);
         form.datafinal->setDate(m_ledger.last);
-        timeIt(QStringLiteral("money cash book of a day"), way,
-               [&] { form.bpesquisar->click(); });
+        for (int i = 0; i < 2; ++i)
+            timeIt(again(QStringLiteral("money cash book of a day"), i), way,
+                   [&] { form.bpesquisar->click(); });
     }
 
     void cashFront(Way &way)
@@ -491,12 +512,14 @@ private:
 
     void orders(Way &way)
     {
-        std::unique_ptr<TFrmPesqOP> form;
-        timeIt(QStringLiteral("order list"), way, [&] {
-            form = std::make_unique<TFrmPesqOP>();
-            form->show();
-            QCoreApplication::processEvents();
-        });
+        for (int i = 0; i < 2; ++i) {
+            std::unique_ptr<TFrmPesqOP> form;
+            timeIt(again(QStringLiteral("order list"), i), way, [&] {
+                form = std::make_unique<TFrmPesqOP>();
+                form->show();
+                QCoreApplication::processEvents();
+            });
+        }
     }
 
     Ledger m_ledger;

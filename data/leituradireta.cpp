@@ -4,6 +4,7 @@
 #include "data/transacaodireta.h"
 #include "data/udm.h"
 #include "platform/dataset/firebirdcursor.h"
+#include "platform/sql/firebirddriver.h"
 
 #include <QDate>
 #include <cstring>
@@ -30,6 +31,9 @@ struct LeituraDireta::Private {
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     isc_stmt_handle stmt = 0;
+    // The connection's driver when the statement is one it keeps: prepared once per
+    // attachment, given back open (or dropped when it is ours).
+    const QSqlDriver *driver = nullptr;
     QByteArray saida, entrada;
     std::vector<QByteArray> valores; // the parameters' bytes, which the input area points at
     std::vector<short> indicadoresEntrada;
@@ -52,7 +56,9 @@ struct LeituraDireta::Private {
     ~Private()
     {
         ISC_STATUS_ARRAY s = {};
-        if (stmt)
+        if (stmt && driver)
+            FirebirdDriver::returnStatement(driver, unsigned(stmt), true);
+        else if (stmt)
             isc_dsql_free_statement(s, &stmt, DSQL_drop);
         if (tr)
             isc_commit_transaction(s, &tr);
@@ -68,6 +74,7 @@ LeituraDireta::LeituraDireta(const QSqlDatabase &con, const QString &sql,
     } catch (const FalhaTransacao &f) {
         throw f.erro;
     }
+    d->driver = con.driver();
     abrir(sql, parametros);
 }
 
@@ -92,15 +99,23 @@ void LeituraDireta::abrir(const QString &sql, const ParametrosSql &parametros)
     ISC_STATUS_ARRAY status = {};
     if (isc_start_transaction(status, &d->tr, 1, &d->db, short(sizeof tpb), tpb))
         d->falhar(status);
-    if (isc_dsql_allocate_statement(status, &d->db, &d->stmt))
-        d->falhar(status);
     d->saida = QByteArray(int(XSQLDA_LENGTH(1)), 0);
     d->out()->version = SQLDA_VERSION1;
     d->out()->sqln = 1;
     const QByteArray texto = posicional.toUtf8();
-    if (isc_dsql_prepare(status, &d->tr, &d->stmt, 0, texto.constData(), SQL_DIALECT_V6,
-                         d->out()))
-        d->falhar(status);
+    if (d->driver)
+        d->stmt = isc_stmt_handle(FirebirdDriver::leaseStatement(d->driver, texto));
+    if (d->stmt) {
+        if (isc_dsql_describe(status, &d->stmt, SQL_DIALECT_V6, d->out()))
+            d->falhar(status);
+    } else {
+        d->driver = nullptr; // not a connection of ours, or the prepare failed: ours says why
+        if (isc_dsql_allocate_statement(status, &d->db, &d->stmt))
+            d->falhar(status);
+        if (isc_dsql_prepare(status, &d->tr, &d->stmt, 0, texto.constData(), SQL_DIALECT_V6,
+                             d->out()))
+            d->falhar(status);
+    }
     const short colunas = d->out()->sqld;
     if (colunas > 1) {
         d->saida = QByteArray(int(XSQLDA_LENGTH(colunas)), 0);

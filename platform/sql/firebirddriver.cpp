@@ -296,6 +296,22 @@ struct FirebirdDriver::Connection {
         s.handle = 0;
     }
 
+    // A transaction to prepare `sql` in: one open already, else the one it will likely run
+    // in, so that a connection that only writes never starts a read transaction for it.
+    isc_tr_handle *forPrepare(const QByteArray &sql, QSqlError *error)
+    {
+        for (isc_tr_handle *tr : {&ownTr, &readTr, &writeTr})
+            if (*tr)
+                return tr;
+        const QByteArray head = sql.trimmed().left(6).toLower();
+        if (head.startsWith("select") || head.startsWith("with"))
+            return start(readTr, readTpb, sizeof readTpb, error) ? &readTr : nullptr;
+        if (!start(writeTr, autocommitTpb.constData(), size_t(autocommitTpb.size()), error))
+            return nullptr;
+        touchWrite();
+        return &writeTr;
+    }
+
     // A prepared statement of `sql` that no result is using: kept, or prepared now.
     std::unique_ptr<Statement> acquire(const QByteArray &sql, QSqlError *error)
     {
@@ -306,7 +322,8 @@ struct FirebirdDriver::Connection {
                 return s;
             }
         }
-        if (!start(readTr, readTpb, sizeof readTpb, error))
+        isc_tr_handle *tr = forPrepare(sql, error);
+        if (!tr)
             return nullptr;
         auto s = std::make_unique<Statement>();
         s->sql = sql;
@@ -317,7 +334,7 @@ struct FirebirdDriver::Connection {
             return nullptr;
         }
         XSQLDA *out = allocate(s->outBuffer, 16);
-        if (isc_dsql_prepare(status, &readTr, &s->handle, 0, sql.constData(), SQL_DIALECT_V6,
+        if (isc_dsql_prepare(status, tr, &s->handle, 0, sql.constData(), SQL_DIALECT_V6,
                              out)) {
             *error = statusError(QStringLiteral("Could not prepare statement"), status,
                                  QSqlError::StatementError);

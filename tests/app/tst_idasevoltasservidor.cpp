@@ -11,8 +11,12 @@
 #include "data/ulancamentoconta.h"
 #include "data/usenhas.h"
 #include "data/usequencia.h"
+#include "data/utotaislancamentos.h"
 #include "platform/sql/firebirddriver.h"
+#include "platform/dataset/memorydataset.h"
+#include "platform/widgets/dateedit.h"
 #include "registries/usenha.h"
+#include "statements/upesqcontacliente.h"
 #include "support/firebirdserver.h"
 #include "support/programfolder.h"
 #include "support/tcpproxy.h"
@@ -31,6 +35,7 @@ namespace
 constexpr int AteJanelaLogin = 30;     // from the start to the log-in window
 constexpr int LoginAteJanela = 10;     // from the log-in to the main window
 constexpr int GravacaoLancamento = 6;  // a client posting's save, its audit row included
+constexpr int PesquisaExtrato = 8;     // a client statement searched again
 
 DatabaseLocation PeloRetransmissor(const DatabaseLocation &servidor, const TcpProxy &relay)
 {
@@ -158,6 +163,67 @@ private slots:
         qInfo("a posting's save: %d round trips the first time, then %d", idas.first(),
               idas.last());
         QVERIFY2(idas.last() <= GravacaoLancamento, qPrintable(QString::number(idas.last())));
+        DM = anterior;
+    }
+
+    // A client statement of a year searched again: its statements kept, its sums read from
+    // the stored totals in one snapshot, its first rows.
+    void aStatementSearchedAgainStaysWithinItsRoundTrips()
+    {
+        TcpProxy relay(quint16(m_banco.location().port));
+        TestEnvironment env;
+        TDM dm;
+        TDM *anterior = DM;
+        DM = &dm;
+        dm.Conectar(PeloRetransmissor(m_banco.location(), relay));
+        dm.AbrirEscritores();
+        CodEmpresa = QStringLiteral("1");
+        CodUsuario = QStringLiteral("1");
+        DataSistema = DataLancamento = QDate::currentDate();
+        ExecutarSql(DM->Con, QStringLiteral("update or insert into PESSOAS (CODEMPRESA, "
+                                            "CODPESSOA, TIPO, NOME, STATUS) values ('1', '501', "
+                                            "'C', 'JOANA', '2') matching (CODEMPRESA, CODPESSOA)"));
+        for (int dia = 0; dia < 40; ++dia) {
+            LancamentoConta l;
+            l.idConta = ProximoCodigo(QStringLiteral("CONTA"));
+            l.codigo = QStringLiteral("501");
+            l.data = QDate::currentDate().addDays(-9 * dia);
+            l.tipo1 = dia % 3 ? QStringLiteral("C") : QStringLiteral("D");
+            l.tipo2 = QStringLiteral("R");
+            l.tipo3 = QStringLiteral("C");
+            l.tipo4 = QStringLiteral("C");
+            l.valor = 10 + dia;
+            l.historico = QStringLiteral("DEPOSITO");
+            GravarLancamentosConta({l}, QStringLiteral("IDCONTA = ") + l.idConta, {});
+        }
+        // The sums read from the stored totals, with no delta waiting: no fold runs beside.
+        if (!TotaisProntos())
+            QVERIFY(PreencherTotais());
+        DobrarTotais();
+        QVERIFY(TotaisProntos());
+        DM->AbrirEmpresa(CodEmpresa);
+
+        QList<int> idas;
+        {
+            TFpesqcontacliente form;
+            form.show();
+            form.ecod->setFocus();
+            form.ecod->setText(QStringLiteral("501"));
+            QTest::keyClick(form.ecod, Qt::Key_Return);
+            form.dtinicio->setDate(QDate::currentDate().addYears(-1).addDays(1));
+            form.dtfinal->setDate(QDate::currentDate());
+            for (int vez = 0; vez < 2; ++vez) {
+                const int antes = relay.roundTrips();
+                form.bpesquisar->click();
+                idas << relay.roundTrips() - antes;
+                // The first read woke the fold (at most once a minute), on its own attachment.
+                AguardarDobraTotais();
+            }
+            QVERIFY(form.sqlconta->rowCount() > 0);
+        }
+        qInfo("a client statement's search: %d round trips the first time, then %d",
+              idas.first(), idas.last());
+        QVERIFY2(idas.last() <= PesquisaExtrato, qPrintable(QString::number(idas.last())));
         DM = anterior;
     }
 

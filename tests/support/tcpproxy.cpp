@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <deque>
 #include <netinet/tcp.h>
@@ -49,6 +50,26 @@ qint64 monotonicNs()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// TCPPROXY_TRACE=1: each round trip's first request word (the wire operation) on stderr, to
+// see where a client's round trips go.
+void traceRequest(int pair, const char *data, ssize_t n)
+{
+    static const std::pair<int, const char *> names[] = {
+        {29, "start transaction"}, {30, "commit"}, {31, "rollback"}, {40, "database info"},
+        {50, "commit retaining"}, {62, "allocate statement"}, {63, "execute"},
+        {64, "execute immediate"}, {65, "fetch"}, {67, "free statement"}, {68, "prepare"},
+        {70, "statement info"}, {76, "execute2"}, {77, "transaction info"}};
+    quint32 op = 0;
+    if (n >= 4)
+        op = ntohl(*reinterpret_cast<const quint32 *>(data));
+    const char *name = "?";
+    for (const auto &[code, text] : names)
+        if (code == int(op))
+            name = text;
+    std::fprintf(stderr, "proxy: round trip on connection %d: op %u %s, %zd bytes\n", pair, op,
+                 name, n);
 }
 
 } // namespace
@@ -205,6 +226,8 @@ void TcpProxy::run()
             const qint64 now = monotonicNs();
             if (fromClient && !p.clientSpokeLast) {
                 ++m_roundTrips;
+                if (m_trace)
+                    traceRequest(int(i - 2) / 2, buffer, n);
                 std::lock_guard lock(m_timesMutex);
                 m_times.push_back(now);
             }

@@ -58,6 +58,7 @@ private:
     std::atomic<int> m_connections{0};
     mutable std::mutex m_timesMutex;
     std::vector<qint64> m_times;
+    const bool m_trace = qEnvironmentVariableIsSet("TCPPROXY_TRACE");
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
