@@ -526,15 +526,16 @@ void TFrmPesqOP::abrir(const CondicaoSql &consulta, bool gravarSql)
         if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
             arquivo.write(consulta.texto.toUtf8());
     }
+    // The order chosen goes first: the rows come from the server in it, in one select.
+    aplicarOrdem();
     if (!TbOp_temp->open(DM->Con, consulta.texto, consulta.parametros))
         throw DatabaseError(TbOp_temp->lastError());
     m_ultimaConsulta = consulta;
-    aplicarOrdem();
 }
 
 void TFrmPesqOP::aplicarOrdem()
 {
-    if (TbOp_temp->isEmpty() || OrdemGrid.isEmpty())
+    if (OrdemGrid.isEmpty())
         return;
     DBGrid1->sortBy(CampoOrdemGrid, OrdemGrid);
 }

@@ -28,14 +28,15 @@ QSqlQuery somar(const QString &sql, const ParametrosSql &parametros)
     return q;
 }
 
-// Ticket and closing rows of one account on one day: the (CODIGO, DATA) index.
-CondicaoSql contaDoDia(const QString &conta, const QDate &data)
+// Ticket and closing rows of one account on one day: the (CODIGO, DATA) index. The
+// account's parameter is named `nome`, so that two such conditions go in one statement.
+CondicaoSql contaDoDia(const QString &conta, const QDate &data,
+                       const QString &nome = QStringLiteral(":conta"))
 {
-    return {QStringLiteral("a.codempresa = :emp and a.codigo = :conta and a.data = :data and ") +
-                kConta + QStringLiteral(" and a.tipo2 = 'R' and a.tipo3 = 'C'"),
-            {{QStringLiteral(":emp"), CodEmpresa},
-             {QStringLiteral(":conta"), conta},
-             {QStringLiteral(":data"), data}}};
+    return {QStringLiteral("a.codempresa = :emp and a.codigo = ") + nome +
+                QStringLiteral(" and a.data = :data and ") + kConta +
+                QStringLiteral(" and a.tipo2 = 'R' and a.tipo3 = 'C'"),
+            {{QStringLiteral(":emp"), CodEmpresa}, {nome, conta}, {QStringLiteral(":data"), data}}};
 }
 
 double valorFechado(const QDate &data)
@@ -101,24 +102,29 @@ CondicaoLancamentos CondicaoCaixaAntes(const FiltroCaixa &filtro, const QDate &d
 FigurasCaixa LerFigurasCaixa(const QDate &data)
 {
     FigurasCaixa f;
-    f.valorFechado = valorFechado(data);
-    const double preco = DM->qrParametros.asFloat(QStringLiteral("PRECO_FECHAMENTO"));
-    f.finoFechado = preco > 0 ? f.valorFechado / preco : 0;
-
-    // Retention over rows whose values or fine sum to 0 has no value: 0, never a failure.
+    // The ticket account's day and the closing account's credits in one statement (each a
+    // round trip on a network). Retention over rows whose values or fine sum to 0 has no
+    // value: 0, never a failure.
     const CondicaoSql t = contaDoDia(parametro("CONTA_TICKET"), data);
+    const CondicaoSql fechado =
+        contaDoDia(parametro("CONTA_FECHAMEMENTO"), data, QStringLiteral(":fechamento"));
+    ParametrosSql parametros = t.parametros;
+    parametros.append({QStringLiteral(":fechamento"), parametro("CONTA_FECHAMEMENTO")});
     QSqlQuery q = somar(
         QStringLiteral("select coalesce(sum(a.fino), 0), coalesce(sum(a.bruto), 0), "
                        "coalesce(sum(a.valor), 0), "
                        "coalesce((sum(a.cotacao * a.fino) - sum(a.valor)) / "
-                       "nullif(sum(a.valor) / nullif(sum(a.fino), 0), 0), 0) "
-                       "from conta a where ") +
-            t.texto,
-        t.parametros);
+                       "nullif(sum(a.valor) / nullif(sum(a.fino), 0), 0), 0), "
+                       "(select coalesce(sum(a.valor), 0) from conta a where ") +
+            fechado.texto + QStringLiteral(" and a.tipo1 = 'C') from conta a where ") + t.texto,
+        parametros);
     f.comprado = q.value(0).toDouble();
     f.compradoBruto = q.value(1).toDouble();
     f.valorGasto = q.value(2).toDouble();
     f.retencao = q.value(3).toDouble();
+    f.valorFechado = q.value(4).toDouble();
+    const double preco = DM->qrParametros.asFloat(QStringLiteral("PRECO_FECHAMENTO"));
+    f.finoFechado = preco > 0 ? f.valorFechado / preco : 0;
     f.temCompra = f.comprado > 0 && f.compradoBruto > 0;
     if (f.temCompra) {
         f.teorMedio = f.comprado / f.compradoBruto * 100;

@@ -368,6 +368,9 @@ private slots:
         QTEST(f.CampoOrdemGrid, "campoUsado");
         QTEST(f.OrdemGrid, "ordemUsada");
         QCOMPARE(f.TbOp_temp->recordCount(), 2);
+        // The rows come in the stored order from the start.
+        if (campo == QLatin1String("banco"))
+            QCOMPARE(f.TbOp_temp->value(0, QStringLiteral("BANCO")).toString(), QString("ITAU"));
         f.elocTexto->setText("B");
         f.eLocLista->setCurrentText("BRADESCO");
         f.BFILTRAR->click();
