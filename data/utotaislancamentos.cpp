@@ -178,6 +178,27 @@ QString fonteDobra(const QString &onde, const QString &tabela = QStringLiteral("
            QStringLiteral(" where t.ATE is not null");
 }
 
+// The deltas of TOTAIS_DELTA that meet `onde`, as rows of every stretch start from `desde` on
+// after them, each saldo row once: the deltas dated before `desde` count for every one of
+// those alike, so they are summed by key alone, the others by key and stretch; then each group
+// is joined to the stretch starts after it and summed by key and stretch start. The windows
+// of fonteDobra cost far more per row on this engine, and here each group meets a handful of
+// stretch starts at most. Parameters: `desde`, then those of `onde`.
+QString fonteAdiantamento(const QString &onde)
+{
+    return QStringLiteral("select ") + chaves(QStringLiteral("g")) +
+           QStringLiteral(", t.ATE A, sum(g.V) V, sum(g.F) F, sum(g.B) B, sum(g.N) N from "
+                          "(select ") +
+           chaves(QStringLiteral("x")) +
+           QStringLiteral(", x.M, sum(x.V) V, sum(x.F) F, sum(x.B) B, sum(x.N) N from (select "
+                          "CODEMPRESA E, CODIGO C, TIPO1 T1, TIPO2 T2, TIPO3 T3, TIPO4 T4, "
+                          "maxvalue(MES, cast(? as date) - 1) M, VALOR V, FINO F, BRUTO B, "
+                          "LINHAS N from TOTAIS_DELTA where MES is not null and ") +
+           onde + QStringLiteral(") x group by ") + grupoChave(QStringLiteral("x")) +
+           QStringLiteral(", x.M) g join TOTAIS_TRECHO t on t.ATE > g.M group by ") +
+           grupoChave(QStringLiteral("g")) + QStringLiteral(", t.ATE");
+}
+
 // The stretch start from which a fold's first pass merges the deltas (see
 // OperacaoTotais::adiantarContas): the first of this month, where the sums of these days read.
 QDate InicioDoAdiantamento(const QDate &hoje)
@@ -341,10 +362,8 @@ public:
     void adiantarContas(const ContasDoPasso &contas, const QDate &desde)
     {
         const QString inicio = texto(desde);
-        m_tr.Executar(somarAoSaldo(fonteDobra(contas.onde(), QStringLiteral("TOTAIS_DELTA"),
-                                              QStringLiteral("t.ATE >= ?")),
-                                   QStringLiteral("d.A")),
-                      contas.parametros() + QStringList{inicio});
+        m_tr.Executar(somarAoSaldo(fonteAdiantamento(contas.onde()), QStringLiteral("d.A")),
+                      QStringList{inicio} + contas.parametros());
         m_tr.Executar(
             QStringLiteral("insert into TOTAIS_PARCIAL (CODEMPRESA, CODIGO, TIPO1, TIPO2, TIPO3, "
                            "TIPO4, MES, ATE, VALOR, FINO, BRUTO, LINHAS) select g.E, g.C, g.T1, "
