@@ -13,7 +13,8 @@
 //   the screen's whole search (previous balances, totals, first rows and its extra reads:
 //   the client's all-dates gold average, the supplier's linked client's ficha);
 // - summaries: the balances of all clients at a day 18 months back, the day after a stretch
-//   start and the ledger's last day (the screen, its routine beside the sum it reads, bare), the reckoning of a month and the supplier
+//   start and the ledger's last day (the screen, its routine beside the sum it reads, bare;
+//   the sum alone, the clients' names alone, both beside and one after the other), the reckoning of a month and the supplier
 //   balances, with the stored totals filled as the upgrade fills them; the old per-account
 //   statements beside them up to 2000000 postings;
 // - statistics: the client statistics for a typical client over a year and for every client
@@ -23,7 +24,8 @@
 //   the previous balance alone (the screen's condition), and the screen's search;
 // - storedTotals: the totals' fill and check, each screen's sum at several cut-offs through
 //   the stored totals and the plain way, whether they agree, the trigger's cost, and the sums
-//   with 150,000 postings over a year waiting: with no fold, while the fold runs, after it;
+//   with 150,000 postings over a year waiting: with no fold, while the fold runs (both its
+//   passes, each round's figures beside the deltas and partial rows left), after it;
 // - folds: the fold of 100,000 waiting deltas of the last 30 days and of 200,000 spread over
 //   a year, and a screen's sum read while such a fold is due;
 // - checks: the check's own fold of 150,000 waiting deltas over a year beside the background
@@ -52,6 +54,7 @@
 // plain sums run n times after all the stored ones (see storedTotals). The clock stands at
 // the ledger's last day all through, so no sum moves the stored totals' window.
 #include "data/criarbanco.h"
+#include "data/leituradireta.h"
 #include "data/transacaodireta.h"
 #include "data/uatualizabanco.h"
 #include "data/udm.h"
@@ -61,6 +64,7 @@
 #include "data/utotaislancamentos.h"
 #include "payment_orders/uopcomandos.h"
 #include "platform/dataset/memorydataset.h"
+#include "platform/sql/firebirddriver.h"
 #include "platform/widgets/dateedit.h"
 #include "postings/ufrentecaixaregras.h"
 #include "registries/uauditoriafiltro.h"
@@ -739,6 +743,25 @@ void summaries(const QString &path, const QDate &day, bool old, const QDate &tod
             cut == day ? std::function<int()>([&] { return bareLiteral(antigoClientes); })
                        : std::function<int()>(),
             {somaBare.texto}, 5);
+        // Where the rest goes: the names alone, and the sum with them read beside it (as the
+        // routine reads them) or after it.
+        {
+            const auto names = [&] { return int(LerTextosAoLado(clientes).get().size()); };
+            const auto sumOnly = [&] {
+                return int(SomaLancamentosPorConta(somaClientes, nullptr, PorTipo2::Nao).size());
+            };
+            const auto beside = [&] {
+                auto n = LerTextosAoLado(clientes);
+                const int r = sumOnly();
+                return r + int(n.get().size());
+            };
+            const auto after = [&] { return sumOnly() + names(); };
+            const std::vector<Times> v = timedInRotation({sumOnly, names, beside, after}, 11);
+            std::printf("    %s: the sum %.1f/%.1f ms, the names alone %.1f/%.1f, the sum with "
+                        "the names beside %.1f/%.1f, one after the other %.1f/%.1f (min/med)\n",
+                        name, v[0].min(), v[0].median(), v[1].min(), v[1].median(), v[2].min(),
+                        v[2].median(), v[3].min(), v[3].median());
+        }
         // The routine against the sum it reads (the rest is the client list and the join).
         const auto [routine, sum] = timedInTurns(
             [&] { return int(ConsultaSaldosClientes(f).size()); },
@@ -1072,6 +1095,18 @@ QDate farthestCutOff(const QDate &from, const QDate &to)
     return farthest;
 }
 
+// The event loop a moment, as the program has it between a save and the next screen: the
+// connection's autocommit transaction ends once idle (the driver's timer). Left open by a
+// bench that runs no event loop, it would hold back the engine's garbage collection for the
+// rest of the run, and every read would step over what the folds deleted.
+void idleAsTheProgram()
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < FirebirdDriver::IdleWriteMs + 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 // The stored totals as the upgrade leaves them, at the clock's day, the trigger on:
 // BENCH_LEDGER_KEEP_TOTALS=file names a copy of the ledger with its totals filled and checked,
 // made by the first run and opened by the next ones (the fill takes minutes at 10M).
@@ -1302,6 +1337,7 @@ void storedTotals(const QString &path, const QDate &today, const QDate &past,
                                "i = i + 1; end end")
                     .arg(due)
                     .arg(today.toString(Qt::ISODate)));
+    idleAsTheProgram();
     {
         // Held as another workstation's fold holds it: the sums' own requests fold nothing.
         TransacaoDireta outra(DM->ConSequencia, 0);
@@ -1314,9 +1350,15 @@ void storedTotals(const QString &path, const QDate &today, const QDate &past,
     DobrarTotaisEmSegundoPlano();
     int rounds = 0;
     for (;;) {
+        // Both passes: the deltas, then the partial rows the first one left.
         const int left = ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt();
-        if (left == 0 || t.elapsed() > 600000)
+        const int partial = ValorSql(DM->Con, "select count(*) from TOTAIS_PARCIAL").toInt();
+        if ((left == 0 && partial == 0) || t.elapsed() > 600000)
             break;
+        QString round = QStringLiteral("    round at %1 s, %2 deltas and %3 partial rows waiting:")
+                            .arg(t.elapsed() / 1000.0, 0, 'f', 1)
+                            .arg(left)
+                            .arg(partial);
         for (int i = 0; i < lines.size(); ++i) {
             if (!waited(lines[i]))
                 continue;
@@ -1324,7 +1366,9 @@ void storedTotals(const QString &path, const QDate &today, const QDate &past,
             r.start();
             lines[i].storedSum();
             during[size_t(i)].runs.push_back(r.nsecsElapsed() / 1e6);
+            round += QStringLiteral(" %1").arg(during[size_t(i)].runs.back(), 0, 'f', 0);
         }
+        std::printf("%s ms\n", qPrintable(round));
         ++rounds;
     }
     AguardarDobraTotais();
