@@ -38,9 +38,11 @@
 //   ("where 1=2"); the money and gold cash books' first screen with their totals for a day,
 //   a month and a year (and each part alone: previous balance, period totals, first rows);
 //   a title click on a month; the client statistics of every client over a month and of the
-//   busiest client over a year; and a year's money cash book read to its last row (time,
-//   the dataset's bytes, the process's resident memory). BENCH_LEDGER_PAGES=a,b runs only
-//   those parts (openings, screens, clicks, statistics, year). The same source builds on an
+//   busiest client over a year; the busiest client's statement of a year (the screen's
+//   search beside the plain sums and the server-sorted rows, bare); and a year's money cash
+//   book read to its last row (time, the dataset's bytes, the process's resident memory).
+//   BENCH_LEDGER_PAGES=a,b runs only those parts (openings, screens, clicks, statistics,
+//   client, year). The same source builds on an
 //   older tree, so its binary gives the baseline side by side.
 //
 // Usage: bench_ledger [postings] [accounts] [years] [page cache] [busiest] [audit rows] [old]
@@ -64,6 +66,7 @@
 #include "data/utotaislancamentos.h"
 #include "payment_orders/uopcomandos.h"
 #include "platform/dataset/memorydataset.h"
+#include "platform/dataset/serverorder.h"
 #include "platform/sql/firebirddriver.h"
 #include "platform/widgets/dateedit.h"
 #include "postings/ufrentecaixaregras.h"
@@ -1831,17 +1834,36 @@ void firstScreens(const QString &path, const QDate &day, const QDate &yearStart)
     }
 }
 
-// A title click on the money cash book of a month ("Destino", then "Histórico"): the rows in
-// the new order on the screen.
-void titleClicks(const QDate &day)
+// A title click on the money cash book of a month ("Destino", "Histórico", "Crédito"): the
+// rows in the new order on the screen; beside, the old way, the server sorting whole rows
+// (the select wrapped and ordered by the same keys, its first screen of rows read bare).
+void titleClicks(const QString &path, const QDate &day)
 {
     const auto money = openScreen<TFpesqConta>();
     money->datacaixa->setDate(day);
     money->datafinal->setDate(day.addMonths(1).addDays(-1));
-    std::printf("%-34s %19s\n", "title click, money cash of a month", "click ms min/med");
+    const CondicaoSql rows = ConsultaExtrato(
+        MontaSqlCaixa(),
+        FiltroCaixaDinheiro(LerParametrosCaixa(), day, day.addMonths(1).addDays(-1)),
+        LeituraDaOrdem(OrdemData, {}).sql);
+    std::printf("%-34s %19s %19s\n", "title click, money cash of a month", "click ms min/med",
+                "whole rows ms min/med");
     for (const char *field : {"NOME", "LOOKHISTORICO", "CREDITOR"}) {
         const int column = money->DBGrid1->positionOfField(QString::fromLatin1(field));
-        Times click;
+        QStringList names;
+        QList<ServerOrder::Key> keys;
+        const MemoryDataset &ds = *money->sqlconta;
+        for (int f = 0; f < ds.fieldCount(); ++f) {
+            if (ds.field(f).kind == FieldKind::Data)
+                names << ds.field(f).name;
+        }
+        for (const char *k : {field, "DATA", "IDCONTA"}) {
+            const Field &f = ds.field(ds.fieldIndex(QString::fromLatin1(k)));
+            keys << ServerOrder::Key{f.name, f.type, f.size, false};
+        }
+        const QString whole = ServerOrder::orderedSelect(rows.texto, names, {}, keys);
+        Times click, old;
+        QString clickSql;
         for (int i = 0; i < 3; ++i) {
             money->buscaconta(true);
             QCoreApplication::processEvents();
@@ -1850,9 +1872,15 @@ void titleClicks(const QDate &day)
             money->DBGrid1TitleClick(column);
             QCoreApplication::processEvents();
             click.runs.push_back(t.nsecsElapsed() / 1e6);
+            clickSql = money->sqlconta->lastSql();
+            t.restart();
+            bareRead(whole, rows.parametros, 256);
+            old.runs.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::printf("%-34s %9.2f/%9.2f\n", field, click.min(), click.median());
+        std::printf("%-34s %9.2f/%9.2f %9.2f/%9.2f\n", field, click.min(), click.median(),
+                    old.min(), old.median());
         printMessages();
+        std::printf("    click: %s\n", qPrintable(plan(path, clickSql)));
     }
 }
 
@@ -1956,7 +1984,8 @@ void pages(const QString &path, const QDate &day, const QDate &yearStart, const 
 {
     BenchClock clock(today);
     openOrFillTotals(path);
-    // BENCH_LEDGER_PAGES=a,b: only these parts (openings, screens, clicks, statistics, year).
+    // BENCH_LEDGER_PAGES=a,b: only these parts (openings, screens, clicks, statistics, client,
+    // year).
     const QStringList parts =
         qEnvironmentVariable("BENCH_LEDGER_PAGES").split(',', Qt::SkipEmptyParts);
     const auto part = [&](const char *name) {
@@ -1970,9 +1999,17 @@ void pages(const QString &path, const QDate &day, const QDate &yearStart, const 
     if (part("screens"))
         firstScreens(path, day, yearStart);
     if (part("clicks"))
-        titleClicks(day);
+        titleClicks(path, day);
     if (part("statistics"))
         statisticsScreens(path, clients, yearStart, today, day);
+    // The busiest client's statement of a year, its search as its button runs it, beside
+    // the old way bare: the plain sums and the rows sorted by the server.
+    if (part("client")) {
+        for (const auto &[name, code] : clients) {
+            if (QByteArrayView(name) == QByteArrayView("busiest client"))
+                clientStatements(path, {{name, code}}, yearStart, yearStart.addYears(1).addDays(-1));
+        }
+    }
     if (part("year"))
         yearToTheEnd(yearStart);
 }

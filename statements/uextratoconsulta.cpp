@@ -27,6 +27,12 @@ void AbrirLinhasExtrato(MemoryDataset *dados, SaldoCorrente &caminhada, const QS
     const LeituraOrdem leitura = LeituraDaOrdem(ordem, filtro);
     dados->setRunOrder(leitura.corrida, leitura.desempate);
     const CondicaoSql consulta = ConsultaExtrato(sqlBase, filtro, leitura.sql);
+    // An order chosen later: the server sorts the keys, then reads the rows by theirs.
+    dados->setOrderedSelect(
+        [sqlBase, condicoes = CondicaoExtrato(filtro, Periodo::DoPeriodo).texto](
+            const QList<ServerOrder::Key> &chaves) {
+            return ConsultaOrdenadaPorChaves(sqlBase, condicoes, chaves);
+        });
     // Field numbers, found at the first row (the fields exist by then, also when they come
     // from the query).
     struct Campos {

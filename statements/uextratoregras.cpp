@@ -2,7 +2,11 @@
 
 #include "data/ufuncoes.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <vector>
 
 bool ContaNoSaldo(const QString &tipo4, RegraTipo4 regra)
 {
@@ -219,6 +223,158 @@ CondicaoSql ConsultaExtrato(const QString &sqlBase, const FiltroExtrato &filtro,
     CondicaoSql c = CondicaoExtrato(filtro, Periodo::DoPeriodo);
     c.texto = sqlBase + QStringLiteral("\n where ") + c.texto + QStringLiteral("\n ") + ordem;
     return c;
+}
+
+namespace
+{
+// Positions of `sql` outside quotes and parentheses where `padrao` matches.
+QList<QRegularExpressionMatch> noTopo(const QString &sql, const QRegularExpression &padrao)
+{
+    QList<QRegularExpressionMatch> r;
+    std::vector<int> nivel(size_t(sql.size()) + 1, 0);
+    int n = 0;
+    bool aspas = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\''))
+            aspas = !aspas;
+        else if (!aspas && c == QLatin1Char('('))
+            ++n;
+        else if (!aspas && c == QLatin1Char(')'))
+            --n;
+        nivel[size_t(i)] = aspas ? -1 : n - (c == QLatin1Char('(') ? 1 : 0);
+    }
+    for (auto it = padrao.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (nivel[size_t(m.capturedStart())] == 0)
+            r << m;
+    }
+    return r;
+}
+
+// The pieces of `texto` between its top-level matches of `padrao`.
+QStringList partes(const QString &texto, const QRegularExpression &padrao)
+{
+    QStringList r;
+    qsizetype inicio = 0;
+    for (const QRegularExpressionMatch &m : noTopo(texto, padrao)) {
+        r << texto.mid(inicio, m.capturedStart() - inicio).trimmed();
+        inicio = m.capturedEnd();
+    }
+    r << texto.mid(inicio).trimmed();
+    return r;
+}
+
+// The select of the keys alone: each row's key and the key columns, from CONTA a and only
+// the joins of `sqlBase` the key columns read; empty when `sqlBase` is not read so plainly.
+QString SelectDasChaves(const QString &sqlBase, const QString &condicoes, const QStringList &colunas)
+{
+    static const QRegularExpression select(QStringLiteral("^\\s*select\\s"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression virgula(QStringLiteral(","));
+    static const QRegularExpression juncao(
+        QStringLiteral("\\bleft\\s+(?:outer\\s+)?join\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression apelido(
+        QStringLiteral("^(.*?\\S)\\s+(?:as\\s+)?([A-Za-z_][A-Za-z0-9_$]*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression coluna(QStringLiteral("^[A-Za-z_]\\w*\\.([A-Za-z_]\\w*)$"));
+    static const QRegularExpression tabela(QStringLiteral("^conta\\s+a$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression juntada(
+        QStringLiteral("^([A-Za-z_]\\w*)\\s+([A-Za-z_]\\w*)\\s+on\\s"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression usoDeApelido(QStringLiteral("\\b([A-Za-z_]\\w*)\\s*\\."));
+
+    const QRegularExpressionMatch s = select.match(sqlBase);
+    const QList<QRegularExpressionMatch> froms = noTopo(sqlBase, from);
+    if (!s.hasMatch() || froms.size() != 1)
+        return {};
+    // The result's columns: name (upper case) -> expression.
+    QHash<QString, QString> expressoes;
+    for (const QString &item :
+         partes(sqlBase.mid(s.capturedEnd(), froms[0].capturedStart() - s.capturedEnd()), virgula)) {
+        if (const QRegularExpressionMatch c = coluna.match(item); c.hasMatch()) {
+            expressoes.insert(c.captured(1).toUpper(), item);
+        } else if (const QRegularExpressionMatch a = apelido.match(item); a.hasMatch()) {
+            expressoes.insert(a.captured(2).toUpper(), a.captured(1));
+        }
+    }
+    const QStringList fontes = partes(sqlBase.mid(froms[0].capturedEnd()), juncao);
+    if (!tabela.match(fontes.value(0)).hasMatch())
+        return {};
+    QStringList lista{QStringLiteral("a.codempresa as \"CODEMPRESA\""),
+                      QStringLiteral("a.idconta as \"IDCONTA\"")};
+    QSet<QString> apelidos{QStringLiteral("A")};
+    QString lidos;
+    for (const QString &nome : colunas) {
+        const QString n = nome.toUpper();
+        if (n == QLatin1String("CODEMPRESA") || n == QLatin1String("IDCONTA"))
+            continue;
+        if (!expressoes.contains(n))
+            return {};
+        lista << expressoes.value(n) + QStringLiteral(" as \"%1\"").arg(n);
+        lidos += expressoes.value(n) + QLatin1Char(' ');
+    }
+    // The joins the key columns read, and those their conditions read in turn.
+    QString juncoes;
+    QSet<QString> precisos;
+    for (auto it = usoDeApelido.globalMatch(lidos); it.hasNext();)
+        precisos.insert(it.next().captured(1).toUpper());
+    for (int i = 1; i < fontes.size(); ++i) {
+        const QRegularExpressionMatch j = juntada.match(fontes.at(i));
+        if (!j.hasMatch())
+            return {};
+        if (!precisos.contains(j.captured(2).toUpper()))
+            continue;
+        for (auto it = usoDeApelido.globalMatch(fontes.at(i)); it.hasNext();) {
+            const QString usado = it.next().captured(1).toUpper();
+            if (usado != j.captured(2).toUpper() && usado != QLatin1String("A"))
+                return {}; // a join over another join: read the whole select
+        }
+        juncoes += QStringLiteral("\nleft join ") + fontes.at(i);
+    }
+    return QStringLiteral("select ") + lista.join(QStringLiteral(", ")) +
+           QStringLiteral("\nfrom conta a") + juncoes + QStringLiteral("\nwhere ") + condicoes;
+}
+} // namespace
+
+QString ConsultaOrdenadaPorChaves(const QString &sqlBase, const QString &condicoes,
+                                  const QList<ServerOrder::Key> &chaves)
+{
+    static const QRegularExpression deConta(QStringLiteral("\\bfrom\\s+conta\\s+a\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = deConta.match(sqlBase);
+    if (chaves.isEmpty() || !m.hasMatch() || deConta.match(sqlBase, m.capturedEnd()).hasMatch())
+        return {};
+    QStringList ordem, colunas;
+    for (const ServerOrder::Key &k : chaves) {
+        colunas << k.column;
+        if (k.column.compare(QLatin1String("IDCONTA"), Qt::CaseInsensitive) == 0 &&
+            FieldTypes::isText(k.type)) {
+            const QString coluna = QStringLiteral("k.\"%1\"").arg(k.column);
+            const QString direcao = k.descending ? QStringLiteral(" desc") : QString();
+            ordem << QStringLiteral("char_length(%1)").arg(coluna) + direcao << coluna + direcao;
+        } else {
+            ordem << ServerOrder::orderItems({k}, QStringLiteral("k"));
+        }
+    }
+    // The keys from CONTA and the joins they need; else from the whole select.
+    QString linhas = SelectDasChaves(sqlBase, condicoes, colunas);
+    if (linhas.isEmpty())
+        linhas = sqlBase + QStringLiteral("\nwhere ") + condicoes;
+    const QString chavesLinhas =
+        QStringLiteral("select k.\"CODEMPRESA\", k.\"IDCONTA\" from (\n%1\n) k order by %2")
+            .arg(linhas, ordem.join(QStringLiteral(", ")));
+    // A left join keeps the sorted keys the driving stream, so the rows come in their order;
+    // a posting gone since the keys were read is left out.
+    QString sql = sqlBase;
+    sql.replace(m.capturedStart(), m.capturedLength(),
+                QStringLiteral("from (\n%1\n) s\nleft join conta a on a.codempresa = "
+                               "s.\"CODEMPRESA\" and a.idconta = s.\"IDCONTA\"")
+                    .arg(chavesLinhas));
+    return sql + QStringLiteral("\nwhere a.idconta is not null");
 }
 
 bool CodigoContaValido(const QString &codigo)

@@ -2,6 +2,7 @@
 
 #include "data/condicaosql.h"
 #include "data/usomalancamentos.h"
+#include "platform/dataset/serverorder.h"
 
 #include <QColor>
 #include <QDate>
@@ -129,6 +130,16 @@ QString ClausulaOrdem(const QString &campo, const QString &direcao, const QStrin
 // The rows' SQL: the base SELECT without WHERE, the conditions, the order.
 CondicaoSql ConsultaExtrato(const QString &sqlBase, const FiltroExtrato &filtro,
                             const QString &ordem);
+
+// The rows of `sqlBase` under `condicoes` (over CONTA a, without "where") in an order asked
+// of the server, `chaves` over the columns of its result, with the server sorting the keys
+// alone: the keys and each row's key in CONTA (CODEMPRESA, IDCONTA) are read from CONTA and
+// only the joins the keys need, sorted, then each row is read by its key in that order.
+// Sorting whole rows of a long period, their joins read for every row, costs several times
+// more. Posting ids are texts of digits: by their length, then as texts, they sort as
+// numbers. Empty when `sqlBase` does not read CONTA as "a" once.
+QString ConsultaOrdenadaPorChaves(const QString &sqlBase, const QString &condicoes,
+                                  const QList<ServerOrder::Key> &chaves);
 
 // A client code as typed: digits only, at most the 12 characters of the column.
 bool CodigoContaValido(const QString &codigo);

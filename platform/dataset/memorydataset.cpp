@@ -941,13 +941,19 @@ std::unique_ptr<FirebirdCursor> MemoryDataset::orderedCursor()
                 key(f, false);
         }
     }
-    const QString sql = ServerOrder::orderedSelect(m_sql, m_queryColumns, m_querySources, keys);
-    if (keys.isEmpty() || sql.isEmpty())
-        return nullptr;
-    std::unique_ptr<FirebirdCursor> cursor = FirebirdCursor::prepare(m_db, sql, m_bindings);
-    if (!cursor || !cursor->execute() || !cursor->fetchFirst())
-        return nullptr; // the order is then made in memory
-    return cursor;
+    // The owner's select first; when it has none or the server refuses it, the plain one.
+    for (const QString &sql :
+         {m_orderedSelect ? m_orderedSelect(keys) : QString(),
+          ServerOrder::orderedSelect(m_sql, m_queryColumns, m_querySources, keys)}) {
+        if (sql.isEmpty())
+            continue;
+        std::unique_ptr<FirebirdCursor> cursor = FirebirdCursor::prepare(m_db, sql, m_bindings);
+        if (cursor && cursor->execute() && cursor->fetchFirst()) {
+            m_lastSql = sql;
+            return cursor;
+        }
+    }
+    return nullptr; // the order is then made in memory
 }
 
 bool MemoryDataset::reopen(bool ordered)
@@ -959,6 +965,8 @@ bool MemoryDataset::reopen(bool ordered)
         cursor = FirebirdCursor::prepare(m_db, m_sql, m_bindings);
         if (cursor && (!cursor->execute() || !cursor->fetchFirst()))
             cursor.reset();
+        if (cursor)
+            m_lastSql = m_sql;
     }
     if (!cursor)
         return false;

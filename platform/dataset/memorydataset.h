@@ -2,6 +2,7 @@
 
 #include "platform/dataset/field.h"
 #include "platform/dataset/recordstore.h"
+#include "platform/dataset/serverorder.h"
 
 #include <QAbstractTableModel>
 #include <QSqlQuery>
@@ -80,6 +81,7 @@ public:
     // the dataset stays closed. False with lastError() when the database refuses the text.
     bool describe(const QSqlDatabase &db, const QString &sql);
     QString lastError() const { return m_lastError; }
+    // The select last run for the rows: the one opened, or the one that ordered them.
     QString lastSql() const { return m_lastSql; }
     // Drops the rows and the cursor; fields, indexes and the filter stay.
     void close();
@@ -114,6 +116,12 @@ public:
     // ordered by their ids, a day at a time. Not while the server orders the rows by a
     // chosen order. Kept until replaced; an empty `field`: the rows come as they are read.
     void setRunOrder(const QString &field, const QStringList &ties);
+    // The select that asks the server for an order (`keys` over the columns of the select
+    // opened), in place of ServerOrder::orderedSelect: for a select whose rows the server
+    // can sort by a narrower read. Its parameters are those of the select opened; an empty
+    // answer falls back on ServerOrder::orderedSelect. Kept until replaced.
+    using OrderedSelect = std::function<QString(const QList<ServerOrder::Key> &keys)>;
+    void setOrderedSelect(OrderedSelect select) { m_orderedSelect = std::move(select); }
     bool hasPendingRows() const { return cursorOpen(); }
     // Reads every pending row; views learn of them at once.
     void fetchAll();
@@ -248,6 +256,7 @@ private:
     int m_fetchChunk = 256;
     ArrivalFunction m_arrival;
     std::function<void()> m_arrivalRestart;
+    OrderedSelect m_orderedSelect;
     QString m_runName;
     QStringList m_tieNames;
     int m_runField = -1;           // resolved from m_runName

@@ -182,23 +182,11 @@ bool sortable(FieldType type)
     return type != FieldType::Memo && type != FieldType::Blob && type != FieldType::Unknown;
 }
 
-QString orderedSelect(const QString &sql, const QStringList &names, const QStringList &sources,
-                      const QList<Key> &keys)
+QStringList orderItems(const QList<Key> &keys, const QString &alias)
 {
-    if (names.isEmpty() || names.contains(QString()) ||
-        QSet<QString>(names.begin(), names.end()).size() != names.size())
-        return {};
-    QString inner = sql.trimmed();
-    while (inner.endsWith(QLatin1Char(';')))
-        inner = inner.chopped(1).trimmed();
-    const OriginalOrder original = originalOrder(inner, names, sources);
-    // The select's own order costs a sort of every row; its columns order the ties instead.
-    if (original.start >= 0 && original.complete && !original.limited)
-        inner.remove(original.start, original.end - original.start);
-
     QStringList order;
     for (const Key &key : keys) {
-        const QString c = QStringLiteral("q.") + quoted(key.column);
+        const QString c = alias + QLatin1Char('.') + quoted(key.column);
         const QString dir = key.descending ? QStringLiteral(" desc") : QString();
         const QString nulls =
             key.descending ? QStringLiteral(" nulls last") : QStringLiteral(" nulls first");
@@ -219,7 +207,24 @@ QString orderedSelect(const QString &sql, const QStringList &names, const QStrin
                      dir + nulls;
         order << text + QStringLiteral(" collate win_ptbr") + dir;
     }
+    return order;
+}
 
+QString orderedSelect(const QString &sql, const QStringList &names, const QStringList &sources,
+                      const QList<Key> &keys)
+{
+    if (names.isEmpty() || names.contains(QString()) ||
+        QSet<QString>(names.begin(), names.end()).size() != names.size())
+        return {};
+    QString inner = sql.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner = inner.chopped(1).trimmed();
+    const OriginalOrder original = originalOrder(inner, names, sources);
+    // The select's own order costs a sort of every row; its columns order the ties instead.
+    if (original.start >= 0 && original.complete && !original.limited)
+        inner.remove(original.start, original.end - original.start);
+
+    QStringList order = orderItems(keys, QStringLiteral("q"));
     order << original.items;
     return QStringLiteral("select * from (\n%1\n) q order by %2")
         .arg(inner, order.join(QStringLiteral(", ")));

@@ -26,6 +26,9 @@ struct Key {
 // Whether the server can order by a column of this type (not by blobs).
 bool sortable(FieldType type);
 
+// The ORDER BY items of the keys over the columns of the derived table `alias` (quoted).
+QStringList orderItems(const QList<Key> &keys, const QString &alias);
+
 // `sql` wrapped as a derived table and ordered by the keys; `names` are the columns of its
 // result and `sources` the table columns they read (empty for expressions). Empty when the
 // result's columns cannot be named from outside (an unnamed or repeated name). Column names

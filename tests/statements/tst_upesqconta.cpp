@@ -276,7 +276,7 @@ private slots:
                     "dateadd(day, mod(:k * 7, 31), date '2025-03-01'), "
                     "iif(mod(:k, 3) = 1, 'D', 'C'), iif(mod(:k, 4) = 0, 'O', 'R'), 'C', "
                     "iif(mod(:k, 5) = 0, 'N', 'C'), mod(:k * 37, 1000) / 100.0, "
-                    "mod(:k, 7) / 10.0, 'H' || :k, '1'); i = i + 1; end end");
+                    "mod(:k, 7) / 10.0, 'H' || mod(:k, 40), '1'); i = i + 1; end end");
         TFpesqConta f;
         f.resize(900, 500);
         ativar(&f);
@@ -324,9 +324,33 @@ private slots:
         f.DBGrid1TitleClick(nome);
         QVERIFY(f.sqlconta->serverOrdered());
         QVERIFY(f.sqlconta->hasPendingRows());
+        // The server sorted the keys alone and read the rows by theirs.
+        QVERIFY(f.sqlconta->lastSql().contains("left join conta a on"));
         QVERIFY(memoria.setIndexFieldNames("NOME"));
         QCOMPARE(ids(f.sqlconta), ids(&memoria));
         QCOMPARE(f.sqlconta->rowCount(), linhas);
+
+        // Ascending, then descending, each asked of the server while rows are pending: ties
+        // (equal histories and amounts) keep the date and id order.
+        for (const char *campo : {"LOOKHISTORICO", "CREDITOR"}) {
+            const int coluna = f.DBGrid1->positionOfField(campo);
+            for (const bool descendente : {false, true}) {
+                QVERIFY(f.buscaconta(true));
+                QVERIFY(f.sqlconta->hasPendingRows());
+                f.DBGrid1TitleClick(coluna);
+                if (descendente)
+                    f.DBGrid1TitleClick(coluna);
+                QVERIFY2(f.sqlconta->serverOrdered(), campo);
+                // The keys of these columns are read from CONTA alone.
+                const QString sql = f.sqlconta->lastSql();
+                QVERIFY(sql.contains("left join conta a on"));
+                QVERIFY(!sql.left(sql.indexOf(") s\n")).contains("PESSOAS", Qt::CaseInsensitive));
+                memoria.addIndex(QStringLiteral("IDX_") + campo, campo, true);
+                QVERIFY(descendente ? memoria.setIndexName(QStringLiteral("IDX_") + campo)
+                                    : memoria.setIndexFieldNames(campo));
+                QCOMPARE(ids(f.sqlconta), ids(&memoria));
+            }
+        }
         QVERIFY(env.messages.isEmpty());
     }
 
