@@ -322,12 +322,16 @@ QList<QVariantList> lerValores(LeituraDireta &l)
 // `ler` over the rows of `consulta` on the audit connection's attachment, on a thread of its
 // own; now, on the main connection, when that one is not attached.
 template <typename Linhas>
-std::future<Linhas> lerAoLado(const CondicaoSql &consulta, Linhas (*ler)(LeituraDireta &))
+std::future<Linhas> lerAoLado(const CondicaoSql &consulta, Linhas (*ler)(LeituraDireta &),
+                             ConexaoAoLado conexao = ConexaoAoLado::Auditoria)
 {
     isc_db_handle banco = 0;
     try {
-        if (DM && DM->ConAuditoria.isOpen())
-            banco = HandleDoBanco(DM->ConAuditoria);
+        const QSqlDatabase *con = !DM                                ? nullptr
+                                  : conexao == ConexaoAoLado::Codigos ? &DM->ConSequencia
+                                                                      : &DM->ConAuditoria;
+        if (con && con->isOpen())
+            banco = HandleDoBanco(*con);
     } catch (const FalhaTransacao &) {
         banco = 0; // not attached
     }
@@ -353,7 +357,8 @@ std::future<QList<QStringList>> LerTextosAoLado(const CondicaoSql &consulta)
     return lerAoLado(consulta, &lerTextos);
 }
 
-std::future<QList<QVariantList>> LerValoresAoLado(const CondicaoSql &consulta)
+std::future<QList<QVariantList>> LerValoresAoLado(const CondicaoSql &consulta,
+                                                  ConexaoAoLado conexao)
 {
-    return lerAoLado(consulta, &lerValores);
+    return lerAoLado(consulta, &lerValores, conexao);
 }

@@ -58,5 +58,9 @@ private:
 // main connection, when the audit one is not attached. DatabaseError comes out of get().
 std::future<QList<QStringList>> LerTextosAoLado(const CondicaoSql &consulta);
 // The same, each value as LeituraDireta::valor gives it: a double, or a text (dates as
-// "yyyy-mm-dd").
-std::future<QList<QVariantList>> LerValoresAoLado(const CondicaoSql &consulta);
+// "yyyy-mm-dd"). On the code connection's attachment (DM->ConSequencia, idle as well while a
+// screen reads) a second read goes beside the first; read now, on the main connection, when
+// the one asked for is not attached.
+enum class ConexaoAoLado { Auditoria, Codigos };
+std::future<QList<QVariantList>> LerValoresAoLado(const CondicaoSql &consulta,
+                                                  ConexaoAoLado conexao = ConexaoAoLado::Auditoria);

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -73,13 +74,30 @@ QMap<QDate, MovimentoDia> movimentoDias(const FiltroEstatistica &f)
     return dias;
 }
 
-QMap<QDate, MovimentoDia> movimentoDias(const QList<QVariantList> &linhas)
+void movimentoDias(const QList<QVariantList> &linhas, QMap<QDate, MovimentoDia> &dias)
 {
-    QMap<QDate, MovimentoDia> dias;
     for (const QVariantList &l : linhas)
         dias.insert(QDate::fromString(l.value(0).toString().trimmed(), Qt::ISODate),
                     {l.value(1).toDouble(), l.value(2).toDouble()});
-    return dias;
+}
+
+// The days' movement of every client reads every posting of the period: two halves of the
+// period, each beside on an idle connection of its own, take half as long. One client's
+// days are few: one read.
+std::vector<std::future<QList<QVariantList>>> lerDiasAoLado(const FiltroEstatistica &f)
+{
+    std::vector<std::future<QList<QVariantList>>> partes;
+    const int dias = DiasPeriodo(f.inicio, f.fim);
+    if (!f.codigo.isEmpty() || dias < 2) {
+        partes.push_back(LerValoresAoLado(SqlMovimentoDias(f)));
+        return partes;
+    }
+    FiltroEstatistica primeira = f, segunda = f;
+    primeira.fim = f.inicio.addDays(dias / 2 - 1);
+    segunda.inicio = primeira.fim.addDays(1);
+    partes.push_back(LerValoresAoLado(SqlMovimentoDias(primeira), ConexaoAoLado::Auditoria));
+    partes.push_back(LerValoresAoLado(SqlMovimentoDias(segunda), ConexaoAoLado::Codigos));
+    return partes;
 }
 } // namespace
 
@@ -96,16 +114,19 @@ PesquisaEstatistica PesquisarEstatistica(MemoryDataset *lancamentos, const Filtr
     // The days' movement reads every posting of the period: summed beside the rest, in a
     // snapshot of its own; inside a save, afterwards in its transaction, which sees what it
     // wrote.
-    std::future<QList<QVariantList>> linhasDias;
+    std::vector<std::future<QList<QVariantList>>> linhasDias;
     if (!DM->trans.isActive())
-        linhasDias = LerValoresAoLado(SqlMovimentoDias(f));
+        linhasDias = lerDiasAoLado(f);
     p.anterior = SaldoAssinado(SomaLancamentos(CondicaoSaldoAnteriorEstatistica(f)));
     const LeituraOrdem leitura = ordem.leitura(f);
     abrirLancamentos(lancamentos, SqlLancamentosEstatistica(f, leitura.sql), leitura, p.anterior,
                      f);
     avisar("Lendo lancamentos");
-    const QMap<QDate, MovimentoDia> dias =
-        linhasDias.valid() ? movimentoDias(linhasDias.get()) : movimentoDias(f);
+    QMap<QDate, MovimentoDia> dias;
+    if (linhasDias.empty())
+        dias = movimentoDias(f);
+    for (auto &parte : linhasDias)
+        movimentoDias(parte.get(), dias);
     avisar("Calculando média");
     p.resultado =
         CalculaEstatistica(f.inicio, f.fim, p.anterior.valor, p.anterior.fino, dias, taxaMensal);
