@@ -2006,7 +2006,7 @@ void pages(const QString &path, const QDate &day, const QDate &yearStart, const 
     // the old way bare: the plain sums and the rows sorted by the server.
     if (part("client")) {
         for (const auto &[name, code] : clients) {
-            if (QByteArrayView(name) == QByteArrayView("busiest client"))
+            if (qstrcmp(name, "busiest client") == 0)
                 clientStatements(path, {{name, code}}, yearStart, yearStart.addYears(1).addDays(-1));
         }
     }
