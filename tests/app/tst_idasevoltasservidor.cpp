@@ -44,6 +44,48 @@ DatabaseLocation PeloRetransmissor(const DatabaseLocation &servidor, const TcpPr
     return l;
 }
 
+// A workstation through a relay of its own: connected, its writing connections attaching,
+// company 1, user 1, today, and one client. The previous data module comes back at the end.
+struct EstacaoPeloRetransmissor {
+    EstacaoPeloRetransmissor(const DatabaseLocation &servidor, const QString &cliente,
+                             const QString &nome)
+        : relay(quint16(servidor.port)), anterior(DM)
+    {
+        DM = &dm;
+        dm.Conectar(PeloRetransmissor(servidor, relay));
+        dm.AbrirEscritores();
+        CodEmpresa = QStringLiteral("1");
+        CodUsuario = QStringLiteral("1");
+        DataSistema = DataLancamento = QDate::currentDate();
+        ExecutarSql(DM->Con, QStringLiteral("update or insert into PESSOAS (CODEMPRESA, "
+                                            "CODPESSOA, TIPO, NOME, STATUS) values ('1', ?, "
+                                            "'C', ?, '2') matching (CODEMPRESA, CODPESSOA)"),
+                    {cliente, nome});
+    }
+    ~EstacaoPeloRetransmissor() { DM = anterior; }
+
+    TcpProxy relay;
+    TestEnvironment env;
+    TDM dm;
+    TDM *anterior;
+};
+
+// A money posting of `codigo`'s, as the client posting form fills it.
+LancamentoConta Lancamento(const QString &codigo, const QDate &data, const QString &tipo1,
+                           double valor)
+{
+    LancamentoConta l;
+    l.codigo = codigo;
+    l.data = data;
+    l.tipo1 = tipo1;
+    l.tipo2 = QStringLiteral("R");
+    l.tipo3 = QStringLiteral("C");
+    l.tipo4 = QStringLiteral("C");
+    l.valor = valor;
+    l.historico = QStringLiteral("DEPOSITO");
+    return l;
+}
+
 } // namespace
 
 class TestIdasEVoltasServidor : public QObject
@@ -122,39 +164,21 @@ private slots:
     // ones run them again.
     void aPostingSaveStaysWithinItsRoundTrips()
     {
-        TcpProxy relay(quint16(m_banco.location().port));
-        TestEnvironment env;
-        TDM dm;
-        TDM *anterior = DM;
-        DM = &dm;
-        dm.Conectar(PeloRetransmissor(m_banco.location(), relay));
-        dm.AbrirEscritores();
-        CodEmpresa = QStringLiteral("1");
-        CodUsuario = QStringLiteral("1");
-        DataSistema = QDate::currentDate();
-        ExecutarSql(DM->Con, QStringLiteral("update or insert into PESSOAS (CODEMPRESA, "
-                                            "CODPESSOA, TIPO, NOME, STATUS) values ('1', '500', "
-                                            "'C', 'MARIA', '2') matching (CODEMPRESA, CODPESSOA)"));
+        EstacaoPeloRetransmissor estacao(m_banco.location(), QStringLiteral("500"),
+                                         QStringLiteral("MARIA"));
         QVERIFY(FirebirdDriver::attachNow(DM->ConAuditoria));
         QVERIFY(FirebirdDriver::attachNow(DM->ConSequencia));
 
         QList<int> idas;
         for (int vez = 0; vez < 3; ++vez) {
-            LancamentoConta l;
-            l.codigo = QStringLiteral("500");
-            l.data = QDate::currentDate();
-            l.tipo1 = QStringLiteral("C");
-            l.tipo2 = QStringLiteral("R");
-            l.tipo3 = QStringLiteral("C");
-            l.tipo4 = QStringLiteral("C");
-            l.valor = 150;
+            LancamentoConta l =
+                Lancamento(QStringLiteral("500"), QDate::currentDate(), QStringLiteral("C"), 150);
             l.mil = 300;
             l.fino = 0.5;
-            l.historico = QStringLiteral("DEPOSITO");
-            const int antes = relay.roundTrips();
+            const int antes = estacao.relay.roundTrips();
             l.idConta = ProximoCodigo(QStringLiteral("CONTA"));
             GravarLancamentosConta({l}, QStringLiteral("IDCONTA = ") + l.idConta, {});
-            idas << relay.roundTrips() - antes;
+            idas << estacao.relay.roundTrips() - antes;
         }
         QCOMPARE(ValorSql(DM->Con, QStringLiteral("select count(*) from AUDITORIA where "
                                                   "TABELA = 'CONTA'"))
@@ -163,37 +187,20 @@ private slots:
         qInfo("a posting's save: %d round trips the first time, then %d", idas.first(),
               idas.last());
         QVERIFY2(idas.last() <= GravacaoLancamento, qPrintable(QString::number(idas.last())));
-        DM = anterior;
     }
 
     // A client statement of a year searched again: its statements kept, its sums read from
     // the stored totals in one snapshot, its first rows.
     void aStatementSearchedAgainStaysWithinItsRoundTrips()
     {
-        TcpProxy relay(quint16(m_banco.location().port));
-        TestEnvironment env;
-        TDM dm;
-        TDM *anterior = DM;
-        DM = &dm;
-        dm.Conectar(PeloRetransmissor(m_banco.location(), relay));
-        dm.AbrirEscritores();
-        CodEmpresa = QStringLiteral("1");
-        CodUsuario = QStringLiteral("1");
-        DataSistema = DataLancamento = QDate::currentDate();
-        ExecutarSql(DM->Con, QStringLiteral("update or insert into PESSOAS (CODEMPRESA, "
-                                            "CODPESSOA, TIPO, NOME, STATUS) values ('1', '501', "
-                                            "'C', 'JOANA', '2') matching (CODEMPRESA, CODPESSOA)"));
+        EstacaoPeloRetransmissor estacao(m_banco.location(), QStringLiteral("501"),
+                                         QStringLiteral("JOANA"));
         for (int dia = 0; dia < 40; ++dia) {
-            LancamentoConta l;
+            LancamentoConta l = Lancamento(QStringLiteral("501"),
+                                           QDate::currentDate().addDays(-9 * dia),
+                                           dia % 3 ? QStringLiteral("C") : QStringLiteral("D"),
+                                           10 + dia);
             l.idConta = ProximoCodigo(QStringLiteral("CONTA"));
-            l.codigo = QStringLiteral("501");
-            l.data = QDate::currentDate().addDays(-9 * dia);
-            l.tipo1 = dia % 3 ? QStringLiteral("C") : QStringLiteral("D");
-            l.tipo2 = QStringLiteral("R");
-            l.tipo3 = QStringLiteral("C");
-            l.tipo4 = QStringLiteral("C");
-            l.valor = 10 + dia;
-            l.historico = QStringLiteral("DEPOSITO");
             GravarLancamentosConta({l}, QStringLiteral("IDCONTA = ") + l.idConta, {});
         }
         // The sums read from the stored totals, with no delta waiting: no fold runs beside.
@@ -213,9 +220,9 @@ private slots:
             form.dtinicio->setDate(QDate::currentDate().addYears(-1).addDays(1));
             form.dtfinal->setDate(QDate::currentDate());
             for (int vez = 0; vez < 2; ++vez) {
-                const int antes = relay.roundTrips();
+                const int antes = estacao.relay.roundTrips();
                 form.bpesquisar->click();
-                idas << relay.roundTrips() - antes;
+                idas << estacao.relay.roundTrips() - antes;
                 // The first read woke the fold (at most once a minute), on its own attachment.
                 AguardarDobraTotais();
             }
@@ -224,7 +231,6 @@ private slots:
         qInfo("a client statement's search: %d round trips the first time, then %d",
               idas.first(), idas.last());
         QVERIFY2(idas.last() <= PesquisaExtrato, qPrintable(QString::number(idas.last())));
-        DM = anterior;
     }
 
 private:
