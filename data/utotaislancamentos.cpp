@@ -586,6 +586,14 @@ bool moverDevido(const JanelaTotais &j, const JanelaTotais &alvo)
     return j.fim < alvo.fim || j.inicio < std::min(alvo.inicio, InicioDoMes(j.fim));
 }
 
+// Reads the deltas in a transaction of its own, which collects the ones a committed step
+// deleted (unless a read still running needs them).
+void varrerDeltas(isc_db_handle banco)
+{
+    TransacaoDireta tr(banco, 0);
+    tr.Executar(QStringLiteral("select count(*) from TOTAIS_DELTA"));
+}
+
 // Folds in steps, each its own transaction under the lock: a step merges the waiting deltas
 // of a run of accounts (tirarContas, RitmoDobra), deletes them and commits, so the waiting
 // deltas drop as it goes and every commit leaves the totals equal to the ledger. Only the
@@ -638,7 +646,8 @@ ResultadoDobra dobrarEm(isc_db_handle banco, const QDate &hoje,
                 }
                 return ResultadoDobra::Feita;
             }
-            if (!fila->isEmpty()) {
+            const bool primeira = !fila->isEmpty();
+            if (primeira) {
                 ContasDoPasso contas = tirarContas(*fila, trechos, ritmo.linhas());
                 contas.limite = limite;
                 op.adiantarContas(contas, desde);
@@ -649,6 +658,10 @@ ResultadoDobra dobrarEm(isc_db_handle banco, const QDate &hoje,
             op.tr().Confirmar();
             if (passos)
                 ++*passos;
+            // Every sum reads the deltas left through the whole table: the ones this step
+            // deleted are collected here, not by the next screen that reads them.
+            if (primeira)
+                varrerDeltas(banco);
             ritmo.passou(tempo.elapsed());
         }
     } catch (const FalhaTransacao &f) {
