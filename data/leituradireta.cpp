@@ -293,27 +293,15 @@ QVariant LeituraDireta::valor(int coluna) const
 
 namespace
 {
-QList<QStringList> lerTextos(LeituraDireta &l)
+// Every row, each value as `valor` gives it.
+template <typename Linha, auto valor> QList<Linha> lerLinhas(LeituraDireta &l)
 {
-    QList<QStringList> linhas;
+    QList<Linha> linhas;
     while (l.proxima()) {
-        QStringList linha;
+        Linha linha;
         linha.reserve(l.colunas());
         for (int c = 0; c < l.colunas(); ++c)
-            linha << l.texto(c);
-        linhas << linha;
-    }
-    return linhas;
-}
-
-QList<QVariantList> lerValores(LeituraDireta &l)
-{
-    QList<QVariantList> linhas;
-    while (l.proxima()) {
-        QVariantList linha;
-        linha.reserve(l.colunas());
-        for (int c = 0; c < l.colunas(); ++c)
-            linha << l.valor(c);
+            linha << (l.*valor)(c);
         linhas << linha;
     }
     return linhas;
@@ -354,11 +342,11 @@ std::future<Linhas> lerAoLado(const CondicaoSql &consulta, Linhas (*ler)(Leitura
 
 std::future<QList<QStringList>> LerTextosAoLado(const CondicaoSql &consulta)
 {
-    return lerAoLado(consulta, &lerTextos);
+    return lerAoLado(consulta, &lerLinhas<QStringList, &LeituraDireta::texto>);
 }
 
 std::future<QList<QVariantList>> LerValoresAoLado(const CondicaoSql &consulta,
                                                   ConexaoAoLado conexao)
 {
-    return lerAoLado(consulta, &lerValores, conexao);
+    return lerAoLado(consulta, &lerLinhas<QVariantList, &LeituraDireta::valor>, conexao);
 }

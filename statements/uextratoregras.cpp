@@ -6,8 +6,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <vector>
-
 bool ContaNoSaldo(const QString &tipo4, RegraTipo4 regra)
 {
     switch (regra) {
@@ -227,26 +225,14 @@ CondicaoSql ConsultaExtrato(const QString &sqlBase, const FiltroExtrato &filtro,
 
 namespace
 {
-// Positions of `sql` outside quotes and parentheses where `padrao` matches.
+// The matches of `padrao` in `sql` outside strings, quoted names, comments and parentheses.
 QList<QRegularExpressionMatch> noTopo(const QString &sql, const QRegularExpression &padrao)
 {
+    const QSet<qsizetype> topo = ServerOrder::topLevelStarts(sql);
     QList<QRegularExpressionMatch> r;
-    std::vector<int> nivel(size_t(sql.size()) + 1, 0);
-    int n = 0;
-    bool aspas = false;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\''))
-            aspas = !aspas;
-        else if (!aspas && c == QLatin1Char('('))
-            ++n;
-        else if (!aspas && c == QLatin1Char(')'))
-            --n;
-        nivel[size_t(i)] = aspas ? -1 : n - (c == QLatin1Char('(') ? 1 : 0);
-    }
     for (auto it = padrao.globalMatch(sql); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        if (nivel[size_t(m.capturedStart())] == 0)
+        if (topo.contains(m.capturedStart()))
             r << m;
     }
     return r;

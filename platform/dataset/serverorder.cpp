@@ -177,6 +177,16 @@ OriginalOrder originalOrder(const QString &sql, const QStringList &names,
 
 } // namespace
 
+QSet<qsizetype> topLevelStarts(const QString &sql)
+{
+    QSet<qsizetype> starts;
+    for (const Token &t : tokens(sql)) {
+        if (t.depth == 0 && t.kind != Token::Quoted && sql[t.start] != QLatin1Char('\''))
+            starts.insert(t.start);
+    }
+    return starts;
+}
+
 bool sortable(FieldType type)
 {
     return type != FieldType::Memo && type != FieldType::Blob && type != FieldType::Unknown;

@@ -3,6 +3,7 @@
 #include "platform/dataset/field.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,10 @@ struct Key {
     int size = 0; // characters of a text column
     bool descending = false;
 };
+
+// Where a word or a sign of `sql` begins outside strings, quoted names, comments and
+// parentheses: where the select's own clauses and list separators can be.
+QSet<qsizetype> topLevelStarts(const QString &sql);
 
 // Whether the server can order by a column of this type (not by blobs).
 bool sortable(FieldType type);
