@@ -295,13 +295,25 @@ struct FormaRamos {
 const FormaRamos TudoAgrupado;
 const FormaRamos PorContaSolto{false, true, false};
 
+// A summed column of the stored read: VALOR, FINO or BRUTO of the rows that meet `so` (an
+// SQL condition over the row, alias a; empty: every row). The line count always comes last.
+struct SomaLida {
+    QString coluna;
+    QString so;
+};
+const QList<SomaLida> SomasInteiras{{QStringLiteral("valor"), {}},
+                                    {QStringLiteral("fino"), {}},
+                                    {QStringLiteral("bruto"), {}}};
+constexpr int MaximoDeSomas = 4;
+
 // The stored read: the saldo rows, the deltas and the postings the plan names, each branch
 // grouped as the plain sum groups them or not (FormaRamos), and a marker row (k = 1) that
 // shows the saldo rows of the plan's stretch start were there in the statement's own
 // snapshot. No grouping over the branches: the program adds up the groups that come more
 // than once (lerTotais), without the sort of every row a GROUP BY over the union would make.
 LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
-                            const PlanoTotais &plano, const FormaRamos &forma)
+                            const PlanoTotais &plano, const FormaRamos &forma,
+                            const QList<SomaLida> &lidas = SomasInteiras)
 {
     LeituraTotais l;
     QStringList ramos;
@@ -330,13 +342,18 @@ LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais
                           : QString());
         l.parametros += c.parametros;
     };
-    const QStringList somas{QStringLiteral("a.valor"), QStringLiteral("a.fino"),
-                            QStringLiteral("a.bruto"), QStringLiteral("a.linhas")};
     const QString sinal = plano.sinal < 0 ? QStringLiteral("-") : QString();
-    const QStringList lancamentos{sinal + QStringLiteral("coalesce(a.valor, 0)"),
-                                  sinal + QStringLiteral("coalesce(a.fino, 0)"),
-                                  sinal + QStringLiteral("coalesce(a.bruto, 0)"),
-                                  QStringLiteral("cast(%1 as bigint)").arg(plano.sinal)};
+    QStringList somas, lancamentos;
+    for (const SomaLida &s : lidas) {
+        const QString coluna = QStringLiteral("a.") + s.coluna;
+        const QString valor = s.so.isEmpty()
+                                  ? coluna
+                                  : QStringLiteral("iif(%1, %2, 0)").arg(s.so, coluna);
+        somas << valor;
+        lancamentos << sinal + QStringLiteral("coalesce(") + valor + QStringLiteral(", 0)");
+    }
+    somas << QStringLiteral("a.linhas");
+    lancamentos << QStringLiteral("cast(%1 as bigint)").arg(plano.sinal);
     ramo(QStringLiteral("TOTAIS_SALDO"), somas, QStringLiteral("a.ate = :saldo"),
          {{QStringLiteral(":saldo"), plano.saldo}}, forma.saldo);
     ramo(QStringLiteral("TOTAIS_DELTA"), somas, QStringLiteral("a.mes < :saldo"),
@@ -361,11 +378,11 @@ LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais
     QStringList marca{QStringLiteral("1")};
     for (const ColunaGrupo &g : grupos)
         marca << g.nulo;
+    for (qsizetype i = 0; i < lidas.size(); ++i)
+        marca << QStringLiteral("cast(0 as double precision)");
     ramos << QStringLiteral("select ") + marca.join(QStringLiteral(", ")) +
-                 QStringLiteral(", cast(0 as double precision), cast(0 as double precision), "
-                                "cast(0 as double precision), cast(0 as bigint) from "
-                                "TOTAIS_TRECHO a join TOTAIS_CONTROLE c on c.id = 1 where "
-                                "a.ate = :marca");
+                 QStringLiteral(", cast(0 as bigint) from TOTAIS_TRECHO a join TOTAIS_CONTROLE c "
+                                "on c.id = 1 where a.ate = :marca");
     l.parametros.append({QStringLiteral(":marca"), plano.saldo});
     l.sql = ramos.join(QStringLiteral(" union all "));
     return l;
@@ -374,20 +391,24 @@ LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais
 // The reads at two cut-offs in one statement, so that both see one snapshot: each group
 // tagged with its cut-off as one more grouped column after the others ('0' `ate`, '1'
 // `desde`); the marker row of `desde` comes as k = 2.
-LeituraTotais duasLeituras(const LeituraTotais &ate, const LeituraTotais &desde, int colunas)
+LeituraTotais duasLeituras(const LeituraTotais &ate, const LeituraTotais &desde, int colunas,
+                           int somas)
 {
     const CondicaoSql outra = comSufixo({desde.sql, desde.parametros}, QStringLiteral("_desde"));
     QStringList nomes{QStringLiteral("k")};
     for (int c = 0; c < colunas; ++c)
         nomes << QStringLiteral("g%1").arg(c);
-    nomes << QStringLiteral("v") << QStringLiteral("f") << QStringLiteral("b")
-          << QStringLiteral("n");
+    for (int v = 0; v < somas; ++v)
+        nomes << QStringLiteral("v%1").arg(v);
+    nomes << QStringLiteral("n");
     const auto ramo = [&](const QString &sql, const char *k, const char *corte) {
         QStringList valores{QLatin1String(k)};
         for (int c = 0; c < colunas; ++c)
             valores << QStringLiteral("x.g%1").arg(c);
-        valores << QLatin1String(corte) << QStringLiteral("x.v") << QStringLiteral("x.f")
-                << QStringLiteral("x.b") << QStringLiteral("x.n");
+        valores << QLatin1String(corte);
+        for (int v = 0; v < somas; ++v)
+            valores << QStringLiteral("x.v%1").arg(v);
+        valores << QStringLiteral("x.n");
         return QStringLiteral("select ") + valores.join(QStringLiteral(", ")) +
                QStringLiteral(" from (") + sql + QStringLiteral(") x (") +
                nomes.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -404,7 +425,7 @@ struct GrupoTotais {
     // null apart. Short: kept in place.
     std::array<std::string, 4> colunas;
     std::array<bool, 4> nulas = {};
-    double valor = 0, fino = 0, bruto = 0;
+    std::array<double, MaximoDeSomas> somas = {}; // in the order of the read's SomaLida
     qint64 linhas = 0;
 
     QString texto(int c) const
@@ -453,9 +474,11 @@ struct LinhasDoDriver {
 // sum and the check. Tens of thousands of rows by account: nothing is allocated for a row of
 // a group already seen. Answers the marker rows that came, their k or'ed.
 template <typename Linhas>
-int somarLinhas(Linhas &linhas, const QList<ColunaGrupo> &grupos, std::deque<GrupoTotais> &lidos)
+int somarLinhas(Linhas &linhas, const QList<ColunaGrupo> &grupos, int somas,
+                std::deque<GrupoTotais> &lidos)
 {
     const int colunas = int(grupos.size());
+    Q_ASSERT(somas <= MaximoDeSomas);
     Q_ASSERT(colunas <= int(std::tuple_size_v<decltype(GrupoTotais::colunas)>));
     int marcadas = 0;
     std::unordered_map<std::string, size_t> posicao;
@@ -498,10 +521,9 @@ int somarLinhas(Linhas &linhas, const QList<ColunaGrupo> &grupos, std::deque<Gru
             lidos.push_back(std::move(g));
         }
         GrupoTotais &g = lidos[onde->second];
-        g.valor += linhas.real(colunas + 1);
-        g.fino += linhas.real(colunas + 2);
-        g.bruto += linhas.real(colunas + 3);
-        g.linhas += qint64(linhas.real(colunas + 4));
+        for (int v = 0; v < somas; ++v)
+            g.somas[size_t(v)] += linhas.real(colunas + 1 + v);
+        g.linhas += qint64(linhas.real(colunas + 1 + somas));
     }
     return marcadas;
 }
@@ -515,7 +537,8 @@ int somarLinhas(Linhas &linhas, const QList<ColunaGrupo> &grupos, std::deque<Gru
 bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
                const std::function<void(const GrupoTotais &)> &ler,
                const std::function<void(qsizetype)> &reservar,
-               const FormaRamos &forma = TudoAgrupado)
+               const FormaRamos &forma = TudoAgrupado,
+               const QList<SomaLida> &somas = SomasInteiras)
 {
     if (!filtro.usar || (filtro.desde.isValid() && !filtro.antes.isValid()))
         return false;
@@ -529,14 +552,15 @@ bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
         const PlanoTotais plano = PlanejarTotais(filtro.antes);
         if (!plano.possivel)
             return false;
-        LeituraTotais l = leituraTotais(grupos, filtro, plano, forma);
+        LeituraTotais l = leituraTotais(grupos, filtro, plano, forma, somas);
         // Every marker the read must show: 1 for `antes`, 2 for `desde`.
         int marcas = 1;
         if (filtro.desde.isValid()) {
             const PlanoTotais inicio = PlanejarTotais(filtro.desde);
             if (!inicio.possivel)
                 return false;
-            l = duasLeituras(l, leituraTotais(grupos, filtro, inicio, forma), int(grupos.size()));
+            l = duasLeituras(l, leituraTotais(grupos, filtro, inicio, forma, somas),
+                             int(grupos.size()), int(somas.size()));
             marcas = 3;
         }
         // In blocks: tens of thousands of groups, never moved as they grow.
@@ -551,10 +575,10 @@ bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
                 linhas.q.bindValue(p.first, p.second);
             if (!linhas.q.exec())
                 throw DatabaseError::fromSqlError(linhas.q.lastError(), l.sql);
-            marcadas = somarLinhas(linhas, agrupadas, lidos);
+            marcadas = somarLinhas(linhas, agrupadas, int(somas.size()), lidos);
         } else {
             LeituraDireta linhas(DM->Con, l.sql, l.parametros);
-            marcadas = somarLinhas(linhas, agrupadas, lidos);
+            marcadas = somarLinhas(linhas, agrupadas, int(somas.size()), lidos);
         }
         if (marcadas != marcas) {
             // Its stretch start went (the months kept whole moved): read them again.
@@ -576,9 +600,9 @@ template <typename Grupo>
 Grupo comSomas(const GrupoTotais &t)
 {
     Grupo g;
-    g.valor = t.valor;
-    g.fino = t.fino;
-    g.bruto = t.bruto;
+    g.valor = t.somas[0];
+    g.fino = t.somas[1];
+    g.bruto = t.somas[2];
     g.linhas = int(t.linhas);
     return g;
 }
@@ -703,4 +727,64 @@ CondicaoSql SqlTotaisPorConta(const CondicaoLancamentos &condicao, PorTipo2 tipo
     const LeituraTotais l =
         leituraTotais(colunasPorConta(tipo2), condicao.totais, plano, PorContaSolto);
     return {l.sql, l.parametros};
+}
+
+int SinalDosResumos(const QString &tipo1)
+{
+    if (tipo1.size() != 1)
+        return 0;
+    const QChar l = tipo1.at(0);
+    return l == QLatin1Char('C') || l == QLatin1Char('c')   ? 1
+           : l == QLatin1Char('D') || l == QLatin1Char('d') ? -1
+                                                            : 0;
+}
+
+QList<SaldoConta> SaldosPorConta(const CondicaoLancamentos &condicao, CaminhoSoma *caminho)
+{
+    // SinalDosResumos in SQL, on the stored bytes: the collation would also take 'Ç' for 'C'.
+    const QString letra = Octetos.arg(QStringLiteral("a.tipo1"));
+    const QString credito = letra + QStringLiteral(" in (x'43', x'63')");
+    const QString debito = letra + QStringLiteral(" in (x'44', x'64')");
+    const QList<SomaLida> somas{{QStringLiteral("valor"), credito},
+                                {QStringLiteral("valor"), debito},
+                                {QStringLiteral("fino"), credito},
+                                {QStringLiteral("fino"), debito}};
+    QList<SaldoConta> saldos;
+    const auto ler = [&saldos](const GrupoTotais &t) {
+        saldos << SaldoConta{t.texto(0).trimmed(), t.somas[0], t.somas[1],
+                             t.somas[2],           t.somas[3], int(t.linhas)};
+    };
+    // Every branch grouped: a client's saldo rows (a debit and a credit one) and postings
+    // come as one row each, where a row sent costs more on a network than its sort.
+    const bool totais =
+        lerTotais({colunasPorConta(PorTipo2::Nao).first()}, condicao.totais, ler,
+                  [&saldos](qsizetype n) { saldos.reserve(n); }, TudoAgrupado, somas);
+    if (caminho)
+        *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
+    if (totais)
+        return saldos;
+    // The groups by code and letter, folded by the code as the collation groups it (the
+    // letter groups of one code may each spell it their way).
+    QHash<QString, qsizetype> posicao;
+    for (const GrupoConta &g : SomaLancamentosPorConta(static_cast<const CondicaoSql &>(condicao),
+                                                       QString(), PorTipo2::Nao)) {
+        // No code (null) stays apart from an empty one.
+        const QString chave = g.codigo.isNull() ? QString() : QLatin1Char('.') + ChaveDaColacao(g.codigo);
+        auto onde = posicao.constFind(chave);
+        if (onde == posicao.cend()) {
+            onde = posicao.insert(chave, saldos.size());
+            saldos << SaldoConta{g.codigo};
+        }
+        SaldoConta &s = saldos[*onde];
+        const int sinal = SinalDosResumos(g.tipo1);
+        if (sinal > 0) {
+            s.creditoValor += g.valor;
+            s.creditoFino += g.fino;
+        } else if (sinal < 0) {
+            s.debitoValor += g.valor;
+            s.debitoFino += g.fino;
+        }
+        s.linhas += g.linhas;
+    }
+    return saldos;
 }

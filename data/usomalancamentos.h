@@ -118,6 +118,24 @@ QString SqlSomaLancamentosPorConta(const CondicaoSql &condicao, const QString &m
 // diagnostic files and the bench.
 CondicaoSql SqlTotaisPorConta(const CondicaoLancamentos &condicao, PorTipo2 tipo2 = PorTipo2::Sim);
 
+// Debits and credits of each account side by side, one group per account as the collation
+// groups its code, TIPO1 read as the summaries read it (SinalDosResumos): for the balances
+// of every client, half the rows of the groups by TIPO1. From the stored totals when they can
+// answer it, else folded from the plain SomaLancamentosPorConta.
+struct SaldoConta {
+    QString codigo; // as one of its postings spells it
+    double creditoValor = 0;
+    double debitoValor = 0;
+    double creditoFino = 0;
+    double debitoFino = 0;
+    int linhas = 0; // of any letter
+};
+QList<SaldoConta> SaldosPorConta(const CondicaoLancamentos &condicao,
+                                 CaminhoSoma *caminho = nullptr);
+// The summaries' reading of TIPO1: +1 for a credit ('C' or 'c'), -1 for a debit ('D' or
+// 'd'), 0 for other letters.
+int SinalDosResumos(const QString &tipo1);
+
 // An account code as the database's collation compares it (letters without case or accent,
 // blanks at the end left out), from the classes the database gives each character: two codes
 // are equal there when their keys are equal. The sums by account group by it.

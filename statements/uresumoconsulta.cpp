@@ -95,15 +95,13 @@ QList<SaldoCliente> ConsultaSaldosClientes(const FiltroSaldosClientes &filtro)
 {
     // Ten thousand clients' names, read while the balances are summed.
     std::future<QList<QStringList>> nomes = LerTextosAoLado(SqlClientesSaldos(filtro));
-    // The balances read no TIPO2.
-    const QList<GrupoConta> grupos =
-        SomaLancamentosPorConta(CondicaoSaldosClientes(filtro), nullptr, PorTipo2::Nao);
+    const QList<SaldoConta> saldos = SaldosPorConta(CondicaoSaldosClientes(filtro));
     QList<PessoaResumo> clientes;
     const QList<QStringList> linhas = nomes.get();
     clientes.reserve(linhas.size());
     for (const QStringList &l : linhas)
         clientes << PessoaResumo{l.value(0), l.value(1).trimmed(), l.value(2)};
-    return SaldosClientes(clientes, grupos);
+    return SaldosClientes(clientes, saldos);
 }
 
 ConsultaApuracao ConsultaApuracaoContas(const QDate &inicio, const QDate &fim,

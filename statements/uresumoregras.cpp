@@ -17,7 +17,7 @@ bool letraSql(const QString &valor, QLatin1Char letra)
 // +1 for a credit, -1 for a debit, 0 for other letters.
 int sinalSql(const QString &tipo1)
 {
-    return letraSql(tipo1, QLatin1Char('C')) ? 1 : letraSql(tipo1, QLatin1Char('D')) ? -1 : 0;
+    return SinalDosResumos(tipo1);
 }
 
 // The groups of each code, in their order, without a list per code (tens of thousands of
@@ -56,22 +56,21 @@ GruposPorCodigo porCodigo(const QList<GrupoConta> &grupos)
 } // namespace
 
 QList<SaldoCliente> SaldosClientes(const QList<PessoaResumo> &clientes,
-                                   const QList<GrupoConta> &grupos)
+                                   const QList<SaldoConta> &saldos)
 {
-    const auto grupo = porCodigo(grupos);
+    QHash<QString, const SaldoConta *> porConta;
+    porConta.reserve(saldos.size());
+    for (const SaldoConta &c : saldos)
+        porConta.insert(c.codigo, &c);
     QList<SaldoCliente> linhas;
     linhas.reserve(clientes.size());
     for (const PessoaResumo &p : clientes) {
         SaldoCliente s{p.codEmpresa, p.codigo, p.nome};
-        for (const GrupoConta *g : grupo.value(p.codigo)) {
-            const int sinal = sinalSql(g->tipo1);
-            if (sinal > 0) {
-                s.creditoFino += g->fino;
-                s.creditoReal += g->valor;
-            } else if (sinal < 0) {
-                s.debitoFino += g->fino;
-                s.debitoReal += g->valor;
-            }
+        if (const SaldoConta *c = porConta.value(p.codigo)) {
+            s.creditoFino = c->creditoFino;
+            s.creditoReal = c->creditoValor;
+            s.debitoFino = c->debitoFino;
+            s.debitoReal = c->debitoValor;
         }
         linhas << s;
     }

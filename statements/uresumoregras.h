@@ -35,10 +35,10 @@ struct TotaisClientes {
 };
 
 // One line per client in the clients' order, credits and debits as positive sums of every
-// currency (VALOR and FINO of any TIPO2); TIPO1 compared as the database's collation does
-// ('c' is 'C'). A client without postings has zeros.
+// currency (VALOR and FINO of any TIPO2), from the accounts' sums (SaldosPorConta, which
+// reads 'c' as 'C'). A client without postings has zeros.
 QList<SaldoCliente> SaldosClientes(const QList<PessoaResumo> &clientes,
-                                   const QList<GrupoConta> &grupos);
+                                   const QList<SaldoConta> &saldos);
 // Over every line, the hidden ones too.
 TotaisClientes TotalizaClientes(const QList<SaldoCliente> &linhas);
 // "Somente saldo diferente de 0 ?": the money balance alone decides.

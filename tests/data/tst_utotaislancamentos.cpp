@@ -78,6 +78,45 @@ class TestUtotaislancamentos : public QObject
         }
         return m;
     }
+    // Each account's credits and debits as two keys of its code: 'C' (credit value and fine
+    // gold, the line count) and 'D' (debit value and fine gold).
+    static std::map<Chave, Soma> porChave(const QList<SaldoConta> &saldos)
+    {
+        std::map<Chave, Soma> m;
+        for (const auto &s : saldos) {
+            Chave k{s.codigo.isNull() ? QStringLiteral("<null>") : classe(s.codigo),
+                    QStringLiteral("C"), QStringLiteral("<null>"), 0};
+            while (m.count(k))
+                std::get<0>(k) += QStringLiteral("<repetido>");
+            m[k] = arredondada(s.creditoValor, s.creditoFino, 0, s.linhas);
+            std::get<1>(k) = QStringLiteral("D");
+            m[k] = arredondada(s.debitoValor, s.debitoFino, 0, 0);
+        }
+        return m;
+    }
+    // The same from the plain groups by code and letter: 'C' and 'c' credit, 'D' and 'd'
+    // debit, other letters in the line count alone.
+    static std::map<Chave, Soma> saldosDosGrupos(const QList<GrupoConta> &grupos)
+    {
+        std::map<QString, SaldoConta> contas;
+        for (const GrupoConta &g : grupos) {
+            SaldoConta &s =
+                contas[g.codigo.isNull() ? QStringLiteral("<null>") : classe(g.codigo)];
+            s.codigo = g.codigo;
+            if (g.tipo1 == QLatin1String("C") || g.tipo1 == QLatin1String("c")) {
+                s.creditoValor += g.valor;
+                s.creditoFino += g.fino;
+            } else if (g.tipo1 == QLatin1String("D") || g.tipo1 == QLatin1String("d")) {
+                s.debitoValor += g.valor;
+                s.debitoFino += g.fino;
+            }
+            s.linhas += g.linhas;
+        }
+        QList<SaldoConta> l;
+        for (const auto &[codigo, s] : contas)
+            l << s;
+        return porChave(l);
+    }
     static QString descrever(const std::map<Chave, Soma> &m)
     {
         QStringList l;
@@ -174,6 +213,7 @@ class TestUtotaislancamentos : public QObject
         CondicaoLancamentos condicao;
         bool porConta = false;
         PorTipo2 tipo2 = PorTipo2::Sim;
+        bool saldos = false; // through SaldosPorConta
     };
 
     QList<QDate> cortes()
@@ -276,6 +316,8 @@ class TestUtotaislancamentos : public QObject
             s.corte = corte;
             r << Caso{QStringLiteral("saldos clientes ") + d, CondicaoSaldosClientes(s), true,
                       PorTipo2::Nao};
+            r << Caso{QStringLiteral("saldos clientes lado a lado ") + d,
+                      CondicaoSaldosClientes(s), true, PorTipo2::Nao, true};
         }
         CondicaoLancamentos fornecedores;
         fornecedores.texto = QStringLiteral("a.tipo3 = 'O' and a.idconta <> '0' and "
@@ -301,6 +343,8 @@ class TestUtotaislancamentos : public QObject
             s.corte = corte;
             r << Caso{QStringLiteral("mes: saldos clientes ") + d, CondicaoSaldosClientes(s), true,
                       PorTipo2::Nao};
+            r << Caso{QStringLiteral("mes: saldos clientes lado a lado ") + d,
+                      CondicaoSaldosClientes(s), true, PorTipo2::Nao, true};
         }
         return r;
     }
@@ -314,7 +358,11 @@ class TestUtotaislancamentos : public QObject
         for (const Caso &c : casos()) {
             CaminhoSoma caminho = CaminhoSoma::Simples;
             std::map<Chave, Soma> guardada, simples;
-            if (c.porConta) {
+            if (c.saldos) {
+                guardada = porChave(SaldosPorConta(c.condicao, &caminho));
+                simples = saldosDosGrupos(SomaLancamentosPorConta(
+                    static_cast<const CondicaoSql &>(c.condicao), QString(), PorTipo2::Nao));
+            } else if (c.porConta) {
                 guardada = porChave(SomaLancamentosPorConta(c.condicao, &caminho, c.tipo2));
                 simples = porChave(SomaLancamentosPorConta(
                     static_cast<const CondicaoSql &>(c.condicao), QString(), c.tipo2));

@@ -106,11 +106,10 @@ private slots:
     {
         const QList<PessoaResumo> clientes = {{"1", "1", "ANA"}, {"1", "3", "CARLA"},
                                               {"1", "4", "DANIEL"}};
-        // The collation's reading: 'c' is a credit; amounts of any currency add up.
-        const QList<SaldoCliente> linhas =
-            SaldosClientes(clientes, {g("1", "C", "R", 100, 0), g("1", "c", "O", 10, 5),
-                                      g("1", "D", "R", 30, 0), g("1", "N", "R", 999, 9),
-                                      g("4", "C", "O", 0, 3), g("9", "C", "R", 70, 0)});
+        // Each client's sums by its code; an account of no listed client shows nowhere.
+        const QList<SaldoCliente> linhas = SaldosClientes(
+            clientes, {SaldoConta{"1", 110, 30, 5, 0, 4}, SaldoConta{"4", 0, 0, 3, 0, 1},
+                       SaldoConta{"9", 70, 0, 0, 0, 1}});
         QCOMPARE(linhas.size(), 3);
         QCOMPARE(linhas.at(0).creditoReal, 110.0);
         QCOMPARE(linhas.at(0).creditoFino, 5.0);
