@@ -750,7 +750,9 @@ void summaries(const QString &path, const QDate &day, bool old, const QDate &tod
         // routine reads them) or after it.
         {
             const auto names = [&] { return int(LerTextosAoLado(clientes).get().size()); };
-            const auto sumOnly = [&] {
+            const auto sumOnly = [&] { return int(SaldosPorConta(somaClientes).size()); };
+            // The same sums as a group per account and letter (debit and credit apart).
+            const auto byLetter = [&] {
                 return int(SomaLancamentosPorConta(somaClientes, nullptr, PorTipo2::Nao).size());
             };
             const auto beside = [&] {
@@ -759,17 +761,18 @@ void summaries(const QString &path, const QDate &day, bool old, const QDate &tod
                 return r + int(n.get().size());
             };
             const auto after = [&] { return sumOnly() + names(); };
-            const std::vector<Times> v = timedInRotation({sumOnly, names, beside, after}, 11);
+            const std::vector<Times> v =
+                timedInRotation({sumOnly, names, beside, after, byLetter}, 11);
             std::printf("    %s: the sum %.1f/%.1f ms, the names alone %.1f/%.1f, the sum with "
-                        "the names beside %.1f/%.1f, one after the other %.1f/%.1f (min/med)\n",
+                        "the names beside %.1f/%.1f, one after the other %.1f/%.1f, the sum by "
+                        "account and letter %.1f/%.1f (min/med)\n",
                         name, v[0].min(), v[0].median(), v[1].min(), v[1].median(), v[2].min(),
-                        v[2].median(), v[3].min(), v[3].median());
+                        v[2].median(), v[3].min(), v[3].median(), v[4].min(), v[4].median());
         }
         // The routine against the sum it reads (the rest is the client list and the join).
         const auto [routine, sum] = timedInTurns(
             [&] { return int(ConsultaSaldosClientes(f).size()); },
-            [&] { return int(SomaLancamentosPorConta(somaClientes, nullptr, PorTipo2::Nao).size()); },
-            11);
+            [&] { return int(SaldosPorConta(somaClientes).size()); }, 11);
         std::printf("    %s (%s): routine %.1f/%.1f ms, its sum alone %.1f/%.1f ms, routine/sum "
                     "%.2f (medians)\n",
                     name, qPrintable(cut.toString(Qt::ISODate)), routine.min(), routine.median(),
