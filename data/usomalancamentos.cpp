@@ -754,11 +754,13 @@ QList<SaldoConta> SaldosPorConta(const CondicaoLancamentos &condicao, CaminhoSom
         saldos << SaldoConta{t.texto(0).trimmed(), t.somas[0], t.somas[1],
                              t.somas[2],           t.somas[3], int(t.linhas)};
     };
-    // Every branch grouped: a client's saldo rows (a debit and a credit one) and postings
-    // come as one row each, where a row sent costs more on a network than its sort.
+    // A client's saldo rows (a debit and a credit one at least) grouped into one: on a
+    // network a row sent costs more than its sort. The postings since the stretch start go
+    // one by one, as for the groups by letter: mostly one or two an account.
     const bool totais =
         lerTotais({colunasPorConta(PorTipo2::Nao).first()}, condicao.totais, ler,
-                  [&saldos](qsizetype n) { saldos.reserve(n); }, TudoAgrupado, somas);
+                  [&saldos](qsizetype n) { saldos.reserve(n); }, FormaRamos{true, true, false},
+                  somas);
     if (caminho)
         *caminho = totais ? CaminhoSoma::Totais : CaminhoSoma::Simples;
     if (totais)
