@@ -628,11 +628,8 @@ void TAtualizaBanco::PrepararTotais(const AcompanharTotais &acompanhar)
         // Filled and checked: nothing more, and no connection of its own. (Totals kept for the
         // last year only, before the stretch starts of the whole ledger were listed, have no
         // stretch starts: they are filled again over the whole ledger.)
-        if (ValorSql(m_db, QStringLiteral("select 1 from rdb$database where exists (select 1 "
-                                          "from TOTAIS_CONTROLE where ID = 1) and exists (select "
-                                          "1 from TOTAIS_TRECHO) and not exists (select 1 from "
-                                          "TOTAIS_CONTROLE where ID = 3)"))
-                .isValid())
+        // Read with the stretch starts, which the first sum after the log-in plans from.
+        if (TotaisPreenchidosComTrechos(m_db))
             return;
         const ResultadoPreparacao r =
             ::PrepararTotais(DM->location(), Environment::instance().today(), acompanhar);

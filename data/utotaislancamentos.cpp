@@ -978,6 +978,22 @@ struct TrechosLidos {
 std::mutex trechosMutex;
 std::optional<TrechosLidos> trechosLidos;
 
+// The stretch starts in the rows of `q` (ATE, and FIM of the control row), kept as the copy
+// of `banco`'s; none when no row came.
+std::optional<TrechosLidos> guardarTrechos(QSqlQuery &q, const QString &banco)
+{
+    TrechosLidos lidos{banco, {}, {}};
+    while (q.next()) {
+        lidos.trechos << q.value(0).toDate();
+        lidos.fim = q.value(1).toDate();
+    }
+    if (lidos.trechos.isEmpty())
+        return std::nullopt;
+    std::lock_guard<std::mutex> l(trechosMutex);
+    trechosLidos = lidos;
+    return lidos;
+}
+
 // The copy, read now when there is none for this database; none while the totals are missing.
 std::optional<TrechosLidos> trechosGuardados()
 {
@@ -993,18 +1009,25 @@ std::optional<TrechosLidos> trechosGuardados()
     if (!q.exec(QStringLiteral("select t.ATE, c.FIM from TOTAIS_TRECHO t join TOTAIS_CONTROLE c "
                                "on c.ID = 1 order by t.ATE")))
         return std::nullopt;
-    TrechosLidos lidos{banco, {}, {}};
-    while (q.next()) {
-        lidos.trechos << q.value(0).toDate();
-        lidos.fim = q.value(1).toDate();
-    }
-    if (lidos.trechos.isEmpty())
-        return std::nullopt;
-    std::lock_guard<std::mutex> l(trechosMutex);
-    trechosLidos = lidos;
-    return lidos;
+    return guardarTrechos(q, banco);
 }
 } // namespace
+
+bool TotaisPreenchidosComTrechos(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // No row: no control row, no stretch start, or a check pending (row 3).
+    const QString sql = QStringLiteral(
+        "select t.ATE, c.FIM from TOTAIS_TRECHO t join TOTAIS_CONTROLE c on c.ID = 1 where not "
+        "exists (select 1 from TOTAIS_CONTROLE p where p.ID = 3) order by t.ATE");
+    if (!q.exec(sql))
+        throw DatabaseError::fromSqlError(q.lastError(), sql);
+    // The copy is of the data module's database; another connection's rows are only told.
+    if (DM && db.connectionName() == DM->Con.connectionName())
+        return guardarTrechos(q, DM->location().connectionString()).has_value();
+    return q.next();
+}
 
 void TrechosMudaram()
 {

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 
+class QSqlDatabase;
+
 struct DatabaseLocation;
 
 // Stored ledger totals, kept by the database itself so that every writer keeps them right.
@@ -99,6 +101,11 @@ PlanoTotais PlanejarTotais(const TrechosTotais &t, const QDate &antes);
 PlanoTotais PlanejarTotais(const QDate &antes);
 // Drops the copy of the stretch starts: the next plan reads them again.
 void TrechosMudaram();
+// Whether the totals are filled and checked (the control row, its stretch starts, no check
+// pending), read on `db` with the stretch starts themselves: on the data module's main
+// connection they become the copy the plans use, so the first sum after the start reads
+// them no more. Throws DatabaseError.
+bool TotaisPreenchidosComTrechos(const QSqlDatabase &db);
 
 // Each step of a long fill or check: `feitos` of `total`.
 using ProgressoTotais = std::function<void(int feitos, int total)>;

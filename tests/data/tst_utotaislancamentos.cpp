@@ -3,6 +3,7 @@
 #include "data/udm.h"
 #include "data/usomalancamentos.h"
 #include "data/utotaislancamentos.h"
+#include "platform/sql/firebirddriver.h"
 #include "postings/ufrentecaixaregras.h"
 #include "statements/uestatisticaregras.h"
 #include "statements/uextratoregras.h"
@@ -884,6 +885,37 @@ private slots:
         lancar(20);
         QCOMPARE(AtualizarBanco(), QStringList());
         QVERIFY(deltas() > 0); // not filled again
+    }
+
+    // The start's test of filled totals reads the stretch starts too: the first sum after
+    // it plans without a statement. A check pending or no stretch start: not filled.
+    void inicioGuardaOsTrechos()
+    {
+        TestDatabase db;
+        lancar(200);
+        QVERIFY(PreencherTotais());
+        QCOMPARE(AtualizarBanco(), QStringList()); // checks the fill
+        // The next start, in a program with no copy yet.
+        TrechosMudaram();
+        QCOMPARE(AtualizarBanco(), QStringList());
+        const QDate corte = hoje.addMonths(-2).addDays(3);
+        const int antes = FirebirdDriver::counters(DM->Con).executions;
+        const PlanoTotais plano = PlanejarTotais(corte);
+        QCOMPARE(FirebirdDriver::counters(DM->Con).executions, antes);
+        QVERIFY(plano.possivel);
+        const PlanoTotais lido = PlanejarTotais(LerTrechosTotais(corte), corte);
+        QCOMPARE(plano.saldo, lido.saldo);
+        QCOMPARE(plano.de, lido.de);
+        QCOMPARE(plano.ate, lido.ate);
+        QCOMPARE(plano.sinal, lido.sinal);
+
+        QVERIFY(TotaisPreenchidosComTrechos(DM->Con));
+        ExecutarSql(DM->Con, "insert into TOTAIS_CONTROLE (ID) values (3)");
+        QVERIFY(!TotaisPreenchidosComTrechos(DM->Con));
+        ExecutarSql(DM->Con, "delete from TOTAIS_CONTROLE where ID = 3");
+        ExecutarSql(DM->Con, "delete from TOTAIS_TRECHO");
+        QVERIFY(!TotaisPreenchidosComTrechos(DM->Con));
+        TrechosMudaram();
     }
 
     // An existing database: the upgrade makes the tables and trigger, fills them, and the
