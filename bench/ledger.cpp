@@ -38,7 +38,8 @@
 //   ("where 1=2"); the money and gold cash books' first screen with their totals for a day,
 //   a month and a year (and each part alone: previous balance, period totals, first rows);
 //   a title click on a month; the client statistics of every client over a month and of the
-//   busiest client over a year; the busiest client's statement of a year (the screen's
+//   busiest client over a year (the screen; bare, each read it makes, the days' movement
+//   beside the old group by the date over the period); the busiest client's statement of a year (the screen's
 //   search beside the plain sums and the server-sorted rows, bare); and a year's money cash
 //   book read to its last row (time, the dataset's bytes, the process's resident memory).
 //   BENCH_LEDGER_PAGES=a,b runs only those parts (openings, screens, clicks, statistics,
@@ -944,6 +945,18 @@ void clientStatistics(const QString &path, const QString &client, const QDate &s
         const CondicaoSql previous = CondicaoSaldoAnteriorEstatistica(f);
         const CondicaoSql rows = SqlLancamentosEstatistica(f, OrdemEstatistica().clausula());
         const CondicaoSql days = SqlMovimentoDias(f);
+        // The days as the screen read them before: one group by the date over the period.
+        const auto signedSum = [](const char *column) {
+            return QStringLiteral("coalesce(sum(CASE WHEN A.TIPO1 = 'D' THEN COALESCE(-A.%1,0) "
+                                  "WHEN A.TIPO1 = 'C' THEN COALESCE(A.%1,0) END), 0)")
+                .arg(QLatin1String(column));
+        };
+        const CondicaoSql oldDays = {
+            QStringLiteral("select a.data, %1, %2 from conta a where ")
+                    .arg(signedSum("VALOR"), signedSum("FINO")) +
+                rows.texto.section(QStringLiteral("where "), 1).section(QStringLiteral("\norder by"), 0, 0) +
+                QStringLiteral(" group by a.data"),
+            rows.parametros};
         MemoryDataset ds;
         form->ecod->setText(f.codigo);
         form->dtinicio->setDate(f.inicio);
@@ -1907,9 +1920,9 @@ void statisticsScreens(const QString &path, const QList<std::pair<const char *, 
     for (const auto &[name, code] : clients)
         cases.append({QString::fromLatin1(name) + QStringLiteral(", a year"), code, yearStart,
                       today});
-    std::printf("%-30s %5s %19s %19s %19s %19s %19s\n", "client statistics screen", "days",
+    std::printf("%-30s %5s %19s %19s %19s %19s %19s %19s\n", "client statistics screen", "days",
                 "screen ms min/med", "previous ms min/med", "rows ms min/med", "days ms min/med",
-                "old rows ms min/med");
+                "old days ms min/med", "old rows ms min/med");
     for (const Caso &c : cases) {
         form->ecod->setText(c.code);
         form->dtinicio->setDate(c.start);
@@ -1919,6 +1932,18 @@ void statisticsScreens(const QString &path, const QList<std::pair<const char *, 
         const LeituraOrdem reading = OrdemEstatistica().leitura(f);
         const CondicaoSql rows = SqlLancamentosEstatistica(f, reading.sql);
         const CondicaoSql days = SqlMovimentoDias(f);
+        // The days as the screen read them before: one group by the date over the period.
+        const auto signedSum = [](const char *column) {
+            return QStringLiteral("coalesce(sum(CASE WHEN A.TIPO1 = 'D' THEN COALESCE(-A.%1,0) "
+                                  "WHEN A.TIPO1 = 'C' THEN COALESCE(A.%1,0) END), 0)")
+                .arg(QLatin1String(column));
+        };
+        const CondicaoSql oldDays = {
+            QStringLiteral("select a.data, %1, %2 from conta a where ")
+                    .arg(signedSum("VALOR"), signedSum("FINO")) +
+                rows.texto.section(QStringLiteral("where "), 1).section(QStringLiteral("\norder by"), 0, 0) +
+                QStringLiteral(" group by a.data"),
+            rows.parametros};
         // The rows as the screen read them before: names joined, the period sorted by the
         // server before the first row.
         const CondicaoSql old = {
@@ -1944,12 +1969,14 @@ void statisticsScreens(const QString &path, const QList<std::pair<const char *, 
                 return ds.rowCount();
             },
             [&] { return bareRead(days.texto, days.parametros, 1 << 30); },
+            [&] { return bareRead(oldDays.texto, oldDays.parametros, 1 << 30); },
             [&] { return bareRead(old.texto, old.parametros, 256); },
         });
-        std::printf("%-30s %5d %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f\n",
+        std::printf("%-30s %5d %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f "
+                    "%9.2f/%9.2f\n",
                     qPrintable(c.name), int(form->totais->rowCount()), t[0].min(), t[0].median(),
                     t[1].min(), t[1].median(), t[2].min(), t[2].median(), t[3].min(),
-                    t[3].median(), t[4].min(), t[4].median());
+                    t[3].median(), t[4].min(), t[4].median(), t[5].min(), t[5].median());
         printMessages();
         std::printf("    rows: %s\n", qPrintable(plan(path, form->tmp_cc_cliente->lastSql())));
     }

@@ -313,6 +313,37 @@ template <typename Linhas>
 std::future<Linhas> lerAoLado(const CondicaoSql &consulta, Linhas (*ler)(LeituraDireta &),
                              ConexaoAoLado conexao = ConexaoAoLado::Auditoria)
 {
+    if (conexao == ConexaoAoLado::Propria && DM && DM->Con.isOpen()) {
+        // Refused (a server that takes no more attachments): on the audit connection's, after
+        // the read already there, as the engine takes one call of an attachment at a time.
+        isc_db_handle reserva = 0;
+        try {
+            if (DM->ConAuditoria.isOpen())
+                reserva = HandleDoBanco(DM->ConAuditoria);
+        } catch (const FalhaTransacao &) {
+            reserva = 0;
+        }
+        return std::async(std::launch::async, [local = DM->location(), reserva, consulta, ler] {
+            struct Anexo {
+                isc_db_handle banco = 0;
+                ~Anexo()
+                {
+                    ISC_STATUS_ARRAY status = {};
+                    if (banco)
+                        isc_detach_database(status, &banco);
+                }
+            } anexo;
+            try {
+                anexo.banco = Anexar(local);
+            } catch (const DatabaseError &) {
+                if (!reserva)
+                    throw;
+            }
+            LeituraDireta l(anexo.banco ? anexo.banco : reserva, consulta.texto,
+                            consulta.parametros);
+            return ler(l);
+        });
+    }
     isc_db_handle banco = 0;
     try {
         const QSqlDatabase *con = !DM                                ? nullptr

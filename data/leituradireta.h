@@ -59,8 +59,9 @@ private:
 std::future<QList<QStringList>> LerTextosAoLado(const CondicaoSql &consulta);
 // The same, each value as LeituraDireta::valor gives it: a double, or a text (dates as
 // "yyyy-mm-dd"). On the code connection's attachment (DM->ConSequencia, idle as well while a
-// screen reads) a second read goes beside the first; read now, on the main connection, when
-// the one asked for is not attached.
-enum class ConexaoAoLado { Auditoria, Codigos };
+// screen reads) a second read goes beside the first; on an attachment made for the read alone
+// (Propria: attached on the read's thread, detached after it) any number more; read now, on
+// the main connection, when the one asked for is not attached.
+enum class ConexaoAoLado { Auditoria, Codigos, Propria };
 std::future<QList<QVariantList>> LerValoresAoLado(const CondicaoSql &consulta,
                                                   ConexaoAoLado conexao = ConexaoAoLado::Auditoria);

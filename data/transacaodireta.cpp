@@ -1,5 +1,8 @@
 #include "data/transacaodireta.h"
 
+#include "data/udm.h"
+
+#include <QFile>
 #include <QSqlDriver>
 #include <algorithm>
 #include <cstring>
@@ -37,6 +40,29 @@ isc_db_handle HandleDoBanco(const QSqlDatabase &con)
         handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
         throw FalhaTransacao{DatabaseError(QStringLiteral("Conexão fechada.")), false, false};
     return *static_cast<const isc_db_handle *>(handle.constData());
+}
+
+isc_db_handle Anexar(const DatabaseLocation &local)
+{
+    QByteArray dpb(1, char(isc_dpb_version1));
+    const auto item = [&dpb](char nome, const QByteArray &valor) {
+        dpb += nome;
+        dpb += char(valor.size());
+        dpb += valor;
+    };
+    if (!local.user.isEmpty())
+        item(isc_dpb_user_name, local.user.toUtf8());
+    if (!local.password.isEmpty())
+        item(isc_dpb_password, local.password.toUtf8());
+    item(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8")); // as the driver's connections
+    const QByteArray nome = local.embedded() ? QFile::encodeName(local.database)
+                                             : local.connectionString().toUtf8();
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle banco = 0;
+    if (isc_attach_database(status, 0, nome.constData(), &banco, short(dpb.size()),
+                            dpb.constData()))
+        throw DatabaseError::fromStatus(status);
+    return banco;
 }
 
 TransacaoDireta::TransacaoDireta(const QSqlDatabase &con, int esperaSegundos,

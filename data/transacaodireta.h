@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <ibase.h>
 
+struct DatabaseLocation;
+
 // A transaction of its own on a connection's attachment, started through the client library
 // for what the driver's transactions cannot ask: a bounded wait for a row another
 // workstation holds, or no wait at all, and a snapshot of its own. Rolled back unless
@@ -61,6 +63,10 @@ private:
 
 // The attachment under a connection of the driver; throws FalhaTransacao when it is closed.
 isc_db_handle HandleDoBanco(const QSqlDatabase &con);
+
+// A new attachment through the client library to `local`, with the character set of the
+// driver's connections; the caller detaches it (isc_detach_database). Throws DatabaseError.
+isc_db_handle Anexar(const DatabaseLocation &local);
 
 // Whether a column of the client library's description holds a number its reads give as one.
 bool ColunaNumerica(short sqltype);

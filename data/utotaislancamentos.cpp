@@ -698,29 +698,6 @@ bool mesmoBanco(const DatabaseLocation &a, const DatabaseLocation &b)
            a.password == b.password;
 }
 
-isc_db_handle anexar(const DatabaseLocation &local)
-{
-    QByteArray dpb(1, char(isc_dpb_version1));
-    const auto item = [&dpb](char nome, const QByteArray &valor) {
-        dpb += nome;
-        dpb += char(valor.size());
-        dpb += valor;
-    };
-    if (!local.user.isEmpty())
-        item(isc_dpb_user_name, local.user.toUtf8());
-    if (!local.password.isEmpty())
-        item(isc_dpb_password, local.password.toUtf8());
-    item(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8")); // as the driver's connections
-    const QByteArray nome = local.embedded() ? QFile::encodeName(local.database)
-                                             : local.connectionString().toUtf8();
-    ISC_STATUS_ARRAY status = {};
-    isc_db_handle banco = 0;
-    if (isc_attach_database(status, 0, nome.constData(), &banco, short(dpb.size()),
-                            dpb.constData()))
-        throw DatabaseError::fromStatus(status);
-    return banco;
-}
-
 // What the thread and the rest of the program share; the thread keeps its own reference, so
 // a thread left behind by PararDobraTotais never reads freed memory.
 struct EstadoDobra {
@@ -760,7 +737,7 @@ void dobrarEmSegundoPlano(std::shared_ptr<EstadoDobra> e)
             if (banco && !mesmoBanco(local, p.local))
                 soltar();
             if (!banco) {
-                banco = anexar(p.local);
+                banco = Anexar(p.local);
                 local = p.local;
                 e->banco = banco;
             }

@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -38,21 +39,21 @@ void abrirLancamentos(MemoryDataset *ds, const CondicaoSql &sql, const LeituraOr
     ds->setRunOrder(leitura.corrida, leitura.desempate);
     struct Caminhada {
         double real = 0, fino = 0;
-        int t1 = -1, v = -1, f = -1, sr = -1, sf = -1;
+        int v = -1, f = -1, sr = -1, sf = -1;
     };
     auto c = std::make_shared<Caminhada>();
     c->real = anterior.valor;
     c->fino = anterior.fino;
     ds->setArrivalFunction([c, ds](MemoryDataset::ArrivingRecord &linha) {
-        if (c->t1 < 0) {
-            c->t1 = ds->fieldIndex(QStringLiteral("TIPO1"));
+        if (c->v < 0) {
             c->v = ds->fieldIndex(QStringLiteral("VALOR"));
             c->f = ds->fieldIndex(QStringLiteral("FINO"));
             c->sr = ds->fieldIndex(QStringLiteral("SUBTOTAL"));
             c->sf = ds->fieldIndex(QStringLiteral("SUBTOTALF"));
         }
-        const QString t1 = linha.value(c->t1).toString();
-        if (t1 == QLatin1String("C") || t1 == QLatin1String("D")) {
+        // The select signs credits and debits and leaves VALOR null for any other kind, as
+        // the database's collation compares the kinds ('c' is a credit too).
+        if (!linha.value(c->v).isNull()) {
             c->real += linha.value(c->v).toDouble();
             c->fino += linha.value(c->f).toDouble();
         }
@@ -81,9 +82,11 @@ void movimentoDias(const QList<QVariantList> &linhas, QMap<QDate, MovimentoDia> 
                     {l.value(1).toDouble(), l.value(2).toDouble()});
 }
 
-// The days' movement of every client reads every posting of the period: two halves of the
-// period, each beside on an idle connection of its own, take half as long. One client's
-// days are few: one read.
+// The days' movement of every client reads every posting of the period: in three parts of
+// the period, each beside on a connection of its own (the audit and code ones, idle while a
+// screen reads, and one attached for it), it takes about as long as the previous balance and
+// the first rows on the main one. More parts only slow those: the engine shares its page
+// cache among them. One client's days are few: one read.
 std::vector<std::future<QList<QVariantList>>> lerDiasAoLado(const FiltroEstatistica &f)
 {
     std::vector<std::future<QList<QVariantList>>> partes;
@@ -92,11 +95,17 @@ std::vector<std::future<QList<QVariantList>>> lerDiasAoLado(const FiltroEstatist
         partes.push_back(LerValoresAoLado(SqlMovimentoDias(f)));
         return partes;
     }
-    FiltroEstatistica primeira = f, segunda = f;
-    primeira.fim = f.inicio.addDays(dias / 2 - 1);
-    segunda.inicio = primeira.fim.addDays(1);
-    partes.push_back(LerValoresAoLado(SqlMovimentoDias(primeira), ConexaoAoLado::Auditoria));
-    partes.push_back(LerValoresAoLado(SqlMovimentoDias(segunda), ConexaoAoLado::Codigos));
+    static constexpr ConexaoAoLado conexoes[] = {ConexaoAoLado::Auditoria, ConexaoAoLado::Codigos,
+                                                 ConexaoAoLado::Propria};
+    const int n = std::min(int(std::size(conexoes)), dias);
+    QDate inicio = f.inicio;
+    for (int i = 0; i < n; ++i) {
+        FiltroEstatistica parte = f;
+        parte.inicio = inicio;
+        parte.fim = i + 1 < n ? f.inicio.addDays(qint64(dias) * (i + 1) / n - 1) : f.fim;
+        inicio = parte.fim.addDays(1);
+        partes.push_back(LerValoresAoLado(SqlMovimentoDias(parte), conexoes[i]));
+    }
     return partes;
 }
 } // namespace

@@ -15,15 +15,21 @@ CondicaoSql condicaoBase(const FiltroEstatistica &f)
     return c;
 }
 
-// A blank date matches nothing, as a comparison with null does.
-void periodo(CondicaoSql &c, const FiltroEstatistica &f)
+// The start and the end as :data1 and :data2; a blank date matches nothing, as a comparison
+// with null does.
+void datasDoPeriodo(CondicaoSql &c, const FiltroEstatistica &f)
 {
-    c.texto += QStringLiteral(" and a.data >= :data1 and a.data <= :data2");
     const auto data = [](const QDate &d) {
         return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
     };
     c.parametros.append({QStringLiteral(":data1"), data(f.inicio)});
     c.parametros.append({QStringLiteral(":data2"), data(f.fim)});
+}
+
+void periodo(CondicaoSql &c, const FiltroEstatistica &f)
+{
+    c.texto += QStringLiteral(" and a.data >= :data1 and a.data <= :data2");
+    datasDoPeriodo(c, f);
 }
 
 QString sinal(const QString &coluna)
@@ -109,6 +115,39 @@ CondicaoSql SqlLancamentosEstatistica(const FiltroEstatistica &f, const QString 
 CondicaoSql SqlMovimentoDias(const FiltroEstatistica &f)
 {
     CondicaoSql c = condicaoBase(f);
+    if (f.codigo.isEmpty()) {
+        // Every client: a group by the date walks the date index and fetches each page
+        // again for every posting; summed one day at a time, each day's postings are read
+        // in the order they are stored. The index on the date alone: the company's key would
+        // read the whole ledger. (": name": a variable of the block, not a parameter.)
+        c.texto.replace(QStringLiteral(":codempresa"), QStringLiteral(": empresa"));
+        c.texto =
+            QStringList{
+                QStringLiteral("execute block (empresa type of column conta.codempresa = "
+                               ":codempresa, inicio date = :data1, fim date = :data2)"),
+                QStringLiteral("returns (data date, dia_real double precision, dia_fino "
+                               "double precision) as"),
+                QStringLiteral("begin"),
+                QStringLiteral("  data = inicio;"),
+                QStringLiteral("  while (data <= fim) do"),
+                QStringLiteral("  begin"),
+                // The signed amounts as sinal() gives them, in a lighter form: what is not a
+                // credit or a debit adds nothing either way.
+                QStringLiteral("    select coalesce(sum(case a.tipo1 when 'C' then a.valor when "
+                               "'D' then -a.valor end), 0), coalesce(sum(case a.tipo1 when 'C' "
+                               "then a.fino when 'D' then -a.fino end), 0) from conta a"),
+                QStringLiteral("    where ") + c.texto + QStringLiteral(" and a.data = : data"),
+                QStringLiteral("    plan (a index (idx_conta_data))"),
+                QStringLiteral("    into : dia_real, : dia_fino;"),
+                QStringLiteral("    suspend;"),
+                QStringLiteral("    data = data + 1;"),
+                QStringLiteral("  end"),
+                QStringLiteral("end"),
+            }
+                .join(QLatin1Char('\n'));
+        datasDoPeriodo(c, f);
+        return c;
+    }
     periodo(c, f);
     c.texto =
         QStringLiteral("select a.data, coalesce(sum(%1), 0) as dia_real, coalesce(sum(%2), 0) "

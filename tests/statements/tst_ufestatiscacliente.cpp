@@ -235,28 +235,54 @@ private slots:
         QCOMPARE(g.diasperiodo->value(), 5.0);
     }
 
-    // Every client account together (blank code) on a random ledger: the day table from
-    // the grouped read equals the day walk over the posting list, row by row.
+    // Every client account together (blank code) on a random ledger: the day table, read a
+    // day at a time in parts of the period beside each other, equals the day walk over the
+    // posting list, row by row: periods of one, two and three parts, with their boundaries, a
+    // month boundary, posting 0, another company's and a supplier's postings, kinds that are
+    // neither credit nor debit, and kinds in small letters (equal to capitals in the
+    // database's collation, as the posting list reads them).
+    void dayTableEqualsTheWalkOverPostings_data()
+    {
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<QString>("fim");
+        QTest::newRow("a month, three parts") << "1/3/2025" << "31/3/2025";
+        QTest::newRow("across a month, posting 0 and another company inside")
+            << "10/2/2025" << "12/3/2025";
+        QTest::newRow("two days, two parts") << "28/2/2025" << "1/3/2025";
+        QTest::newRow("one day") << "3/3/2025" << "3/3/2025";
+    }
     void dayTableEqualsTheWalkOverPostings()
     {
+        QFETCH(QString, inicio);
+        QFETCH(QString, fim);
         Razao r;
         QRandomGenerator rnd(20250301);
         for (int i = 100; i < 400; ++i) {
             const QDate data = QDate(2025, 2, 20).addDays(rnd.bounded(50));
-            const QString tipo1 = QStringList{"C", "D", "X"}.at(rnd.bounded(3));
+            const QString tipo1 = QStringList{"C", "D", "X", "c", "d"}.at(rnd.bounded(5));
             lanc(i, data, tipo1, rnd.bounded(100000) / 100.0, rnd.bounded(10000) / 1000.0,
                  QString::number(7 + rnd.bounded(2)));
         }
+        // A supplier's posting on a day of every period: not a client's.
+        for (const QDate &d : {QDate(2025, 2, 28), QDate(2025, 3, 3), QDate(2025, 3, 11)})
+            ExecutarSql(DM->Con,
+                        "insert into conta (codempresa, idconta, codigo, data, tipo1, tipo2, "
+                        "tipo3, tipo4, valor, fino, bruto, mil, historico, codusuario) values "
+                        "('1', ?, '8', ?, 'C', 'R', 'F', 'C', 777, 7, 0, 0, 'FORNECEDOR', '1')",
+                        {QString::number(500 + d.day()), d});
         TFESTATISCACLIENTE f;
         ativar(&f);
-        pesquisar(f, "", "1/3/2025", "31/3/2025");
+        pesquisar(f, "", inicio, fim);
         QVERIFY(f.buscaconta());
         f.tmp_cc_cliente->fetchAll();
+        QVERIFY(!coluna(f.tmp_cc_cliente, "HISTORICO").contains("FORNECEDOR"));
         double saldoR = f.esaldoantreal->value();
         double saldoF = f.esaldoantfino->value();
-        QCOMPARE(f.totais->rowCount(), 31);
-        for (int d = 0; d < 31; ++d) {
-            const QDate dia = QDate(2025, 3, 1).addDays(d);
+        const QDate primeiro = f.dtinicio->date();
+        const int dias = int(primeiro.daysTo(f.dtfinal->date())) + 1;
+        QCOMPARE(f.totais->rowCount(), dias);
+        for (int d = 0; d < dias; ++d) {
+            const QDate dia = primeiro.addDays(d);
             double real = 0, fino = 0;
             for (int r = 0; r < f.tmp_cc_cliente->rowCount(); ++r) {
                 if (f.tmp_cc_cliente->value(r, "DATA").toDate() == dia) {
@@ -268,6 +294,8 @@ private slots:
             saldoF += fino;
             QCOMPARE(f.totais->value(d, "data").toDate(), dia);
             QCOMPARE(centavos(f.totais->value(d, "real").toDouble()), centavos(real));
+            QCOMPARE(qRound64(f.totais->value(d, "fino").toDouble() * 1000),
+                     qRound64(fino * 1000));
             QCOMPARE(qRound64(f.totais->value(d, "subfino").toDouble() * 1000),
                      qRound64(saldoF * 1000));
             QCOMPARE(centavos(f.totais->value(d, "subreal").toDouble()), centavos(saldoR));
@@ -283,6 +311,27 @@ private slots:
         QVERIFY(r.env.messages.last().text.endsWith(
             "Para emitir extrato e obrigatório escolher um cliente"));
         QCOMPARE(QApplication::focusWidget(), f.ecod);
+    }
+
+    // Kinds written in small letters are credits and debits to the database's collation: the
+    // rows' running sub-total moves with them, as the day table and the previous balance do.
+    void smallLetterKindsMoveTheRunningSubtotal()
+    {
+        Razao r;
+        lanc(20, QDate(2025, 3, 2), "c", 25, 2.5);
+        lanc(21, QDate(2025, 3, 4), "d", 5, 0.5);
+        TFESTATISCACLIENTE f;
+        ativar(&f);
+        pesquisar(f, "7");
+        QVERIFY2(r.env.messages.isEmpty(), qPrintable(r.env.messages.value(0).text));
+        QCOMPARE(coluna(f.tmp_cc_cliente, "VALOR"),
+                 QStringList({"-300,00", "25,00", "50,00", "-5,00", "-10,00"}));
+        QCOMPARE(coluna(f.tmp_cc_cliente, "SUBTOTAL"),
+                 QStringList({"-240,00", "-215,00", "-165,00", "-170,00", "-180,00"}));
+        QCOMPARE(coluna(f.tmp_cc_cliente, "SUBTOTALF"),
+                 QStringList({"6,00", "8,50", "13,50", "13,00", "12,00"}));
+        QCOMPARE(coluna(f.totais, "subreal"),
+                 QStringList({"-240,00", "-215,00", "-165,00", "-170,00", "-180,00"}));
     }
 
     void refusals_data()
