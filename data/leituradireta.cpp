@@ -9,6 +9,7 @@
 #include <QDate>
 #include <cstring>
 #include <ibase.h>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -309,8 +310,8 @@ template <typename Linha, auto valor> QList<Linha> lerLinhas(LeituraDireta &l)
 
 // `ler` over the rows of `consulta` on the audit connection's attachment, on a thread of its
 // own; now, on the main connection, when that one is not attached.
-template <typename Linhas>
-std::future<Linhas> lerAoLado(const CondicaoSql &consulta, Linhas (*ler)(LeituraDireta &),
+template <typename Linhas, typename Ler>
+std::future<Linhas> lerAoLado(const CondicaoSql &consulta, Ler ler,
                              ConexaoAoLado conexao = ConexaoAoLado::Auditoria)
 {
     if (conexao == ConexaoAoLado::Propria && DM && DM->Con.isOpen()) {
@@ -358,7 +359,12 @@ std::future<Linhas> lerAoLado(const CondicaoSql &consulta, Linhas (*ler)(Leitura
         std::promise<Linhas> agora;
         try {
             LeituraDireta l(DM->Con, consulta.texto, consulta.parametros);
-            agora.set_value(ler(l));
+            if constexpr (std::is_void_v<Linhas>) {
+                ler(l);
+                agora.set_value();
+            } else {
+                agora.set_value(ler(l));
+            }
         } catch (...) {
             agora.set_exception(std::current_exception());
         }
@@ -373,11 +379,18 @@ std::future<Linhas> lerAoLado(const CondicaoSql &consulta, Linhas (*ler)(Leitura
 
 std::future<QList<QStringList>> LerTextosAoLado(const CondicaoSql &consulta)
 {
-    return lerAoLado(consulta, &lerLinhas<QStringList, &LeituraDireta::texto>);
+    return lerAoLado<QList<QStringList>>(consulta, &lerLinhas<QStringList, &LeituraDireta::texto>);
+}
+
+std::future<void> LerAoLado(const CondicaoSql &consulta, std::function<void(LeituraDireta &)> ler,
+                            ConexaoAoLado conexao)
+{
+    return lerAoLado<void>(consulta, std::move(ler), conexao);
 }
 
 std::future<QList<QVariantList>> LerValoresAoLado(const CondicaoSql &consulta,
                                                   ConexaoAoLado conexao)
 {
-    return lerAoLado(consulta, &lerLinhas<QVariantList, &LeituraDireta::valor>, conexao);
+    return lerAoLado<QList<QVariantList>>(consulta, &lerLinhas<QVariantList, &LeituraDireta::valor>,
+                                          conexao);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <future>
 #include <ibase.h>
 #include <memory>
@@ -63,5 +64,8 @@ std::future<QList<QStringList>> LerTextosAoLado(const CondicaoSql &consulta);
 // (Propria: attached on the read's thread, detached after it) any number more; read now, on
 // the main connection, when the one asked for is not attached.
 enum class ConexaoAoLado { Auditoria, Codigos, Propria };
+// `ler` over the rows of `consulta` beside the caller's work, as the two above read them.
+std::future<void> LerAoLado(const CondicaoSql &consulta, std::function<void(LeituraDireta &)> ler,
+                            ConexaoAoLado conexao = ConexaoAoLado::Auditoria);
 std::future<QList<QVariantList>> LerValoresAoLado(const CondicaoSql &consulta,
                                                   ConexaoAoLado conexao = ConexaoAoLado::Auditoria);

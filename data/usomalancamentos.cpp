@@ -528,6 +528,48 @@ int somarLinhas(Linhas &linhas, const QList<ColunaGrupo> &grupos, int somas,
     return marcadas;
 }
 
+// The stored read of `filtro` as the totals are kept now: its statement, the marker rows it
+// must show (1 for `antes`, 2 for `desde`) and its grouped columns (with `desde`, the cut-off
+// of each group is one more, by its bytes); nothing when the totals cannot answer.
+struct LeituraPlanejada {
+    LeituraTotais leitura;
+    int marcas = 1;
+    QList<ColunaGrupo> agrupadas;
+};
+std::optional<LeituraPlanejada> planejarLeitura(const QList<ColunaGrupo> &grupos,
+                                                const FiltroTotais &filtro, const FormaRamos &forma,
+                                                const QList<SomaLida> &somas = SomasInteiras)
+{
+    if (!filtro.usar || (filtro.desde.isValid() && !filtro.antes.isValid()))
+        return std::nullopt;
+    const PlanoTotais plano = PlanejarTotais(filtro.antes);
+    if (!plano.possivel)
+        return std::nullopt;
+    LeituraPlanejada p{leituraTotais(grupos, filtro, plano, forma, somas), 1, grupos};
+    if (filtro.desde.isValid()) {
+        const PlanoTotais inicio = PlanejarTotais(filtro.desde);
+        if (!inicio.possivel)
+            return std::nullopt;
+        p.leitura = duasLeituras(p.leitura, leituraTotais(grupos, filtro, inicio, forma, somas),
+                                 int(grupos.size()), int(somas.size()));
+        p.marcas = 3;
+        p.agrupadas.append(ColunaGrupo{});
+    }
+    return p;
+}
+
+// Hands each group with postings to `ler`: groups whose postings all went away leave rows
+// of no postings behind.
+void entregarGrupos(const std::deque<GrupoTotais> &lidos,
+                    const std::function<void(const GrupoTotais &)> &ler,
+                    const std::function<void(qsizetype)> &reservar)
+{
+    reservar(qsizetype(lidos.size()));
+    for (const GrupoTotais &g : lidos)
+        if (g.linhas != 0)
+            ler(g);
+}
+
 // Runs the stored read, handing each group with postings to `ler`, its rows from the
 // branches added up; false when the totals could not answer (missing or being filled): the
 // caller sums the plain way. A stretch start that went between the plan and the read (an
@@ -544,25 +586,11 @@ bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
         return false;
     // In the background: the read adds the deltas a fold would merge.
     DobrarTotaisSeDevido();
-    // With `desde`, the cut-off of each group is one more grouped column, by its bytes.
-    QList<ColunaGrupo> agrupadas = grupos;
-    if (filtro.desde.isValid())
-        agrupadas.append(ColunaGrupo{});
     for (int tentativa = 0; tentativa < 3; ++tentativa) {
-        const PlanoTotais plano = PlanejarTotais(filtro.antes);
-        if (!plano.possivel)
+        const std::optional<LeituraPlanejada> p = planejarLeitura(grupos, filtro, forma, somas);
+        if (!p)
             return false;
-        LeituraTotais l = leituraTotais(grupos, filtro, plano, forma, somas);
-        // Every marker the read must show: 1 for `antes`, 2 for `desde`.
-        int marcas = 1;
-        if (filtro.desde.isValid()) {
-            const PlanoTotais inicio = PlanejarTotais(filtro.desde);
-            if (!inicio.possivel)
-                return false;
-            l = duasLeituras(l, leituraTotais(grupos, filtro, inicio, forma, somas),
-                             int(grupos.size()), int(somas.size()));
-            marcas = 3;
-        }
+        const LeituraTotais &l = p->leitura;
         // In blocks: tens of thousands of groups, never moved as they grow.
         std::deque<GrupoTotais> lidos;
         int marcadas = 0;
@@ -571,25 +599,21 @@ bool lerTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
             linhas.q.setForwardOnly(true);
             if (!linhas.q.prepare(l.sql))
                 throw DatabaseError::fromSqlError(linhas.q.lastError(), l.sql);
-            for (const auto &p : l.parametros)
-                linhas.q.bindValue(p.first, p.second);
+            for (const auto &par : l.parametros)
+                linhas.q.bindValue(par.first, par.second);
             if (!linhas.q.exec())
                 throw DatabaseError::fromSqlError(linhas.q.lastError(), l.sql);
-            marcadas = somarLinhas(linhas, agrupadas, int(somas.size()), lidos);
+            marcadas = somarLinhas(linhas, p->agrupadas, int(somas.size()), lidos);
         } else {
             LeituraDireta linhas(DM->Con, l.sql, l.parametros);
-            marcadas = somarLinhas(linhas, agrupadas, int(somas.size()), lidos);
+            marcadas = somarLinhas(linhas, p->agrupadas, int(somas.size()), lidos);
         }
-        if (marcadas != marcas) {
+        if (marcadas != p->marcas) {
             // Its stretch start went (the months kept whole moved): read them again.
             TrechosMudaram();
             continue;
         }
-        reservar(qsizetype(lidos.size()));
-        for (const GrupoTotais &g : lidos)
-            // Groups whose postings all went away leave rows of no postings behind.
-            if (g.linhas != 0)
-                ler(g);
+        entregarGrupos(lidos, ler, reservar);
         return true;
     }
     return false;
@@ -613,18 +637,32 @@ namespace
 {
 // The groups at the cut-offs of `filtro` (those at `desde` apart), from the stored totals;
 // false when they cannot answer.
-bool gruposNosCortes(const FiltroTotais &filtro, QList<GrupoLancamentos> &antes,
-                     QList<GrupoLancamentos> &desde)
+// The grouped columns of the sums by TIPO1 and TIPO4.
+QList<ColunaGrupo> colunasPorLetras()
 {
-    const auto ler = [&](const GrupoTotais &t) {
+    return {{Octetos.arg(QStringLiteral("a.tipo1")), NuloLetra},
+            {Octetos.arg(QStringLiteral("a.tipo4")), NuloLetra}};
+}
+
+// Each stored group of a read by letters to the list of its cut-off.
+std::function<void(const GrupoTotais &)> separarCortes(const FiltroTotais &filtro,
+                                                       QList<GrupoLancamentos> &antes,
+                                                       QList<GrupoLancamentos> &desde)
+{
+    return [&antes, &desde, doisCortes = filtro.desde.isValid()](const GrupoTotais &t) {
         GrupoLancamentos g = comSomas<GrupoLancamentos>(t);
         g.tipo1 = letra(t, 0);
         g.tipo4 = letra(t, 1);
-        (filtro.desde.isValid() && t.texto(2) == QLatin1String("1") ? desde : antes) << g;
+        // Through the driver the tag comes padded ("1   ").
+        (doisCortes && t.texto(2).trimmed() == QLatin1String("1") ? desde : antes) << g;
     };
-    return lerTotais({{Octetos.arg(QStringLiteral("a.tipo1")), NuloLetra},
-                      {Octetos.arg(QStringLiteral("a.tipo4")), NuloLetra}},
-                     filtro, ler, [&antes](qsizetype n) { antes.reserve(n); });
+}
+
+bool gruposNosCortes(const FiltroTotais &filtro, QList<GrupoLancamentos> &antes,
+                     QList<GrupoLancamentos> &desde)
+{
+    return lerTotais(colunasPorLetras(), filtro, separarCortes(filtro, antes, desde),
+                     [&antes](qsizetype n) { antes.reserve(n); });
 }
 
 // The groups of `antes` less those of `desde`, key by key; keys left with no postings go.
@@ -661,16 +699,24 @@ QList<GrupoLancamentos> SomaLancamentos(const CondicaoLancamentos &condicao, Cam
     return condicao.totais.desde.isValid() ? diferenca(antes, desde) : antes;
 }
 
+namespace
+{
+// Whether the previous balance and the period can be read from the stored totals at the
+// period's two ends in one read.
+bool somaJunta(const FiltroTotais &a, const FiltroTotais &p)
+{
+    return a.usar && p.usar && p.desde.isValid() && a.antes == p.desde && !a.desde.isValid() &&
+           a.chaves.texto == p.chaves.texto && a.chaves.parametros == p.chaves.parametros;
+}
+} // namespace
+
 SomaPeriodo SomaLancamentosPeriodo(const CondicaoLancamentos &anterior,
                                    const CondicaoLancamentos &periodo, CaminhoSoma *caminho)
 {
-    const FiltroTotais &a = anterior.totais, &p = periodo.totais;
-    const bool juntos = a.usar && p.usar && p.desde.isValid() && a.antes == p.desde &&
-                        !a.desde.isValid() && a.chaves.texto == p.chaves.texto &&
-                        a.chaves.parametros == p.chaves.parametros;
+    const FiltroTotais &p = periodo.totais;
     SomaPeriodo s;
     QList<GrupoLancamentos> antes;
-    if (juntos && gruposNosCortes(p, antes, s.anterior)) {
+    if (somaJunta(anterior.totais, p) && gruposNosCortes(p, antes, s.anterior)) {
         if (caminho)
             *caminho = CaminhoSoma::Totais;
         s.periodo = diferenca(antes, s.anterior);
@@ -683,6 +729,70 @@ SomaPeriodo SomaLancamentosPeriodo(const CondicaoLancamentos &anterior,
         *caminho = c1 == CaminhoSoma::Totais && c2 == CaminhoSoma::Totais ? CaminhoSoma::Totais
                                                                           : CaminhoSoma::Simples;
     return s;
+}
+
+struct SomaPeriodoAoLado::Lidos {
+    std::deque<GrupoTotais> grupos;
+    int marcadas = 0;
+};
+
+SomaPeriodoAoLado::SomaPeriodoAoLado(const CondicaoLancamentos &anterior,
+                                     const CondicaoLancamentos &periodo)
+    : m_anterior(anterior), m_periodo(periodo)
+{
+    // Inside a save the sums read in its transaction, which sees what it wrote.
+    if (!somaJunta(anterior.totais, periodo.totais) || DM->trans.isActive())
+        return;
+    DobrarTotaisSeDevido();
+    const std::optional<LeituraPlanejada> p =
+        planejarLeitura(colunasPorLetras(), periodo.totais, TudoAgrupado);
+    if (!p)
+        return;
+    m_marcas = p->marcas;
+    m_lidos = std::make_shared<Lidos>();
+    m_leitura = LerAoLado({p->leitura.sql, p->leitura.parametros},
+                          [lidos = m_lidos, agrupadas = p->agrupadas](LeituraDireta &l) {
+                              lidos->marcadas = somarLinhas(l, agrupadas,
+                                                            int(SomasInteiras.size()), lidos->grupos);
+                          });
+}
+
+SomaPeriodoAoLado::~SomaPeriodoAoLado()
+{
+    if (m_leitura.valid())
+        m_leitura.wait();
+}
+
+bool SomaPeriodoAoLado::de(const CondicaoLancamentos &anterior,
+                           const CondicaoLancamentos &periodo) const
+{
+    return anterior.texto == m_anterior.texto && anterior.parametros == m_anterior.parametros &&
+           periodo.texto == m_periodo.texto && periodo.parametros == m_periodo.parametros;
+}
+
+SomaPeriodo SomaPeriodoAoLado::resultado(CaminhoSoma *caminho)
+{
+    if (m_leitura.valid()) {
+        bool lida = true;
+        try {
+            m_leitura.get();
+        } catch (const std::exception &) {
+            lida = false; // read again below, where a lasting fault is reported
+        }
+        if (lida && m_lidos->marcadas == m_marcas) {
+            SomaPeriodo s;
+            QList<GrupoLancamentos> antes;
+            entregarGrupos(m_lidos->grupos, separarCortes(m_periodo.totais, antes, s.anterior),
+                           [&antes](qsizetype n) { antes.reserve(n); });
+            s.periodo = diferenca(antes, s.anterior);
+            if (caminho)
+                *caminho = CaminhoSoma::Totais;
+            return s;
+        }
+        if (lida)
+            TrechosMudaram(); // its stretch start went: planned again below
+    }
+    return SomaLancamentosPeriodo(m_anterior, m_periodo, caminho);
 }
 
 namespace

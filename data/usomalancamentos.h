@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+#include <memory>
+
 // Sums of ledger postings (CONTA, alias a), the one place where the program adds up the
 // ledger: previous balances, period totals and average fineness of the statements, and the
 // cash books and summaries. A stored running total can replace it later without touching
@@ -79,6 +82,31 @@ struct SomaPeriodo {
 SomaPeriodo SomaLancamentosPeriodo(const CondicaoLancamentos &anterior,
                                    const CondicaoLancamentos &periodo,
                                    CaminhoSoma *caminho = nullptr);
+
+// The same sums started now and read beside the caller's own work: when the stored totals
+// answer both in one read, that read runs on a thread of its own on another attachment
+// (LerAoLado), so that a screen reading its rows meanwhile waits as long as the longer of the
+// two. `resultado` waits for it; a read that cannot answer (its stretch start gone, a fault),
+// and sums the totals cannot answer in one read, run the usual way there, on the main
+// connection. Inside a save nothing goes beside. Made and read on the main thread.
+class SomaPeriodoAoLado
+{
+public:
+    SomaPeriodoAoLado(const CondicaoLancamentos &anterior, const CondicaoLancamentos &periodo);
+    ~SomaPeriodoAoLado();
+    SomaPeriodoAoLado(const SomaPeriodoAoLado &) = delete;
+    SomaPeriodoAoLado &operator=(const SomaPeriodoAoLado &) = delete;
+    SomaPeriodo resultado(CaminhoSoma *caminho = nullptr);
+    // Whether it sums these conditions.
+    bool de(const CondicaoLancamentos &anterior, const CondicaoLancamentos &periodo) const;
+
+private:
+    struct Lidos;
+    CondicaoLancamentos m_anterior, m_periodo;
+    std::shared_ptr<Lidos> m_lidos;
+    int m_marcas = 0;
+    std::future<void> m_leitura;
+};
 
 // Credits minus debits, where a credit has TIPO1 'C' and a debit 'D'; other letters are
 // left out (the balance rule of the ledger's sums).

@@ -8,6 +8,7 @@
 
 #include <QSqlQuery>
 
+#include <exception>
 #include <memory>
 
 std::pair<double, double> SaldoAnteriorExtrato(const FiltroExtrato &filtro)
@@ -20,7 +21,8 @@ std::pair<double, double> SaldoAnteriorExtrato(const FiltroExtrato &filtro)
 
 void AbrirLinhasExtrato(MemoryDataset *dados, SaldoCorrente &caminhada, const QString &sqlBase,
                         const FiltroExtrato &filtro, const QString &ordem,
-                        const QStringList &colunasSaldo)
+                        const QStringList &colunasSaldo,
+                        const std::function<void()> &antesDasLinhas)
 {
     dados->close();
     dados->setArrivalFunction({});
@@ -40,8 +42,27 @@ void AbrirLinhasExtrato(MemoryDataset *dados, SaldoCorrente &caminhada, const QS
         int r = -1, o = -1, t1 = -1, t4 = -1, v = -1, f = -1;
     };
     auto c = std::make_shared<Campos>();
+    // Run once, its fault kept for after the open: nothing is thrown through the dataset.
+    struct Antes {
+        std::function<void()> executar;
+        std::exception_ptr erro;
+        void operator()()
+        {
+            if (!executar)
+                return;
+            const std::function<void()> e = std::move(executar);
+            executar = nullptr;
+            try {
+                e();
+            } catch (...) {
+                erro = std::current_exception();
+            }
+        }
+    };
+    auto antes = std::make_shared<Antes>(Antes{antesDasLinhas, nullptr});
     dados->setArrivalFunction(
         [=, &caminhada](MemoryDataset::ArrivingRecord &linha) {
+            (*antes)();
             if (!c->lidos) {
                 c->r = colunasSaldo.size() > 0 ? dados->fieldIndex(colunasSaldo.at(0)) : -1;
                 c->o = colunasSaldo.size() > 1 ? dados->fieldIndex(colunasSaldo.at(1)) : -1;
@@ -66,6 +87,11 @@ void AbrirLinhasExtrato(MemoryDataset *dados, SaldoCorrente &caminhada, const QS
         });
     if (!dados->open(DM->Con, consulta.texto, consulta.parametros))
         throw DatabaseError(dados->lastError());
+    (*antes)();
+    if (antes->erro) {
+        dados->close();
+        std::rethrow_exception(antes->erro);
+    }
 }
 
 TotaisExtrato TotaisExtratoPeriodo(const FiltroExtrato &filtro, double anteriorR,

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -20,10 +21,14 @@ std::pair<double, double> SaldoAnteriorExtrato(const FiltroExtrato &filtro);
 
 // Opens the rows on `dados` (its fields already set, or taken from the query). The walk
 // starts at `caminhada`'s state and writes each row's balance into `colunasSaldo` (money,
-// fine; empty: none) as the rows arrive, so the grid loads as it scrolls.
+// fine; empty: none) as the rows arrive, so the grid loads as it scrolls. `antesDasLinhas`,
+// when given, runs once before the first row reaches the walk, or at the end when none
+// comes: it can start the walk from sums read meanwhile (the date order's first rows wait
+// for their whole day, read while the sums are). What it throws comes out, the rows closed.
 void AbrirLinhasExtrato(MemoryDataset *dados, SaldoCorrente &caminhada, const QString &sqlBase,
                         const FiltroExtrato &filtro, const QString &ordem,
-                        const QStringList &colunasSaldo);
+                        const QStringList &colunasSaldo,
+                        const std::function<void()> &antesDasLinhas = {});
 
 // The period's totals from one grouped read under the walk's rules.
 TotaisExtrato TotaisExtratoPeriodo(const FiltroExtrato &filtro, double anteriorR,

@@ -61,6 +61,7 @@ protected:
 
     FiltroExtrato filtroPesquisa() const override;
     std::pair<double, double> saldoAnterior(const FiltroExtrato &filtro) override;
+    bool anteriorPelasSomas() const override { return false; }
     void ecodSaiu() override { ecodExit(); }
     void mostrarTotais() override;
     bool temLocalizador() const override { return false; }

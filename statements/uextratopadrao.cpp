@@ -338,8 +338,12 @@ SomaValores TFExtratoPadrao::somasAnteriores(const FiltroExtrato &filtro)
     m_gruposPeriodo.reset();
     if (!filtro.inicio.isValid())
         return {};
-    SomaPeriodo somas = SomaLancamentosPeriodo(CondicaoExtrato(filtro, Periodo::Anterior),
-                                               CondicaoExtrato(filtro, Periodo::DoPeriodo));
+    const CondicaoLancamentos anterior = CondicaoExtrato(filtro, Periodo::Anterior);
+    const CondicaoLancamentos periodo = CondicaoExtrato(filtro, Periodo::DoPeriodo);
+    const std::unique_ptr<SomaPeriodoAoLado> aoLado = std::move(m_somasAoLado);
+    SomaPeriodo somas = aoLado && aoLado->de(anterior, periodo)
+                            ? aoLado->resultado()
+                            : SomaLancamentosPeriodo(anterior, periodo);
     m_gruposPeriodo = std::move(somas.periodo);
     return SaldoAssinado(somas.anterior);
 }
@@ -398,17 +402,27 @@ bool TFExtratoPadrao::buscaconta(bool RestauraTitulos)
 void TFExtratoPadrao::pesquisar(bool RestauraTitulos)
 {
     m_gruposPeriodo.reset();
+    m_somasAoLado.reset();
     const FiltroExtrato filtro = filtroPesquisa();
     const QString ordem = ordemPesquisa();
-    const auto [anteriorR, anteriorO] = saldoAnterior(filtro);
-    // The totals from one grouped read under the walk's rules; the rows arrive as the grid
-    // scrolls and the walk fills their running columns as they come.
-    Totais = totaisPeriodo(filtro, anteriorR, anteriorO);
+    // The sums go beside the rows: the date order's first rows wait for their whole day,
+    // about as long as the sums take.
+    if (anteriorPelasSomas() && filtro.inicio.isValid())
+        m_somasAoLado = std::make_unique<SomaPeriodoAoLado>(
+            CondicaoExtrato(filtro, Periodo::Anterior), CondicaoExtrato(filtro, Periodo::DoPeriodo));
     Caminhada = SaldoCorrente(regraTipo4(), convencaoSinal());
-    Caminhada.iniciar(anteriorR, anteriorO);
     if (RestauraTitulos)
         sqlconta->setIndexFieldNames(QString()); // a new search drops the in-memory order
-    AbrirLinhasExtrato(sqlconta, Caminhada, SqlBaseConta, filtro, ordem, colunasSaldo());
+    // The totals from one grouped read under the walk's rules, before the first row reaches
+    // the walk; the rows arrive as the grid scrolls and the walk fills their running columns
+    // as they come.
+    AbrirLinhasExtrato(sqlconta, Caminhada, SqlBaseConta, filtro, ordem, colunasSaldo(),
+                       [this, filtro] {
+                           const auto [anteriorR, anteriorO] = saldoAnterior(filtro);
+                           Totais = totaisPeriodo(filtro, anteriorR, anteriorO);
+                           Caminhada.iniciar(anteriorR, anteriorO);
+                       });
+    m_somasAoLado.reset();
     FormataCamposValor(sqlconta);
     if (sqlconta->rowCount() > 0)
         sqlconta->setCurrentRow(0);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class DataGrid;
@@ -141,6 +142,9 @@ protected:
     // one read of the stored totals when they can answer both; gruposPeriodo() then gives
     // those without reading again.
     SomaValores somasAnteriores(const FiltroExtrato &filtro);
+    // Whether saldoAnterior reads somasAnteriores: the search then starts those sums beside
+    // its rows (SomaPeriodoAoLado).
+    virtual bool anteriorPelasSomas() const { return true; }
     // The period's groups of this search: those read with the previous balance, else read now.
     QList<GrupoLancamentos> gruposPeriodo(const FiltroExtrato &filtro);
 
@@ -185,6 +189,7 @@ private:
     QString idSelecionado() const;
     DatasetSource *m_fonte = nullptr;
     std::optional<QList<GrupoLancamentos>> m_gruposPeriodo; // read with the previous balance
+    std::unique_ptr<SomaPeriodoAoLado> m_somasAoLado;       // started by the search
     bool m_criado = false;
     bool m_fechado = false;
 };

@@ -65,6 +65,7 @@ protected:
     TotaisExtrato totaisPeriodo(const FiltroExtrato &filtro, double anteriorR,
                                 double anteriorO) override;
     std::pair<double, double> saldoAnterior(const FiltroExtrato &filtro) override;
+    bool anteriorPelasSomas() const override { return false; }
     void mostrarTotais() override {}
     void depoisDaPesquisa() override;
     void inicioRelatorio(Report &relatorio) override;

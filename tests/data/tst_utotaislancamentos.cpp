@@ -391,6 +391,30 @@ class TestUtotaislancamentos : public QObject
         return totais;
     }
 
+    // The previous balance and the period of `f` as a screen reads them beside its rows,
+    // against the plain sums of each; empty when they agree, else what differs.
+    static QString periodoAoLadoDifere(const FiltroExtrato &f, bool pelosTotais)
+    {
+        const CondicaoLancamentos anterior = CondicaoExtrato(f, Periodo::Anterior);
+        const CondicaoLancamentos periodo = CondicaoExtrato(f, Periodo::DoPeriodo);
+        SomaPeriodoAoLado aoLado(anterior, periodo);
+        if (!aoLado.de(anterior, periodo))
+            return QStringLiteral("other conditions");
+        CaminhoSoma caminho = CaminhoSoma::Simples;
+        const SomaPeriodo s = aoLado.resultado(&caminho);
+        const auto a = porChave(s.anterior);
+        const auto p = porChave(s.periodo);
+        const auto sa = porChave(SomaLancamentos(static_cast<const CondicaoSql &>(anterior)));
+        const auto sp = porChave(SomaLancamentos(static_cast<const CondicaoSql &>(periodo)));
+        if (a != sa)
+            return QStringLiteral("previous: %1 against %2").arg(descrever(a), descrever(sa));
+        if (p != sp)
+            return QStringLiteral("period: %1 against %2").arg(descrever(p), descrever(sp));
+        if (pelosTotais && caminho != CaminhoSoma::Totais)
+            return QStringLiteral("plain path");
+        return {};
+    }
+
     int deltas() { return ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt(); }
     int parciais() { return ValorSql(DM->Con, "select count(*) from TOTAIS_PARCIAL").toInt(); }
 
@@ -1230,6 +1254,88 @@ private slots:
         QCOMPARE(deltas(), 0);
         QCOMPARE(conferir("depois da dobra"), n);
         QCOMPARE(VerificarTotais(), 0);
+    }
+
+    // A statement's previous balance and period read beside its rows, on another attachment,
+    // equal the plain sums: periods starting on a stretch start, the day after one and inside
+    // one, in the months kept whole and older ones, with deltas waiting; inside a save they
+    // read in its transaction and count what it wrote.
+    void somasDoPeriodoAoLado()
+    {
+        TestDatabase db;
+        // Older months keep four or eight stretch starts.
+        LancamentosPorTrecho = 11;
+        lancar(1500);
+        QVERIFY(PreencherTotais());
+        lancar(300); // waiting deltas
+        QVERIFY(deltas() > 0);
+        QList<FiltroExtrato> filtros;
+        for (const QString &empresa : {QStringLiteral("1"), QStringLiteral("2")}) {
+            FiltroExtrato livro;
+            livro.codEmpresa = empresa;
+            livro.tipo2 = QStringLiteral("R");
+            livro.tipo4 = QStringLiteral("C");
+            livro.contasExcluidas = {QStringLiteral("3"), QStringLiteral("5")};
+            filtros << livro;
+            FiltroExtrato clientes;
+            clientes.codEmpresa = empresa;
+            clientes.tipoConta = QStringLiteral("C");
+            filtros << clientes;
+        }
+        int periodos = 0;
+        for (const QDate &mes : {InicioDoMes(hoje), InicioDoMes(hoje).addMonths(-3),
+                                 InicioDoMes(hoje).addMonths(-16), InicioDoMes(hoje).addMonths(-30)}) {
+            const QDate trecho = TrechoSeguinte(mes);
+            for (const QDate &inicio : {mes, mes.addDays(1), trecho.addDays(-1), trecho.addDays(1)}) {
+                for (const QDate &fim : {inicio.addMonths(1).addDays(-1), inicio.addYears(1)}) {
+                    for (FiltroExtrato f : std::as_const(filtros)) {
+                        f.inicio = inicio;
+                        f.fim = fim;
+                        const QString difere = periodoAoLadoDifere(f, true);
+                        QVERIFY2(difere.isEmpty(),
+                                 qPrintable(QStringLiteral("%1 to %2, company %3: %4")
+                                                .arg(inicio.toString(Qt::ISODate),
+                                                     fim.toString(Qt::ISODate), f.codEmpresa,
+                                                     difere)));
+                        ++periodos;
+                    }
+                }
+            }
+        }
+        QCOMPARE(periodos, 4 * 4 * 2 * 4);
+        // A few days are summed plainly, still right.
+        FiltroExtrato dia = filtros.first();
+        dia.inicio = dia.fim = hoje.addDays(-10);
+        QCOMPARE(periodoAoLadoDifere(dia, false), QString());
+    }
+
+    // Inside a save the previous balance and the period read at both ends in its transaction
+    // (the driver pads the tag of each end's groups, which once put every group in the period
+    // and left the previous balance empty), and count what the save wrote.
+    void somasDoPeriodoDentroDeUmSalvamento()
+    {
+        TestDatabase db;
+        lancar(800);
+        QVERIFY(PreencherTotais());
+        lancar(100);
+        SaveTransaction save;
+        FiltroExtrato livro;
+        livro.codEmpresa = QStringLiteral("1");
+        livro.tipo2 = QStringLiteral("R");
+        livro.tipo4 = QStringLiteral("C");
+        livro.contasExcluidas = {QStringLiteral("3"), QStringLiteral("5")};
+        livro.inicio = InicioDoMes(hoje).addMonths(-2).addDays(1);
+        livro.fim = livro.inicio.addMonths(1);
+        // One in the period, one before it.
+        for (const auto &[tipo1, valor, data] :
+             {std::tuple{"C", 1234.5, livro.inicio.addDays(3)},
+              std::tuple{"D", 77.0, livro.inicio.addDays(-3)}})
+            ExecutarSql(DM->Con,
+                        "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
+                        "TIPO3, TIPO4, VALOR, FINO, BRUTO) values ('1', ?, ?, '7', ?, 'R', 'C', "
+                        "'C', ?, 0, 0)",
+                        {QString::number(proximoId++), data, QString::fromLatin1(tipo1), valor});
+        QCOMPARE(periodoAoLadoDifere(livro, true), QString());
     }
 
     // Postings dated before the first stretch start, imported after the totals were filled

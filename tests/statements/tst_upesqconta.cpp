@@ -1,6 +1,7 @@
 #include "app/uprincipal.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "data/utotaislancamentos.h"
 #include "extratofixture.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/widgets/amountedit.h"
@@ -108,6 +109,21 @@ private:
         f.datafinal->clear();
         QTest::keyClicks(f.datafinal, fim);
         QTest::keyClick(f.datafinal, Qt::Key_Return);
+    }
+    // 3000 postings of March 2025 in no order of their ids, to clients 20 to 26 and the
+    // remittance client 5; a third debits, a quarter gold, a fifth not counting (TIPO4 'N').
+    static void muitosLancamentos()
+    {
+        ExecutarSql(DM->Con,
+                    "execute block as declare i integer = 0; declare k integer; begin "
+                    "while (i < 3000) do begin k = mod(i * 1777, 3000); "
+                    "insert into conta (codempresa, idconta, codigo, data, tipo1, tipo2, tipo3, "
+                    "tipo4, valor, fino, historico, codusuario) values ('1', 1000 + :k, "
+                    "iif(mod(:k, 11) = 0, '5', 20 + mod(:k, 7)), "
+                    "dateadd(day, mod(:k * 7, 31), date '2025-03-01'), "
+                    "iif(mod(:k, 3) = 1, 'D', 'C'), iif(mod(:k, 4) = 0, 'O', 'R'), 'C', "
+                    "iif(mod(:k, 5) = 0, 'N', 'C'), mod(:k * 37, 1000) / 100.0, "
+                    "mod(:k, 7) / 10.0, 'H' || mod(:k, 40), '1'); i = i + 1; end end");
     }
     static QStringList coluna(TFpesqConta &f, const QString &campo)
     {
@@ -267,16 +283,7 @@ private slots:
                         "insert into pessoas (codempresa, codpessoa, tipo, nome, status) "
                         "values ('1', ?, 'C', ?, '2')",
                         {QString::number(20 + i), nomes.at(i)});
-        ExecutarSql(DM->Con,
-                    "execute block as declare i integer = 0; declare k integer; begin "
-                    "while (i < 3000) do begin k = mod(i * 1777, 3000); "
-                    "insert into conta (codempresa, idconta, codigo, data, tipo1, tipo2, tipo3, "
-                    "tipo4, valor, fino, historico, codusuario) values ('1', 1000 + :k, "
-                    "iif(mod(:k, 11) = 0, '5', 20 + mod(:k, 7)), "
-                    "dateadd(day, mod(:k * 7, 31), date '2025-03-01'), "
-                    "iif(mod(:k, 3) = 1, 'D', 'C'), iif(mod(:k, 4) = 0, 'O', 'R'), 'C', "
-                    "iif(mod(:k, 5) = 0, 'N', 'C'), mod(:k * 37, 1000) / 100.0, "
-                    "mod(:k, 7) / 10.0, 'H' || mod(:k, 40), '1'); i = i + 1; end end");
+        muitosLancamentos();
         TFpesqConta f;
         f.resize(900, 500);
         ativar(&f);
@@ -352,6 +359,48 @@ private slots:
             }
         }
         QVERIFY(env.messages.isEmpty());
+    }
+
+    // A month summed from the stored totals, beside its rows as they are read: the previous
+    // balance and the period equal the plain sums, postings waiting to be folded included, and
+    // the first rows are the month's first in the order of their ids.
+    void aMonthFromTheStoredTotals()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        caixa("N");
+        muitosLancamentos();
+        QVERIFY(PreencherTotais());
+        // Saved after the fill: their deltas wait.
+        lanc("5000", "02/03/2025", "8", "C", "R", "C", 61.25, 0, "DEPOIS DOS TOTAIS");
+        lanc("5001", "01/03/2025", "7", "D", "R", "C", 8.5, 0, "ANTES DO PERIODO");
+        QVERIFY(ValorSql(DM->Con, "select count(*) from TOTAIS_DELTA").toInt() > 0);
+        TFpesqConta f;
+        ativar(&f);
+        periodo(f, "2/3/2025", "31/3/2025");
+        QVERIFY(env.messages.isEmpty());
+        const QString caixa = "a.idconta <> '0' and a.tipo4 collate WIN1252 = 'C' and "
+                              "a.tipo2 = 'R' and a.codigo <> '5' and ";
+        const auto soma = [&](const QString &tipo1, const QString &datas) {
+            return ValorSql(DM->Con,
+                            "select coalesce(sum(valor), 0) from conta a where a.tipo1 = ? and " +
+                                caixa + datas,
+                            {tipo1})
+                .toDouble();
+        };
+        const QString mes = "a.data between '2025-03-02' and '2025-03-31'";
+        const QString antes = "a.data < '2025-03-02'";
+        const double anterior = soma("C", antes) - soma("D", antes);
+        QCOMPARE(FormataValor(f.saldoareal->value()), FormataValor(anterior));
+        QCOMPARE(FormataValor(f.creditoreal->value()), FormataValor(soma("C", mes)));
+        QCOMPARE(FormataValor(f.debitoreal->value()), FormataValor(soma("D", mes)));
+        QCOMPARE(FormataValor(f.saldoreal->value()),
+                 FormataValor(anterior + soma("C", mes) - soma("D", mes)));
+        QCOMPARE(f.sqlconta->value(0, "IDCONTA").toString(),
+                 ValorSql(DM->Con, "select first 1 a.idconta from conta a where " + caixa +
+                                       "a.data = '2025-03-02' order by char_length(a.idconta), "
+                                       "a.idconta")
+                     .toString());
     }
 
     void deleteKeyDeletesAtOnce()
