@@ -97,6 +97,8 @@ public:
     SomaPeriodoAoLado(const SomaPeriodoAoLado &) = delete;
     SomaPeriodoAoLado &operator=(const SomaPeriodoAoLado &) = delete;
     SomaPeriodo resultado(CaminhoSoma *caminho = nullptr);
+    // Whether a read goes on beside (else `resultado` sums the usual way).
+    bool aoLado() const { return m_leitura.valid(); }
     // Whether it sums these conditions.
     bool de(const CondicaoLancamentos &anterior, const CondicaoLancamentos &periodo) const;
 

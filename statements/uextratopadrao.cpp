@@ -405,23 +405,29 @@ void TFExtratoPadrao::pesquisar(bool RestauraTitulos)
     m_somasAoLado.reset();
     const FiltroExtrato filtro = filtroPesquisa();
     const QString ordem = ordemPesquisa();
-    // The sums go beside the rows: the date order's first rows wait for their whole day,
-    // about as long as the sums take.
-    if (anteriorPelasSomas() && filtro.inicio.isValid())
+    // The sums go beside the rows when the stored totals answer them in one read: the date
+    // order's first rows wait for their whole day, about as long as the sums take.
+    if (anteriorPelasSomas() && filtro.inicio.isValid()) {
         m_somasAoLado = std::make_unique<SomaPeriodoAoLado>(
             CondicaoExtrato(filtro, Periodo::Anterior), CondicaoExtrato(filtro, Periodo::DoPeriodo));
+        if (!m_somasAoLado->aoLado())
+            m_somasAoLado.reset();
+    }
     Caminhada = SaldoCorrente(regraTipo4(), convencaoSinal());
-    if (RestauraTitulos)
-        sqlconta->setIndexFieldNames(QString()); // a new search drops the in-memory order
     // The totals from one grouped read under the walk's rules, before the first row reaches
     // the walk; the rows arrive as the grid scrolls and the walk fills their running columns
     // as they come.
+    const auto somar = [this, filtro] {
+        const auto [anteriorR, anteriorO] = saldoAnterior(filtro);
+        Totais = totaisPeriodo(filtro, anteriorR, anteriorO);
+        Caminhada.iniciar(anteriorR, anteriorO);
+    };
+    if (!m_somasAoLado)
+        somar();
+    if (RestauraTitulos)
+        sqlconta->setIndexFieldNames(QString()); // a new search drops the in-memory order
     AbrirLinhasExtrato(sqlconta, Caminhada, SqlBaseConta, filtro, ordem, colunasSaldo(),
-                       [this, filtro] {
-                           const auto [anteriorR, anteriorO] = saldoAnterior(filtro);
-                           Totais = totaisPeriodo(filtro, anteriorR, anteriorO);
-                           Caminhada.iniciar(anteriorR, anteriorO);
-                       });
+                       m_somasAoLado ? std::function<void()>(somar) : std::function<void()>());
     m_somasAoLado.reset();
     FormataCamposValor(sqlconta);
     if (sqlconta->rowCount() > 0)
