@@ -39,6 +39,14 @@ QString DescreverAlteracoes(const AlteracaoRegistro &registro, const QString &op
     return texto;
 }
 
+QString SqlGravarAuditoria()
+{
+    return QStringLiteral("insert into auditoria (codauditoria, codusuario, data, horario,\n"
+                          "  terminal, tabela, conteudo, operacao, codempresa, idconta,\n"
+                          "  codops)\n"
+                          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+}
+
 void GravarAuditoria(const QString &conteudo, const QString &tabela, const QString &operacao,
                      const QString &codOps, const QString &idConta)
 {
@@ -53,11 +61,7 @@ void GravarAuditoria(const QString &conteudo, const QString &tabela, const QStri
 
     const QVariant textoNulo{QMetaType(QMetaType::QString)};
     // One statement, committed as it completes on the audit connection.
-    ExecutarSql(DM->ConAuditoria,
-                QStringLiteral("insert into auditoria (codauditoria, codusuario, data, horario,\n"
-                               "  terminal, tabela, conteudo, operacao, codempresa, idconta,\n"
-                               "  codops)\n"
-                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    ExecutarSql(DM->ConAuditoria, SqlGravarAuditoria(),
                 {codigo, CodUsuario, agora.date(), agora.time(), terminal, tabela, conteudo,
                  operacao, CodEmpresa, EstaVazio(idConta) ? textoNulo : QVariant(idConta),
                  EstaVazio(codOps) ? textoNulo : QVariant(codOps)});

@@ -24,3 +24,6 @@ void GravarAuditoriaAlteracao(const AlteracaoRegistro &registro, const QString &
 // "NOME = valor"; joined by " ; ". Password fields appear by name only.
 // "Não teve alterações" when nothing is listed.
 QString DescreverAlteracoes(const AlteracaoRegistro &registro, const QString &operacao);
+
+// The statement that writes an audit row, for the audit connection to prepare ahead.
+QString SqlGravarAuditoria();

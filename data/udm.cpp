@@ -1,5 +1,6 @@
 #include "data/udm.h"
 
+#include "data/uauditoria.h"
 #include "data/uestatisticasindices.h"
 #include "data/usequencia.h"
 #include "data/ufuncoes.h"
@@ -525,8 +526,9 @@ void TDM::Conectar(const DatabaseLocation &location)
 
 void TDM::AbrirEscritores()
 {
-    FirebirdDriver::attachInBackground(ConAuditoria);
-    FirebirdDriver::attachInBackground(ConSequencia);
+    // Each with the statement of its own that the first save runs.
+    FirebirdDriver::attachInBackground(ConAuditoria, {SqlGravarAuditoria()});
+    FirebirdDriver::attachInBackground(ConSequencia, {SqlProximoCodigo()});
 }
 
 void TDM::Desconectar()

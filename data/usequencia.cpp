@@ -112,6 +112,11 @@ DatabaseError SequenciaBloqueada(const QString &tabela)
 
 } // namespace
 
+QString SqlProximoCodigo()
+{
+    return SqlProximo;
+}
+
 QString ProximoCodigoEm(QSqlDatabase &con, const QString &tabela, const QString &codEmpresa)
 {
     static const QRegularExpression identificador(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));

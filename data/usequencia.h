@@ -28,6 +28,8 @@ QString ProximoCodigo(const QString &tabela);
 // transactions wait for a locked row (TDM gives the sequence connection
 // TempoEsperaSequenciaSegundos, FirebirdDriver::LockTimeoutOption).
 QString ProximoCodigoEm(QSqlDatabase &con, const QString &tabela, const QString &codEmpresa);
+// Its statement, for the sequence connection to prepare ahead.
+QString SqlProximoCodigo();
 
 // How long a request waits for the counter row another workstation holds.
 inline constexpr int TempoEsperaSequenciaSegundos = 5;

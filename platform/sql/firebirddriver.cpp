@@ -1412,12 +1412,27 @@ bool FirebirdDriver::openDeferred(QSqlDatabase &db)
     return ok;
 }
 
-void FirebirdDriver::attachInBackground(QSqlDatabase &db)
+void FirebirdDriver::attachInBackground(QSqlDatabase &db, const QStringList &sqls)
 {
     auto *driver = qobject_cast<FirebirdDriver *>(db.driver());
     if (!driver || !driver->d->pendingAttach || driver->d->opener.joinable())
         return;
-    driver->d->opener = std::thread(std::exchange(driver->d->pendingAttach, {}));
+    Connection *c = driver->d.get();
+    std::vector<QByteArray> textos;
+    for (const QString &sql : sqls)
+        textos.push_back(c->encode(sql));
+    // Every use of the connection waits for this thread first (finishAttach).
+    driver->d->opener = std::thread(
+        [attach = std::exchange(driver->d->pendingAttach, {}), c, textos = std::move(textos)] {
+            attach();
+            if (c->openFailed || !c->db || textos.empty())
+                return;
+            QSqlError error;
+            if (!c->start(c->readTr, readTpb, sizeof readTpb, &error))
+                return;
+            for (const QByteArray &t : textos)
+                c->release(c->acquire(t, &error));
+        });
 }
 
 bool FirebirdDriver::attachNow(QSqlDatabase &db)

@@ -57,7 +57,11 @@ public:
     static bool openDeferred(QSqlDatabase &db);
     // Starts the attachment of a connection opened deferred on a thread of its own, when it
     // has not started yet.
-    static void attachInBackground(QSqlDatabase &db);
+    // Once attached, the same thread prepares `sqls`, statements the connection will run, so
+    // that its first run of each pays no prepare: in its read-only transaction (kept open, as
+    // for any read), never in a writing one, which would stay open with nothing to end it.
+    // Failures are left for the run to report.
+    static void attachInBackground(QSqlDatabase &db, const QStringList &sqls = {});
     // Attaches a connection opened deferred now (or waits for its background attachment);
     // false with lastError() when it failed.
     static bool attachNow(QSqlDatabase &db);

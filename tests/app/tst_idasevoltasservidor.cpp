@@ -35,6 +35,10 @@ namespace
 constexpr int AteJanelaLogin = 30;     // from the start to the log-in window
 constexpr int LoginAteJanela = 10;     // from the log-in to the main window
 constexpr int GravacaoLancamento = 6;  // a client posting's save, its audit row included
+// The first save after the log-in (here also seeding the counters of a new database): the
+// writing connections prepared their statements as they attached; the insert and the
+// transactions of the writes are still to start.
+constexpr int PrimeiraGravacaoLancamento = 18;
 constexpr int PesquisaExtrato = 8;     // a client statement searched again
 
 DatabaseLocation PeloRetransmissor(const DatabaseLocation &servidor, const TcpProxy &relay)
@@ -187,6 +191,8 @@ private slots:
         qInfo("a posting's save: %d round trips the first time, then %d", idas.first(),
               idas.last());
         QVERIFY2(idas.last() <= GravacaoLancamento, qPrintable(QString::number(idas.last())));
+        QVERIFY2(idas.first() <= PrimeiraGravacaoLancamento,
+                 qPrintable(QString::number(idas.first())));
     }
 
     // A client statement of a year searched again: its statements kept, its sums read from
