@@ -924,6 +924,23 @@ void summaries(const QString &path, const QDate &day, bool old, const QDate &tod
         },
         {somaFornecedores.texto}, 11);
 }
+// The days as the statistics screen read them before: one group by the date over the period
+// of its rows' select.
+CondicaoSql oldStatisticsDays(const CondicaoSql &rows)
+{
+    const auto signedSum = [](const char *column) {
+        return QStringLiteral("coalesce(sum(CASE WHEN A.TIPO1 = 'D' THEN COALESCE(-A.%1,0) "
+                              "WHEN A.TIPO1 = 'C' THEN COALESCE(A.%1,0) END), 0)")
+            .arg(QLatin1String(column));
+    };
+    return {QStringLiteral("select a.data, %1, %2 from conta a where ")
+                    .arg(signedSum("VALOR"), signedSum("FINO")) +
+                rows.texto.section(QStringLiteral("where "), 1)
+                    .section(QStringLiteral("\norder by"), 0, 0) +
+                QStringLiteral(" group by a.data"),
+            rows.parametros};
+}
+
 // The client statistics screen (statements/ufestatiscacliente) searched as its button does
 // (until it has drawn itself), its routine alone (PesquisarEstatistica: the balance before
 // the start, the first screen of postings and the day table from one grouped read), and the
@@ -945,18 +962,7 @@ void clientStatistics(const QString &path, const QString &client, const QDate &s
         const CondicaoSql previous = CondicaoSaldoAnteriorEstatistica(f);
         const CondicaoSql rows = SqlLancamentosEstatistica(f, OrdemEstatistica().clausula());
         const CondicaoSql days = SqlMovimentoDias(f);
-        // The days as the screen read them before: one group by the date over the period.
-        const auto signedSum = [](const char *column) {
-            return QStringLiteral("coalesce(sum(CASE WHEN A.TIPO1 = 'D' THEN COALESCE(-A.%1,0) "
-                                  "WHEN A.TIPO1 = 'C' THEN COALESCE(A.%1,0) END), 0)")
-                .arg(QLatin1String(column));
-        };
-        const CondicaoSql oldDays = {
-            QStringLiteral("select a.data, %1, %2 from conta a where ")
-                    .arg(signedSum("VALOR"), signedSum("FINO")) +
-                rows.texto.section(QStringLiteral("where "), 1).section(QStringLiteral("\norder by"), 0, 0) +
-                QStringLiteral(" group by a.data"),
-            rows.parametros};
+        const CondicaoSql oldDays = oldStatisticsDays(rows);
         MemoryDataset ds;
         form->ecod->setText(f.codigo);
         form->dtinicio->setDate(f.inicio);
@@ -1932,18 +1938,7 @@ void statisticsScreens(const QString &path, const QList<std::pair<const char *, 
         const LeituraOrdem reading = OrdemEstatistica().leitura(f);
         const CondicaoSql rows = SqlLancamentosEstatistica(f, reading.sql);
         const CondicaoSql days = SqlMovimentoDias(f);
-        // The days as the screen read them before: one group by the date over the period.
-        const auto signedSum = [](const char *column) {
-            return QStringLiteral("coalesce(sum(CASE WHEN A.TIPO1 = 'D' THEN COALESCE(-A.%1,0) "
-                                  "WHEN A.TIPO1 = 'C' THEN COALESCE(A.%1,0) END), 0)")
-                .arg(QLatin1String(column));
-        };
-        const CondicaoSql oldDays = {
-            QStringLiteral("select a.data, %1, %2 from conta a where ")
-                    .arg(signedSum("VALOR"), signedSum("FINO")) +
-                rows.texto.section(QStringLiteral("where "), 1).section(QStringLiteral("\norder by"), 0, 0) +
-                QStringLiteral(" group by a.data"),
-            rows.parametros};
+        const CondicaoSql oldDays = oldStatisticsDays(rows);
         // The rows as the screen read them before: names joined, the period sorted by the
         // server before the first row.
         const CondicaoSql old = {
