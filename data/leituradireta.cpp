@@ -308,23 +308,28 @@ template <typename Linha, auto valor> QList<Linha> lerLinhas(LeituraDireta &l)
     return linhas;
 }
 
-// `ler` over the rows of `consulta` on the audit connection's attachment, on a thread of its
-// own; now, on the main connection, when that one is not attached.
+// `ler` over the rows of `consulta` on the audit connection's attachment (or the one
+// `conexao` names), on a thread of its own; now, on the main connection, when that one is not
+// attached.
 template <typename Linhas, typename Ler>
 std::future<Linhas> lerAoLado(const CondicaoSql &consulta, Ler ler,
                              ConexaoAoLado conexao = ConexaoAoLado::Auditoria)
 {
+    isc_db_handle banco = 0;
+    try {
+        const QSqlDatabase *con = !DM                                ? nullptr
+                                  : conexao == ConexaoAoLado::Codigos ? &DM->ConSequencia
+                                                                      : &DM->ConAuditoria;
+        if (con && con->isOpen())
+            banco = HandleDoBanco(*con);
+    } catch (const FalhaTransacao &) {
+        banco = 0; // not attached
+    }
     if (conexao == ConexaoAoLado::Propria && DM && DM->Con.isOpen()) {
         // Refused (a server that takes no more attachments): on the audit connection's, after
         // the read already there, as the engine takes one call of an attachment at a time.
-        isc_db_handle reserva = 0;
-        try {
-            if (DM->ConAuditoria.isOpen())
-                reserva = HandleDoBanco(DM->ConAuditoria);
-        } catch (const FalhaTransacao &) {
-            reserva = 0;
-        }
-        return std::async(std::launch::async, [local = DM->location(), reserva, consulta, ler] {
+        return std::async(std::launch::async, [local = DM->location(), reserva = banco, consulta,
+                                               ler] {
             struct Anexo {
                 isc_db_handle banco = 0;
                 ~Anexo()
@@ -344,16 +349,6 @@ std::future<Linhas> lerAoLado(const CondicaoSql &consulta, Ler ler,
                             consulta.parametros);
             return ler(l);
         });
-    }
-    isc_db_handle banco = 0;
-    try {
-        const QSqlDatabase *con = !DM                                ? nullptr
-                                  : conexao == ConexaoAoLado::Codigos ? &DM->ConSequencia
-                                                                      : &DM->ConAuditoria;
-        if (con && con->isOpen())
-            banco = HandleDoBanco(*con);
-    } catch (const FalhaTransacao &) {
-        banco = 0; // not attached
     }
     if (!banco) {
         std::promise<Linhas> agora;
