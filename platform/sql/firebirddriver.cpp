@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QStringDecoder>
@@ -1346,12 +1347,10 @@ void FirebirdDriver::prepareAhead(const QSqlDatabase &db, const QStringList &sql
     if (!self || !db.isOpen() || !self->attach() || !self->d->db)
         return;
     for (const QString &sql : sqls) {
-        const QByteArray text = self->d->encode(sql);
-        const bool kept = std::any_of(self->d->idle.begin(), self->d->idle.end(),
-                                      [&](const auto &s) { return s->sql == text; });
-        QSqlError error;
-        if (!kept)
-            self->d->release(self->d->acquire(text, &error));
+        // Through a query, as a run takes it: named placeholders become positional, and a
+        // statement kept already is only taken and given back.
+        QSqlQuery query(db);
+        query.prepare(sql);
     }
 }
 

@@ -269,6 +269,41 @@ private slots:
                                   FirebirdDriver::IdleWriteMs * 5);
     }
 
+    // A statement prepared ahead (while a window is filled) serves its first run, whatever
+    // its placeholders, as a run takes the text; one kept already is not prepared again.
+    void aStatementPreparedAheadServesItsRun_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("positional") << QStringLiteral(
+            "select NOME from PESSOAS where CODEMPRESA = ? and CODPESSOA = ?") << false;
+        QTest::newRow("named") << QStringLiteral(
+            "select NOME from PESSOAS where CODEMPRESA = :e and CODPESSOA = :c") << false;
+        QTest::newRow("kept already") << QStringLiteral(
+            "select NOME from PESSOAS where CODEMPRESA = :e and CODPESSOA = :c") << true;
+        QTest::newRow("a write") << QStringLiteral(
+            "update PESSOAS set NOME = NOME where CODEMPRESA = :e and CODPESSOA = :c") << false;
+    }
+    void aStatementPreparedAheadServesItsRun()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, kept);
+        TestDatabase db;
+        ExecutarSql(DM->Con, QStringLiteral("insert into PESSOAS (CODEMPRESA, CODPESSOA, NOME) "
+                                            "values ('1', '7', 'SETE')"));
+        if (kept)
+            ExecutarSql(DM->Con, sql, {QStringLiteral("1"), QStringLiteral("7")});
+        const int antes = FirebirdDriver::counters(DM->Con).prepares;
+        FirebirdDriver::prepareAhead(DM->Con, {sql});
+        QCOMPARE(FirebirdDriver::counters(DM->Con).prepares - antes, kept ? 0 : 1);
+        QSqlQuery q = ExecutarSql(DM->Con, sql, {QStringLiteral("1"), QStringLiteral("7")});
+        if (q.isSelect()) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("SETE"));
+        }
+        QCOMPARE(FirebirdDriver::counters(DM->Con).prepares - antes, kept ? 0 : 1);
+    }
+
     // A statement run again is not prepared again; one that changes the layout lets the kept
     // ones go first (they could hold what it changes), and a query left half read keeps its
     // statement from the next one of the same text.
