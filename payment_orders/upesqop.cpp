@@ -338,8 +338,12 @@ void TFrmPesqOP::buildLayout()
 
 void TFrmPesqOP::criarCampos()
 {
+    // The columns of the list's first search, as it opens: the statement described is kept
+    // and serves that search.
+    FiltroOP primeira = m_filtro;
+    primeira.inicial = primeira.final = Environment::instance().today();
     MemoryDataset estrutura;
-    EstruturaDaConsulta(SqlPesquisaOP(), &estrutura);
+    EstruturaDaConsulta(ConsultaOP(CodEmpresa, primeira).texto, &estrutura);
     struct Calculado {
         QString nome;
         int tamanho;
