@@ -151,11 +151,7 @@ TInicializacao::Etapa TInicializacao::etapasGuardadas()
     {
         TFsenha senha;
         senha.lversao->setText(QStringLiteral("Veltrano Versão : ") + VersaoPrograma());
-        // Once the window shows, while the user types.
-        QTimer::singleShot(0, &senha, [] {
-            if (DM)
-                FirebirdDriver::prepareAhead(DM->Con, SqlsDoLogin());
-        });
+        PrepararEnquantoPreenche(&senha, SqlsDoLogin());
         Environment::instance().execDialog(&senha);
     }
     if (!Confirmou)

@@ -17,7 +17,9 @@
 //   of all clients at the ledger's last day, the money cash book of that day (their searches);
 // - the cash front opened, and refreshed; the order list opened (a day of 300 orders).
 // Each action a user repeats in a session is timed twice: the first time after the log-in,
-// when the connection prepares its statements, and again (", again"), when it keeps them.
+// when the connection prepares its statements, and again (", again"), when it keeps them. A
+// screen the user fills has the moment a user takes before its action (300 ms, less than any
+// user): the statements the screen prepares meanwhile are not the action's.
 // TCPPROXY_TRACE=1 also writes each round trip behind the relay, and where each action
 // begins and ends, on stderr.
 //
@@ -410,6 +412,7 @@ private:
         });
         if (!form)
             return;
+        QTest::qWait(300); // the user weighs the gold and fills the screen
         for (int i = 0; i < 2; ++i) {
             form->cbgarimpo->setEditText(QStringLiteral("GARIMPO 3"));
             form->cbnome->setEditText(QStringLiteral("CLIENTE ANALISE 7"));
@@ -433,6 +436,7 @@ private:
         form.show();
         form.activateWindow();
         QTest::qWaitForWindowActive(&form);
+        QTest::qWait(300); // the user reads the form before typing (the typing below takes none)
         const auto key = [](QWidget *w, Qt::Key k) { QTest::keyClick(w, k); };
         const auto type = [&](QWidget *w, const QString &text) {
             if (auto *e = qobject_cast<QLineEdit *>(w))
@@ -464,7 +468,7 @@ private:
     {
         TFpesqcontacliente form;
         form.show();
-        QCoreApplication::processEvents();
+        QTest::qWait(300); // the user types the account and the dates meanwhile
         form.ecod->setFocus();
         form.ecod->setText(m_ledger.client);
         QTest::keyClick(form.ecod, Qt::Key_Return);

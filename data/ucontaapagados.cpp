@@ -117,14 +117,18 @@ bool ExcluirLancamentoConta(const QString &idConta)
     return true;
 }
 
+QString SqlContaRestritaUsuario()
+{
+    return QStringLiteral("select codpessoa from pessoabloqusuario\n"
+                          "where codempresa = ?\n"
+                          "and codusuario = ?\n"
+                          "and codpessoa = ?");
+}
+
 bool ContaRestritaUsuario(const QString &codPessoa)
 {
-    QSqlQuery query = ExecutarSql(DM->Con,
-                                  QStringLiteral("select codpessoa from pessoabloqusuario\n"
-                                                 "where codempresa = ?\n"
-                                                 "and codusuario = ?\n"
-                                                 "and codpessoa = ?"),
-                                  {CodEmpresa, CodUsuario, codPessoa});
+    QSqlQuery query =
+        ExecutarSql(DM->Con, SqlContaRestritaUsuario(), {CodEmpresa, CodUsuario, codPessoa});
     if (!query.next()) {
         if (query.lastError().isValid())
             throw DatabaseError::fromSqlError(query.lastError(), query.lastQuery());

@@ -15,3 +15,5 @@ bool ExcluirLancamentoConta(const QString &idConta);
 // Whether the account (PESSOAS.CODPESSOA) is hidden from the logged user in the current
 // company (table PESSOABLOQUSUARIO). Database errors are raised.
 bool ContaRestritaUsuario(const QString &codPessoa);
+// Its statement, for a screen to prepare ahead.
+QString SqlContaRestritaUsuario();

@@ -13,6 +13,7 @@
 
 #include <QSqlError>
 #include <QSqlField>
+#include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,16 @@ DatabaseLocation DatabaseLocation::embeddedFile(const QString &path)
 }
 
 // ---- Statements
+
+void PrepararEnquantoPreenche(QObject *janela, const QStringList &sqls)
+{
+    // A moment after it shows: the window is drawn first.
+    constexpr int esperaMs = 100;
+    QTimer::singleShot(esperaMs, janela, [sqls] {
+        if (DM)
+            FirebirdDriver::prepareAhead(DM->Con, sqls);
+    });
+}
 
 QSqlQuery ExecutarSql(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
 {

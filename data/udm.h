@@ -65,6 +65,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
@@ -312,3 +313,7 @@ QSqlQuery ExecutarSql(const QSqlDatabase &db, const QString &sql, const QVariant
 QVariant ValorSql(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {});
 // A text column as QString: text blobs arrive from the driver as UTF-8 bytes.
 QString TextoCampo(const QVariant &valor);
+// For a window the user now fills (called as it shows): a moment after it shows, the main
+// connection prepares the statements the window will run, so that on a server across the
+// network their first run pays no prepare. A statement kept already costs nothing.
+void PrepararEnquantoPreenche(QObject *janela, const QStringList &sqls);

@@ -31,12 +31,7 @@ QVariant texto(const QString &valor)
 void inserir(const LancamentoConta &l)
 {
     const QDateTime agora = Environment::instance().now();
-    ExecutarSql(DM->Con,
-                QStringLiteral(
-                    "insert into CONTA (CODEMPRESA, IDCONTA, CODIGO, DATA, TIPO1, TIPO2, TIPO3, "
-                    "TIPO4, VALOR, MIL, BRUTO, TEOR, FINO, COTACAO, HISTORICO, CODUSUARIO, "
-                    "DATADIGITACAO, HORARIO, DEBITO_IDCONTA, CREDITO_IDCONTA, CODOPS) "
-                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    ExecutarSql(DM->Con, SqlInserirLancamentoConta(),
                 {l.codEmpresa.isEmpty() ? CodEmpresa : l.codEmpresa, l.idConta, texto(l.codigo),
                  l.data.isValid() ? QVariant(l.data) : nulo(QMetaType::QDate), texto(l.tipo1),
                  texto(l.tipo2), texto(l.tipo3), texto(l.tipo4), l.valor, l.mil, numero(l.bruto),
@@ -59,6 +54,15 @@ int tamanhoColuna(const QString &tabela, const QString &coluna)
 }
 
 } // namespace
+
+QString SqlInserirLancamentoConta()
+{
+    return QStringLiteral(
+        "insert into CONTA (CODEMPRESA, IDCONTA, CODIGO, DATA, TIPO1, TIPO2, TIPO3, "
+        "TIPO4, VALOR, MIL, BRUTO, TEOR, FINO, COTACAO, HISTORICO, CODUSUARIO, "
+        "DATADIGITACAO, HORARIO, DEBITO_IDCONTA, CREDITO_IDCONTA, CODOPS) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+}
 
 double ValorLancamento(double valor)
 {

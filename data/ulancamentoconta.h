@@ -75,6 +75,8 @@ void NumerarTransferencia(LancamentoConta &credito, LancamentoConta &debito);
 // its failures are shown, never thrown.
 void GravarLancamentosConta(const QList<LancamentoConta> &linhas, const QString &textoAuditoria,
                             const std::function<void()> &depois = {});
+// The statement that writes each row, for a posting form to prepare while it is filled.
+QString SqlInserirLancamentoConta();
 
 // The audit text of a posting: terms "NOME = valor", each followed by " ; " unless said
 // otherwise, every term after the first beginning with a blank. Values as the audit writes

@@ -18,16 +18,20 @@
 #include <string>
 #include <unordered_map>
 
-QList<GrupoLancamentos> SomaLancamentos(const CondicaoSql &condicao)
+QString SqlSomaLancamentos(const QString &condicao)
 {
     // OCTETS: grouped and compared as stored bytes, not by the collation.
-    const QString sql =
-        QStringLiteral("select cast(a.tipo1 as varchar(1) character set octets) as t1, "
-                       "cast(a.tipo4 as varchar(1) character set octets) as t4, "
-                       "coalesce(sum(a.valor), 0), coalesce(sum(a.fino), 0), "
-                       "coalesce(sum(a.bruto), 0), count(*) from conta a") +
-        (condicao.texto.isEmpty() ? QString() : QStringLiteral(" where ") + condicao.texto) +
-        QStringLiteral(" group by 1, 2");
+    return QStringLiteral("select cast(a.tipo1 as varchar(1) character set octets) as t1, "
+                          "cast(a.tipo4 as varchar(1) character set octets) as t4, "
+                          "coalesce(sum(a.valor), 0), coalesce(sum(a.fino), 0), "
+                          "coalesce(sum(a.bruto), 0), count(*) from conta a") +
+           (condicao.isEmpty() ? QString() : QStringLiteral(" where ") + condicao) +
+           QStringLiteral(" group by 1, 2");
+}
+
+QList<GrupoLancamentos> SomaLancamentos(const CondicaoSql &condicao)
+{
+    const QString sql = SqlSomaLancamentos(condicao.texto);
     QSqlQuery q(DM->Con);
     q.setForwardOnly(true);
     if (!q.prepare(sql))

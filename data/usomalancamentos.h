@@ -43,6 +43,8 @@ struct SomaValores {
 
 // `condicao.texto` is the WHERE clause without "where"; empty: the whole ledger.
 QList<GrupoLancamentos> SomaLancamentos(const CondicaoSql &condicao);
+// Its statement over a WHERE clause.
+QString SqlSomaLancamentos(const QString &condicao);
 
 // What the stored totals (data/utotaislancamentos.h) need to answer a sum: the same rows as
 // the condition, told as conditions over the columns the totals keep and a cut-off. The

@@ -413,6 +413,7 @@ void TFanalize::FormShow()
                                       DM->qrParametros.asString(QStringLiteral("PARAMETRO2")));
     carregarImagem();
     cancelartudo();
+    PrepararEnquantoPreenche(this, {SqlInsereAnalise(), SqlTicketAnalise()});
 }
 
 void TFanalize::showEvent(QShowEvent *event)

@@ -2,6 +2,7 @@
 
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "data/ulancamentoconta.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/computedfields.h"
 #include "platform/widgets/dateedit.h"
@@ -424,6 +425,8 @@ void TFLancamentoPadrao::ImprimirReciboConta(const QString &idConta)
 void TFLancamentoPadrao::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    PrepararEnquantoPreenche(this, {SqlInserirLancamentoConta()});
+    FormShow();
 }

@@ -297,6 +297,12 @@ void Tfticketimp::buildLayout()
     setFixedSize(360, 140);
 }
 
+QString SqlTicketAnalise()
+{
+    return SqlAnaliseOuro +
+           QStringLiteral("where ((a.codempresa = :codempresa) and (a.idanalize = :idanalize))");
+}
+
 TipoRecibo Tfticketimp::tipo() const
 {
     if (!codopliquidacao.isEmpty())
@@ -318,8 +324,7 @@ bool Tfticketimp::carregaRegistro()
         id = codopliquidacao;
         break;
     case TipoRecibo::Analise:
-        sql = SqlAnaliseOuro +
-              QStringLiteral("where ((a.codempresa = :codempresa) and (a.idanalize = :idanalize))");
+        sql = SqlTicketAnalise();
         id = idanalize;
         break;
     case TipoRecibo::OrdemPagamento:

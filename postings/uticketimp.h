@@ -52,6 +52,8 @@ void ImprimeReciboOPLiquidacao(bool imprime, bool direto, bool modal, const QStr
 // deletion, movement): the columns the receipts read, the user's name in `usuario`, up to
 // and without its where clause. Callers add "where a.codempresa = :codempresa ...".
 extern const QString SqlAnaliseOuro;
+// The analysis ticket's own read of one analysis, for the analysis screen to prepare.
+QString SqlTicketAnalise();
 
 // The receipt printer's settings from an INI file (sections PosPrinter, Barras, QRCode,
 // Logo), read as it is now; an absent key keeps the default of EscPosSettings. The file is

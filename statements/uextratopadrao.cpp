@@ -659,4 +659,6 @@ void TFExtratoPadrao::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (QWidget *w = primeiroCampo(); w && w->isEnabled())
         w->setFocus();
+    if (const QStringList sqls = sqlsDaPesquisa(); !sqls.isEmpty())
+        PrepararEnquantoPreenche(this, sqls);
 }

@@ -128,6 +128,9 @@ protected:
     virtual void mostrarTotais() = 0;
     // After the rows are open: further figures of the form.
     virtual void depoisDaPesquisa() {}
+    // Statements a search runs besides its rows and sums, prepared while the screen is
+    // filled.
+    virtual QStringList sqlsDaPesquisa() const { return {}; }
     // After every search that passed the checks, also after an error.
     virtual void fimPesquisa() {}
     virtual void bextratoClick() = 0;

@@ -137,6 +137,11 @@ bool TFExtratoPessoa::checarExtrato(const QString &semConta, bool temLinhas)
     return true;
 }
 
+QStringList TFExtratoPessoa::sqlsDaPesquisa() const
+{
+    return {SqlContaRestritaUsuario()};
+}
+
 FiltroExtrato TFExtratoPessoa::filtroPessoa() const
 {
     FiltroExtrato f;

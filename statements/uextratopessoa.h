@@ -50,6 +50,7 @@ protected:
     bool checarExtrato(const QString &semConta, bool temLinhas);
     // Shows the warning, puts the focus on `campo` and answers false.
     static bool recusar(const QString &mensagem, QWidget *campo);
+    QStringList sqlsDaPesquisa() const override;
 
     // The posting form of the main window's action `acao`, shown when the user's rights
     // enable that action: titled `titulo`, posting with TIPO3 tipoPessoa() and `tipo4` (a null

@@ -27,6 +27,17 @@ namespace
 {
 const QString FormatoFino = QStringLiteral("KG ,0.00;-KG ,0.00");
 const QString FormatoMedia = QStringLiteral("% ,0.00;-% ,0.00");
+
+// All the client's gold postings, whatever the period, type or currency chosen.
+CondicaoSql CondicaoMediaFino(const QString &conta)
+{
+    CondicaoSql c;
+    c.texto = QStringLiteral("a.tipo2 = 'O' and a.tipo3 = 'C' and a.codigo = :conta and "
+                             "a.codempresa = :codempresa");
+    c.parametros = {{QStringLiteral(":conta"), conta}, {QStringLiteral(":codempresa"), CodEmpresa}};
+    return c;
+}
+
 } // namespace
 
 TFpesqcontacliente::TFpesqcontacliente(QWidget *parent) : TFExtratoPessoa(parent)
@@ -181,17 +192,18 @@ void TFpesqcontacliente::mostrarTotais()
     saldoouro->setValue(Totais.atualO());
 }
 
+QStringList TFpesqcontacliente::sqlsDaPesquisa() const
+{
+    return TFExtratoPessoa::sqlsDaPesquisa()
+           << SqlSomaLancamentos(CondicaoMediaFino(QString()).texto);
+}
+
 void TFpesqcontacliente::depoisDaPesquisa()
 {
-    // All the client's gold postings, whatever the period, type or currency chosen.
     m_mediaFino = 0;
     try {
-        CondicaoSql c;
-        c.texto = QStringLiteral("a.tipo2 = 'O' and a.tipo3 = 'C' and a.codigo = :conta and "
-                                 "a.codempresa = :codempresa");
-        c.parametros = {{QStringLiteral(":conta"), ecod->text().trimmed()},
-                        {QStringLiteral(":codempresa"), CodEmpresa}};
-        m_mediaFino = MediaFino(SaldoAssinado(SomaLancamentos(c)));
+        m_mediaFino =
+            MediaFino(SaldoAssinado(SomaLancamentos(CondicaoMediaFino(ecod->text().trimmed()))));
     } catch (const std::exception &) {
         m_mediaFino = 0;
     }

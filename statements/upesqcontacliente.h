@@ -56,6 +56,7 @@ protected:
     FiltroExtrato filtroPesquisa() const override;
     void mostrarTotais() override;
     void depoisDaPesquisa() override;
+    QStringList sqlsDaPesquisa() const override;
     void inicioRelatorio(Report &relatorio) override;
     void valorRelatorio(const QString &nome, QVariant &valor) override;
     void entrarObjetoRelatorio(ReportObject &objeto) override;

@@ -220,6 +220,7 @@ private slots:
         {
             TFpesqcontacliente form;
             form.show();
+            QTest::qWait(200); // the user types the account and the dates meanwhile
             form.ecod->setFocus();
             form.ecod->setText(QStringLiteral("501"));
             QTest::keyClick(form.ecod, Qt::Key_Return);
