@@ -61,7 +61,8 @@ struct LeituraDireta::Private {
             FirebirdDriver::returnStatement(driver, unsigned(stmt), true);
         else if (stmt)
             isc_dsql_free_statement(s, &stmt, DSQL_drop);
-        if (tr)
+        // A read on the connection's own thread leaves its commit for after the screen drew.
+        if (tr && !(driver && FirebirdDriver::commitLater(driver, unsigned(tr))))
             isc_commit_transaction(s, &tr);
     }
 };

@@ -239,6 +239,8 @@ struct FirebirdDriver::Connection {
     std::set<FirebirdResult *> results;
     Counters counters;
     QTimer *idleWrite = nullptr;
+    isc_tr_handle waitingRead = 0; // a finished read's snapshot, committed a moment later
+    QTimer *readDone = nullptr;
 
     // A deferred attachment: what makes it, its thread when it runs in the background, and
     // what it left.
@@ -411,6 +413,14 @@ struct FirebirdDriver::Connection {
         for (std::unique_ptr<Statement> &s : idle)
             dropStatement(*s);
         idle.clear();
+    }
+
+    void commitWaitingRead()
+    {
+        ISC_STATUS_ARRAY status = {};
+        if (waitingRead && isc_commit_transaction(status, &waitingRead))
+            isc_rollback_transaction(status, &waitingRead); // a lost connection: gone anyway
+        waitingRead = 0;
     }
 
     void touchWrite()
@@ -620,6 +630,7 @@ bool FirebirdResult::exec()
         // A statement kept from before could hold what this one changes, and so does the
         // autocommit transaction while it lives (the tables it wrote stay in its use).
         c.dropIdle();
+        c.commitWaitingRead();
         if (c.writeCursors == 0)
             c.end(c.writeTr, true);
         if (!c.start(ddlTr, c.ownTpb.constData(), size_t(c.ownTpb.size()), &error)) {
@@ -1104,6 +1115,10 @@ FirebirdDriver::FirebirdDriver(QObject *parent)
     d->idleWrite->setSingleShot(true);
     d->idleWrite->setInterval(IdleWriteMs);
     connect(d->idleWrite, &QTimer::timeout, this, &FirebirdDriver::endIdleWrite);
+    d->readDone = new QTimer(this);
+    d->readDone->setSingleShot(true);
+    d->readDone->setInterval(ReadDoneMs);
+    connect(d->readDone, &QTimer::timeout, this, &FirebirdDriver::commitWaitingRead);
 }
 
 FirebirdDriver::~FirebirdDriver()
@@ -1228,8 +1243,10 @@ void FirebirdDriver::close()
     if (d->opener.joinable())
         d->opener.join();
     d->pendingAttach = {};
-    if (QThread::currentThread() == d->idleWrite->thread())
+    if (QThread::currentThread() == d->idleWrite->thread()) {
         d->idleWrite->stop();
+        d->readDone->stop();
+    }
     for (FirebirdResult *r : std::set<FirebirdResult *>(d->results))
         r->invalidate();
     d->results.clear();
@@ -1240,6 +1257,7 @@ void FirebirdDriver::close()
         d->end(d->ownTr, false);
         d->end(d->writeTr, true);
         d->end(d->readTr, true);
+        d->commitWaitingRead();
         ISC_STATUS_ARRAY status = {};
         isc_detach_database(status, &d->db); // a lost connection fails here: it is gone
     }
@@ -1251,6 +1269,7 @@ void FirebirdDriver::close()
     // Results made from now on belong to the next attachment.
     auto next = std::make_shared<Connection>();
     next->idleWrite = d->idleWrite;
+    next->readDone = d->readDone;
     next->counters = d->counters;
     d = next;
     setOpen(false);
@@ -1321,6 +1340,22 @@ QVariant FirebirdDriver::handle() const
 {
     const_cast<FirebirdDriver *>(this)->attach();
     return QVariant(QMetaType::fromType<isc_db_handle>(), &d->db);
+}
+
+void FirebirdDriver::commitWaitingRead()
+{
+    d->commitWaitingRead();
+}
+
+bool FirebirdDriver::commitLater(const QSqlDriver *driver, unsigned transaction)
+{
+    auto *self = const_cast<FirebirdDriver *>(qobject_cast<const FirebirdDriver *>(driver));
+    if (!self || !self->d->db || !transaction || QThread::currentThread() != self->thread())
+        return false;
+    self->d->commitWaitingRead();
+    self->d->waitingRead = isc_tr_handle(transaction);
+    self->d->readDone->start();
+    return true;
 }
 
 void FirebirdDriver::endIdleWrite()

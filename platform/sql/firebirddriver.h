@@ -81,9 +81,17 @@ public:
     static unsigned readTransaction(const QSqlDriver *driver);
     static unsigned leaseStatement(const QSqlDriver *driver, const QByteArray &sql);
     static void returnStatement(const QSqlDriver *driver, unsigned statement, bool cursorOpen);
+    // Takes a read-only transaction of the connection's attachment whose reading is done, to
+    // commit it a moment later, once the screen has drawn what was read (or before the
+    // attachment closes), so that its round trip is no part of what the user waits for. One
+    // at a time: one still waiting is committed now. False, taking nothing, off the
+    // connection's thread.
+    static bool commitLater(const QSqlDriver *driver, unsigned transaction);
 
     // How long the autocommit transaction stays after the connection's last write.
     static constexpr int IdleWriteMs = 1000;
+    // How long a finished read's transaction waits for its commit (commitLater).
+    static constexpr int ReadDoneMs = 50;
 
     explicit FirebirdDriver(QObject *parent = nullptr);
     ~FirebirdDriver() override;
@@ -104,6 +112,7 @@ public:
 private:
     bool attach(); // a deferred attachment now; false when it failed
     void endIdleWrite();
+    void commitWaitingRead();
 
     std::shared_ptr<Connection> d;
     bool m_deferred = false;

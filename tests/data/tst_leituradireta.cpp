@@ -29,6 +29,16 @@ int preparados()
     return FirebirdDriver::counters(DM->Con).prepares;
 }
 
+// Snapshot transactions of an attachment (the reads' own; the monitoring read runs in one
+// of another kind).
+int snapshots(const QSqlDatabase &db, const QString &attachment = QStringLiteral("current_connection"))
+{
+    return ValorSql(db, QStringLiteral("select count(*) from MON$TRANSACTIONS where "
+                                       "MON$ATTACHMENT_ID = %1 and MON$ISOLATION_MODE = 1")
+                            .arg(attachment))
+        .toInt();
+}
+
 } // namespace
 
 class TestLeituraDireta : public QObject
@@ -76,6 +86,37 @@ private slots:
         ExecutarSql(DM->Con, QStringLiteral("update VALORES set VALOR = 7.5 where ID = 5"));
         LeituraDireta l(DM->Con, Leitura, {{QStringLiteral(":desde"), 5}});
         QCOMPARE(ler(l), QList<double>{7.5});
+    }
+
+    // A read's snapshot is committed a moment after the caller's work is done, one waiting at
+    // most, and before its attachment closes, which then goes.
+    void aReadsSnapshotEndsAfterTheCallersWork()
+    {
+        for (int i = 0; i < 3; ++i) {
+            LeituraDireta l(DM->Con, Leitura, {{QStringLiteral(":desde"), 1}});
+            QCOMPARE(ler(l).size(), 5);
+        }
+        QCOMPARE(snapshots(DM->Con), 1);
+        QTRY_COMPARE(snapshots(DM->Con), 0);
+
+        const QString id = ValorSql(DM->Con, QStringLiteral("select current_connection from "
+                                                            "RDB$DATABASE"))
+                               .toString();
+        {
+            LeituraDireta l(DM->Con, Leitura, {{QStringLiteral(":desde"), 4}});
+            QCOMPARE(ler(l).size(), 2);
+        }
+        QSqlDatabase outra = DM->location().connection(QStringLiteral("outra"));
+        QVERIFY(outra.open());
+        QCOMPARE(snapshots(outra, id), 1);
+        DM->Con.close();
+        QCOMPARE(ValorSql(outra, QStringLiteral("select count(*) from MON$ATTACHMENTS where "
+                                                "MON$ATTACHMENT_ID = ") + id)
+                     .toInt(),
+                 0);
+        outra.close();
+        outra = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("outra"));
     }
 
     // A statement the server refuses is reported, and the connection reads on.
