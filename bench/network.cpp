@@ -146,10 +146,11 @@ QString again(const QString &action, int time)
     return time == 0 ? action : action + QStringLiteral(", again");
 }
 
-// Times `work` on `way`: wall time and the relay's round trips.
+// Times `work` on `way`: wall time and the relay's round trips. Before it, the moment no user
+// acts within (what the previous action left for later, once its screen drew, is done then).
 void timeIt(const QString &action, const Way &way, const std::function<void()> &work)
 {
-    QCoreApplication::processEvents();
+    QTest::qWait(100);
     const int before = way.roundTrips();
     const bool trace = qEnvironmentVariableIsSet("TCPPROXY_TRACE");
     if (trace)
