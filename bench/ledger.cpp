@@ -39,9 +39,10 @@
 //   a month and a year (and each part alone: previous balance, period totals, first rows);
 //   a title click on a month; the client statistics of every client over a month and of the
 //   busiest client over a year (the screen; bare, each read it makes, the days' movement
-//   beside the old group by the date over the period); the busiest client's statement of a year (the screen's
-//   search beside the plain sums and the server-sorted rows, bare); and a year's money cash
-//   book read to its last row (time, the dataset's bytes, the process's resident memory).
+//   beside the old group by the date over the period); the busiest client's statement of a
+//   year (the screen's search beside the plain sums and the server-sorted rows, bare); and a
+//   year's money cash book read to its last row (time, the dataset's bytes, the process's
+//   resident memory).
 //   BENCH_LEDGER_PAGES=a,b runs only those parts (openings, screens, clicks, statistics,
 //   client, year). The same source builds on an
 //   older tree, so its binary gives the baseline side by side.
@@ -962,7 +963,6 @@ void clientStatistics(const QString &path, const QString &client, const QDate &s
         const CondicaoSql previous = CondicaoSaldoAnteriorEstatistica(f);
         const CondicaoSql rows = SqlLancamentosEstatistica(f, OrdemEstatistica().clausula());
         const CondicaoSql days = SqlMovimentoDias(f);
-        const CondicaoSql oldDays = oldStatisticsDays(rows);
         MemoryDataset ds;
         form->ecod->setText(f.codigo);
         form->dtinicio->setDate(f.inicio);

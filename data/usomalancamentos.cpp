@@ -639,8 +639,6 @@ Grupo comSomas(const GrupoTotais &t)
 
 namespace
 {
-// The groups at the cut-offs of `filtro` (those at `desde` apart), from the stored totals;
-// false when they cannot answer.
 // The grouped columns of the sums by TIPO1 and TIPO4.
 QList<ColunaGrupo> colunasPorLetras()
 {
@@ -662,6 +660,8 @@ std::function<void(const GrupoTotais &)> separarCortes(const FiltroTotais &filtr
     };
 }
 
+// The groups at the cut-offs of `filtro` (those at `desde` apart), from the stored totals;
+// false when they cannot answer.
 bool gruposNosCortes(const FiltroTotais &filtro, QList<GrupoLancamentos> &antes,
                      QList<GrupoLancamentos> &desde)
 {
