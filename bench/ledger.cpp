@@ -14,9 +14,9 @@
 //   the client's all-dates gold average, the supplier's linked client's ficha);
 // - summaries: the balances of all clients at a day 18 months back, the day after a stretch
 //   start and the ledger's last day (the screen, its routine beside the sum it reads, bare;
-//   the sum alone, the clients' names alone, both beside and one after the other), the reckoning of a month and the supplier
-//   balances, with the stored totals filled as the upgrade fills them; the old per-account
-//   statements beside them up to 2000000 postings;
+//   the sum alone, the clients' names alone, both beside and one after the other), the reckoning of
+//   a month and the supplier balances, with the stored totals filled as the upgrade fills them; the
+//   old per-account statements beside them up to 2000000 postings;
 // - statistics: the client statistics for a typical client over a year and for every client
 //   over the last month and a month 18 months back (the screen, its routine, bare), and the
 //   postings of one typing day;
@@ -1970,8 +1970,8 @@ void statisticsScreens(const QString &path, const QList<std::pair<const char *, 
         std::printf("%-30s %5d %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f %9.2f/%9.2f "
                     "%9.2f/%9.2f\n",
                     qPrintable(c.name), int(form->totais->rowCount()), t[0].min(), t[0].median(),
-                    t[1].min(), t[1].median(), t[2].min(), t[2].median(), t[3].min(),
-                    t[3].median(), t[4].min(), t[4].median(), t[5].min(), t[5].median());
+                    t[1].min(), t[1].median(), t[2].min(), t[2].median(), t[3].min(), t[3].median(),
+                    t[4].min(), t[4].median(), t[5].min(), t[5].median());
         printMessages();
         std::printf("    rows: %s\n", qPrintable(plan(path, form->tmp_cc_cliente->lastSql())));
     }

@@ -314,7 +314,7 @@ template <typename Linha, auto valor> QList<Linha> lerLinhas(LeituraDireta &l)
 // attached.
 template <typename Linhas, typename Ler>
 std::future<Linhas> lerAoLado(const CondicaoSql &consulta, Ler ler,
-                             ConexaoAoLado conexao = ConexaoAoLado::Auditoria)
+                              ConexaoAoLado conexao = ConexaoAoLado::Auditoria)
 {
     isc_db_handle banco = 0;
     try {
@@ -329,27 +329,27 @@ std::future<Linhas> lerAoLado(const CondicaoSql &consulta, Ler ler,
     if (conexao == ConexaoAoLado::Propria && DM && DM->Con.isOpen()) {
         // Refused (a server that takes no more attachments): on the audit connection's, after
         // the read already there, as the engine takes one call of an attachment at a time.
-        return std::async(std::launch::async, [local = DM->location(), reserva = banco, consulta,
-                                               ler] {
-            struct Anexo {
-                isc_db_handle banco = 0;
-                ~Anexo()
-                {
-                    ISC_STATUS_ARRAY status = {};
-                    if (banco)
-                        isc_detach_database(status, &banco);
-                }
-            } anexo;
-            try {
-                anexo.banco = Anexar(local);
-            } catch (const DatabaseError &) {
-                if (!reserva)
-                    throw;
-            }
-            LeituraDireta l(anexo.banco ? anexo.banco : reserva, consulta.texto,
-                            consulta.parametros);
-            return ler(l);
-        });
+        return std::async(std::launch::async,
+                          [local = DM->location(), reserva = banco, consulta, ler] {
+                              struct Anexo {
+                                  isc_db_handle banco = 0;
+                                  ~Anexo()
+                                  {
+                                      ISC_STATUS_ARRAY status = {};
+                                      if (banco)
+                                          isc_detach_database(status, &banco);
+                                  }
+                              } anexo;
+                              try {
+                                  anexo.banco = Anexar(local);
+                              } catch (const DatabaseError &) {
+                                  if (!reserva)
+                                      throw;
+                              }
+                              LeituraDireta l(anexo.banco ? anexo.banco : reserva, consulta.texto,
+                                              consulta.parametros);
+                              return ler(l);
+                          });
     }
     if (!banco) {
         std::promise<Linhas> agora;

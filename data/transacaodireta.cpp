@@ -55,8 +55,8 @@ isc_db_handle Anexar(const DatabaseLocation &local)
     if (!local.password.isEmpty())
         item(isc_dpb_password, local.password.toUtf8());
     item(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8")); // as the driver's connections
-    const QByteArray nome = local.embedded() ? QFile::encodeName(local.database)
-                                             : local.connectionString().toUtf8();
+    const QByteArray nome =
+        local.embedded() ? QFile::encodeName(local.database) : local.connectionString().toUtf8();
     ISC_STATUS_ARRAY status = {};
     isc_db_handle banco = 0;
     if (isc_attach_database(status, 0, nome.constData(), &banco, short(dpb.size()),

@@ -2,8 +2,8 @@
 
 #include "data/uauditoria.h"
 #include "data/uestatisticasindices.h"
-#include "data/usequencia.h"
 #include "data/ufuncoes.h"
+#include "data/usequencia.h"
 #include "data/utotaislancamentos.h"
 #include "platform/dataset/firebirdcursor.h"
 #include "platform/env/environment.h"

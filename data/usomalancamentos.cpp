@@ -756,8 +756,8 @@ SomaPeriodoAoLado::SomaPeriodoAoLado(const CondicaoLancamentos &anterior,
     m_lidos = std::make_shared<Lidos>();
     m_leitura = LerAoLado({p->leitura.sql, p->leitura.parametros},
                           [lidos = m_lidos, agrupadas = p->agrupadas](LeituraDireta &l) {
-                              lidos->marcadas = somarLinhas(l, agrupadas,
-                                                            int(SomasInteiras.size()), lidos->grupos);
+                              lidos->marcadas = somarLinhas(l, agrupadas, int(SomasInteiras.size()),
+                                                            lidos->grupos);
                           });
 }
 

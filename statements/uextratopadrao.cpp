@@ -408,8 +408,9 @@ void TFExtratoPadrao::pesquisar(bool RestauraTitulos)
     // The sums go beside the rows when the stored totals answer them in one read: the date
     // order's first rows wait for their whole day, about as long as the sums take.
     if (anteriorPelasSomas() && filtro.inicio.isValid()) {
-        m_somasAoLado = std::make_unique<SomaPeriodoAoLado>(
-            CondicaoExtrato(filtro, Periodo::Anterior), CondicaoExtrato(filtro, Periodo::DoPeriodo));
+        m_somasAoLado =
+            std::make_unique<SomaPeriodoAoLado>(CondicaoExtrato(filtro, Periodo::Anterior),
+                                                CondicaoExtrato(filtro, Periodo::DoPeriodo));
         if (!m_somasAoLado->aoLado())
             m_somasAoLado.reset();
     }

@@ -19,12 +19,12 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <optional>
-#include <utility>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <ibase.h>

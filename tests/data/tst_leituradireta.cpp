@@ -31,7 +31,8 @@ int preparados()
 
 // Snapshot transactions of an attachment (the reads' own; the monitoring read runs in one
 // of another kind).
-int snapshots(const QSqlDatabase &db, const QString &attachment = QStringLiteral("current_connection"))
+int snapshots(const QSqlDatabase &db,
+              const QString &attachment = QStringLiteral("current_connection"))
 {
     return ValorSql(db, QStringLiteral("select count(*) from MON$TRANSACTIONS where "
                                        "MON$ATTACHMENT_ID = %1 and MON$ISOLATION_MODE = 1")
@@ -111,7 +112,8 @@ private slots:
         QCOMPARE(snapshots(outra, id), 1);
         DM->Con.close();
         QCOMPARE(ValorSql(outra, QStringLiteral("select count(*) from MON$ATTACHMENTS where "
-                                                "MON$ATTACHMENT_ID = ") + id)
+                                                "MON$ATTACHMENT_ID = ") +
+                                     id)
                      .toInt(),
                  0);
         outra.close();

@@ -1283,20 +1283,22 @@ private slots:
             filtros << clientes;
         }
         int periodos = 0;
-        for (const QDate &mes : {InicioDoMes(hoje), InicioDoMes(hoje).addMonths(-3),
-                                 InicioDoMes(hoje).addMonths(-16), InicioDoMes(hoje).addMonths(-30)}) {
+        for (const QDate &mes :
+             {InicioDoMes(hoje), InicioDoMes(hoje).addMonths(-3), InicioDoMes(hoje).addMonths(-16),
+              InicioDoMes(hoje).addMonths(-30)}) {
             const QDate trecho = TrechoSeguinte(mes);
-            for (const QDate &inicio : {mes, mes.addDays(1), trecho.addDays(-1), trecho.addDays(1)}) {
+            for (const QDate &inicio :
+                 {mes, mes.addDays(1), trecho.addDays(-1), trecho.addDays(1)}) {
                 for (const QDate &fim : {inicio.addMonths(1).addDays(-1), inicio.addYears(1)}) {
                     for (FiltroExtrato f : std::as_const(filtros)) {
                         f.inicio = inicio;
                         f.fim = fim;
                         const QString difere = periodoAoLadoDifere(f, true);
-                        QVERIFY2(difere.isEmpty(),
-                                 qPrintable(QStringLiteral("%1 to %2, company %3: %4")
-                                                .arg(inicio.toString(Qt::ISODate),
-                                                     fim.toString(Qt::ISODate), f.codEmpresa,
-                                                     difere)));
+                        QVERIFY2(
+                            difere.isEmpty(),
+                            qPrintable(QStringLiteral("%1 to %2, company %3: %4")
+                                           .arg(inicio.toString(Qt::ISODate),
+                                                fim.toString(Qt::ISODate), f.codEmpresa, difere)));
                         ++periodos;
                     }
                 }
@@ -1327,9 +1329,8 @@ private slots:
         livro.inicio = InicioDoMes(hoje).addMonths(-2).addDays(1);
         livro.fim = livro.inicio.addMonths(1);
         // One in the period, one before it.
-        for (const auto &[tipo1, valor, data] :
-             {std::tuple{"C", 1234.5, livro.inicio.addDays(3)},
-              std::tuple{"D", 77.0, livro.inicio.addDays(-3)}})
+        for (const auto &[tipo1, valor, data] : {std::tuple{"C", 1234.5, livro.inicio.addDays(3)},
+                                                 std::tuple{"D", 77.0, livro.inicio.addDays(-3)}})
             ExecutarSql(DM->Con,
                         "insert into CONTA (CODEMPRESA, IDCONTA, DATA, CODIGO, TIPO1, TIPO2, "
                         "TIPO3, TIPO4, VALOR, FINO, BRUTO) values ('1', ?, ?, '7', ?, 'R', 'C', "

@@ -275,14 +275,19 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("positional") << QStringLiteral(
-            "select NOME from PESSOAS where CODEMPRESA = ? and CODPESSOA = ?") << false;
-        QTest::newRow("named") << QStringLiteral(
-            "select NOME from PESSOAS where CODEMPRESA = :e and CODPESSOA = :c") << false;
-        QTest::newRow("kept already") << QStringLiteral(
-            "select NOME from PESSOAS where CODEMPRESA = :e and CODPESSOA = :c") << true;
-        QTest::newRow("a write") << QStringLiteral(
-            "update PESSOAS set NOME = NOME where CODEMPRESA = :e and CODPESSOA = :c") << false;
+        QTest::newRow("positional")
+            << QStringLiteral("select NOME from PESSOAS where CODEMPRESA = ? and CODPESSOA = ?")
+            << false;
+        QTest::newRow("named")
+            << QStringLiteral("select NOME from PESSOAS where CODEMPRESA = :e and CODPESSOA = :c")
+            << false;
+        QTest::newRow("kept already")
+            << QStringLiteral("select NOME from PESSOAS where CODEMPRESA = :e and CODPESSOA = :c")
+            << true;
+        QTest::newRow("a write")
+            << QStringLiteral(
+                   "update PESSOAS set NOME = NOME where CODEMPRESA = :e and CODPESSOA = :c")
+            << false;
     }
     void aStatementPreparedAheadServesItsRun()
     {

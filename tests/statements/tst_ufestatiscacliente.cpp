@@ -245,11 +245,14 @@ private slots:
     {
         QTest::addColumn<QString>("inicio");
         QTest::addColumn<QString>("fim");
-        QTest::newRow("a month, three parts") << "1/3/2025" << "31/3/2025";
-        QTest::newRow("across a month, posting 0 and another company inside")
-            << "10/2/2025" << "12/3/2025";
-        QTest::newRow("two days, two parts") << "28/2/2025" << "1/3/2025";
-        QTest::newRow("one day") << "3/3/2025" << "3/3/2025";
+        QTest::newRow("a month, three parts") << "1/3/2025"
+                                              << "31/3/2025";
+        QTest::newRow("across a month, posting 0 and another company inside") << "10/2/2025"
+                                                                              << "12/3/2025";
+        QTest::newRow("two days, two parts") << "28/2/2025"
+                                             << "1/3/2025";
+        QTest::newRow("one day") << "3/3/2025"
+                                 << "3/3/2025";
     }
     void dayTableEqualsTheWalkOverPostings()
     {
@@ -294,8 +297,7 @@ private slots:
             saldoF += fino;
             QCOMPARE(f.totais->value(d, "data").toDate(), dia);
             QCOMPARE(centavos(f.totais->value(d, "real").toDouble()), centavos(real));
-            QCOMPARE(qRound64(f.totais->value(d, "fino").toDouble() * 1000),
-                     qRound64(fino * 1000));
+            QCOMPARE(qRound64(f.totais->value(d, "fino").toDouble() * 1000), qRound64(fino * 1000));
             QCOMPARE(qRound64(f.totais->value(d, "subfino").toDouble() * 1000),
                      qRound64(saldoF * 1000));
             QCOMPARE(centavos(f.totais->value(d, "subreal").toDouble()), centavos(saldoR));

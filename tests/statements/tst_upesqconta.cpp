@@ -10,8 +10,8 @@
 #include "platform/widgets/radiogroup.h"
 #include "statements/ucaixaregras.h"
 #include "statements/uextratocaixa.h"
-#include "statements/upesqconta.h"
 #include "statements/uextratoregras.h"
+#include "statements/upesqconta.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 
