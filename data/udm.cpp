@@ -166,10 +166,15 @@ void Transaction::rollback()
 
 SaveTransaction::SaveTransaction() : SaveTransaction(DM->trans) {}
 
-SaveTransaction::SaveTransaction(Transaction &transaction) : m_transaction(transaction)
+SaveTransaction::SaveTransaction(Transaction &transaction, ComandosDaGravacao comandos)
+    : m_transaction(transaction)
 {
     m_outermost = !m_transaction.isActive();
-    m_transaction.start();
+    m_umComando = m_outermost && comandos == ComandosDaGravacao::Um;
+    if (m_umComando)
+        m_transaction.m_afterCommit.clear();
+    else
+        m_transaction.start();
 }
 
 SaveTransaction::~SaveTransaction()
@@ -184,7 +189,7 @@ void SaveTransaction::commit()
 {
     if (m_finished)
         return;
-    if (!m_transaction.isActive()) {
+    if (!m_umComando && !m_transaction.isActive()) {
         m_finished = true;
         throw DatabaseError(QStringLiteral("A gravação foi desfeita por um erro anterior; "
                                            "nada foi gravado."));
@@ -194,6 +199,10 @@ void SaveTransaction::commit()
         return;
     // Taken before the commit: a failed commit rolls back, which drops the queue.
     m_uncommitted = std::exchange(m_transaction.m_afterCommit, {});
+    if (m_umComando) { // committed with its statement
+        ExecutarDepoisCommit(std::exchange(m_uncommitted, {}));
+        return;
+    }
     if (const auto antes = std::exchange(AntesDoCommitParaTestes, {})) {
         try {
             antes();
@@ -213,6 +222,9 @@ void SaveTransaction::afterCommit(std::function<void()> work)
 
 std::vector<std::function<void()>> SaveTransaction::takeUncommittedWork()
 {
+    // A save of one statement whose statement failed has its queue on the transaction still.
+    if (m_umComando && !m_finished)
+        return std::exchange(m_transaction.m_afterCommit, {});
     return std::exchange(m_uncommitted, {});
 }
 
@@ -274,7 +286,7 @@ bool Recuperar()
 } // namespace
 
 void GravarConferindo(const std::function<void(SaveTransaction &)> &gravar,
-                      const std::function<bool()> &gravou)
+                      const std::function<bool()> &gravou, ComandosDaGravacao comandos)
 {
     if (DM->trans.isActive()) {
         SaveTransaction save;
@@ -285,10 +297,16 @@ void GravarConferindo(const std::function<void(SaveTransaction &)> &gravar,
     std::vector<std::function<void()>> pendente;
     bool noCommit = false;
     try {
-        SaveTransaction save;
-        gravar(save);
-        noCommit = true;
+        SaveTransaction save(DM->trans, comandos);
+        if (comandos == ComandosDaGravacao::Um) {
+            // Its one statement carries the commit.
+            if (const auto antes = std::exchange(AntesDoCommitParaTestes, {}))
+                antes();
+            noCommit = true;
+        }
         try {
+            gravar(save);
+            noCommit = true;
             save.commit();
         } catch (const DatabaseError &) {
             pendente = save.takeUncommittedWork();

@@ -43,6 +43,11 @@
 //     }
 //     // saved and audited
 //
+// A save of one statement says so (ComandosDaGravacao::Um): it starts no transaction, and the
+// server commits the statement as it ends, in the connection's autocommit transaction. It
+// queues its after-commit work before its statement: the statement may commit and lose its
+// answer.
+//
 // When the connection drops, GravarConferindo shows the reconnect screen (RecuperarConexao),
 // asks the check on the new connection and then returns (it had committed: the queued work
 // runs now) or throws a DatabaseError that says it was not saved, or that nobody could tell.
@@ -113,12 +118,19 @@ private:
     std::vector<std::function<void()>> m_afterCommit;
 };
 
+// How many statements a save runs: one commits with its statement, without a transaction of
+// its own (two round trips fewer); several go in one transaction.
+enum class ComandosDaGravacao { Varios, Um };
+
 // One save as one transaction (see the top of this file).
 class SaveTransaction
 {
 public:
     SaveTransaction(); // on DM->trans
-    explicit SaveTransaction(Transaction &transaction);
+    // Of one statement (ComandosDaGravacao::Um), an outermost save begins no transaction: the
+    // statement commits as it ends. Inside an open save it joins that one, as any save.
+    explicit SaveTransaction(Transaction &transaction,
+                             ComandosDaGravacao comandos = ComandosDaGravacao::Varios);
     ~SaveTransaction();
     SaveTransaction(const SaveTransaction &) = delete;
     SaveTransaction &operator=(const SaveTransaction &) = delete;
@@ -140,6 +152,7 @@ public:
 private:
     Transaction &m_transaction;
     bool m_outermost = false;
+    bool m_umComando = false; // an outermost save of one statement: no transaction of its own
     bool m_finished = false;
     std::vector<std::function<void()>> m_uncommitted;
 };
@@ -175,8 +188,11 @@ using ColunasValores = QList<QPair<QString, QVariant>>;
 // when it did not commit: the statement's own error, or, when the connection dropped, a text
 // saying that nothing was saved (or that nobody could tell, when the connection did not come
 // back). Inside an open save it joins it and leaves commit and check to the outermost one.
+// A save of one statement (`comandos`) is checked the same way when the connection drops
+// under that statement.
 void GravarConferindo(const std::function<void(SaveTransaction &)> &gravar,
-                      const std::function<bool()> &gravou);
+                      const std::function<bool()> &gravou,
+                      ComandosDaGravacao comandos = ComandosDaGravacao::Varios);
 
 // Whether the row of `tabela` with the key `chave` exists and holds `valores`, compared as
 // the program writes them: texts without trailing blanks, null as empty, numbers as numbers,
@@ -189,8 +205,9 @@ bool LinhaGravada(const QString &tabela, const ColunasValores &chave,
 // program or a recovery is already under way. Unset: a lost connection is raised as it is.
 inline std::function<bool()> RecuperarConexao;
 
-// Tests only: runs once, right before the next outermost save sends its commit, so a test
-// can break the connection exactly there. Unset in the program.
+// Tests only: runs once, right before the next outermost save sends its commit (a save of one
+// statement: its statement), so a test can break the connection exactly there. Unset in the
+// program.
 inline std::function<void()> AntesDoCommitParaTestes;
 
 // The current company's row of a table (PARAMETROS, EMPRESA), read into memory so that it

@@ -87,12 +87,11 @@ void NumerarTransferencia(LancamentoConta &credito, LancamentoConta &debito)
 void GravarLancamentosConta(const QList<LancamentoConta> &linhas, const QString &textoAuditoria,
                             const std::function<void()> &depois)
 {
-    // One save: a transfer is written whole or not at all. When the connection drops under
-    // the commit, the rows' ids tell whether it went in.
+    // One save: a transfer is written whole or not at all; a single row commits with its
+    // insert. When the connection drops under the commit, the rows' ids tell whether it went
+    // in.
     GravarConferindo(
         [&](SaveTransaction &save) {
-            for (const LancamentoConta &linha : linhas)
-                inserir(linha);
             if (!textoAuditoria.isEmpty())
                 save.afterCommit([textoAuditoria] {
                     GravarAuditoria(textoAuditoria, QStringLiteral("CONTA"),
@@ -100,6 +99,8 @@ void GravarLancamentosConta(const QList<LancamentoConta> &linhas, const QString 
                 });
             if (depois)
                 save.afterCommit(depois);
+            for (const LancamentoConta &linha : linhas)
+                inserir(linha);
         },
         [&] {
             for (const LancamentoConta &linha : linhas) {
@@ -110,7 +111,8 @@ void GravarLancamentosConta(const QList<LancamentoConta> &linhas, const QString 
                     return false;
             }
             return true;
-        });
+        },
+        linhas.size() == 1 ? ComandosDaGravacao::Um : ComandosDaGravacao::Varios);
 }
 
 TextoAuditoriaConta &TextoAuditoriaConta::termo(const QString &nome, const QVariant &valor,

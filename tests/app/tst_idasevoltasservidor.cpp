@@ -34,11 +34,11 @@ namespace
 // What a shop's network may cost at most, in round trips.
 constexpr int AteJanelaLogin = 30;     // from the start to the log-in window
 constexpr int LoginAteJanela = 10;     // from the log-in to the main window
-constexpr int GravacaoLancamento = 6;  // a client posting's save, its audit row included
+constexpr int GravacaoLancamento = 4;  // a client posting's save, its audit row included
 // The first save after the log-in (here also seeding the counters of a new database): the
-// writing connections prepared their statements as they attached; the insert and the
-// transactions of the writes are still to start.
-constexpr int PrimeiraGravacaoLancamento = 18;
+// writing connections prepared their statements as they attached; the insert is still to
+// prepare, and the transactions of the writes to start.
+constexpr int PrimeiraGravacaoLancamento = 13;
 constexpr int PesquisaExtrato = 8;     // a client statement searched again
 
 DatabaseLocation PeloRetransmissor(const DatabaseLocation &servidor, const TcpProxy &relay)

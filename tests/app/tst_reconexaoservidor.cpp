@@ -9,6 +9,7 @@
 #include "data/ucontaapagados.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "data/ulancamentoconta.h"
 #include "platform/dataset/recordbuffer.h"
 #include "registries/udespesa.h"
 #include "support/firebirdserver.h"
@@ -125,7 +126,7 @@ private slots:
         QTest::addColumn<bool>("gravado");
         const int antes = int(TcpProxy::Break::BeforeRequest);
         const int depois = int(TcpProxy::Break::AfterAnswer);
-        for (const char *save : {"posting", "posting deletion", "registry"}) {
+        for (const char *save : {"posting", "posting of one row", "posting deletion", "registry"}) {
             QTest::addRow("%s, commit never arrived", save) << save << antes << false;
             QTest::addRow("%s, committed, answer lost", save) << save << depois << true;
         }
@@ -190,6 +191,33 @@ private slots:
                 erro = e.message();
             }
             QCOMPARE(ValorSql(DM->Con, QStringLiteral("select count(*) from CONTA")).toInt(),
+                     gravado ? 1 : 0);
+        } else if (save == "posting of one row") {
+            // It commits with its insert: the break falls on that statement. A first save
+            // prepares it, so that the break meets the insert itself.
+            operacao = QStringLiteral("INCLUSAO");
+            AntesDoCommitParaTestes = nullptr;
+            const auto linha = [](const char *id) {
+                LancamentoConta l;
+                l.idConta = QLatin1String(id);
+                l.codigo = QStringLiteral("100");
+                l.tipo1 = QStringLiteral("C");
+                l.tipo2 = QStringLiteral("R");
+                l.valor = 150.25;
+                return l;
+            };
+            GravarLancamentosConta({linha("43")}, QStringLiteral("IDCONTA = 43"));
+            ExecutarSql(DM->Con, QStringLiteral("delete from CONTA"));
+            ExecutarSql(DM->Con, QStringLiteral("delete from AUDITORIA"));
+            AntesDoCommitParaTestes = [&] { relay.breakNext(TcpProxy::Break(quebra)); };
+            try {
+                GravarLancamentosConta({linha("44")}, QStringLiteral("IDCONTA = 44"));
+            } catch (const DatabaseError &e) {
+                erro = e.message();
+            }
+            QCOMPARE(ValorSql(DM->Con, QStringLiteral("select count(*) from CONTA where "
+                                                      "IDCONTA = '44'"))
+                         .toInt(),
                      gravado ? 1 : 0);
         } else if (save == "posting deletion") {
             operacao = QStringLiteral("EXCLUSAO");

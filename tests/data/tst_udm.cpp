@@ -274,6 +274,70 @@ private slots:
         QVERIFY(!DM->trans.isActive());
     }
 
+    // A save of one statement starts no transaction: its statement commits as it ends. When
+    // the connection drops under that statement, the outcome is checked as for a commit.
+    void saveOfOneStatement_data()
+    {
+        QTest::addColumn<QString>("drop");
+        QTest::addColumn<QString>("error"); // empty: reported as saved
+        QTest::addColumn<int>("rows");
+        QTest::newRow("saved") << "" << QString() << 1;
+        QTest::newRow("statement refused") << "other"
+                                           << "violation" << 1; // A alone
+        QTest::newRow("never sent") << "before"
+                                    << "Os dados NÃO foram gravados" << 0;
+        QTest::newRow("committed, answer lost") << "after" << QString() << 1;
+    }
+    void saveOfOneStatement()
+    {
+        QFETCH(QString, drop);
+        QFETCH(QString, error);
+        QFETCH(int, rows);
+        TestDatabase db;
+        TestEnvironment env;
+        if (drop == "other")
+            insertPerson(DM->Con, "1", "A");
+        RecuperarConexao = [] {
+            DM->Reconectar();
+            return true;
+        };
+        const auto lost = [] { throw DatabaseError("Error reading data from the connection"); };
+        if (drop == "before")
+            AntesDoCommitParaTestes = lost;
+        int ran = 0;
+        int seenByOthers = -1;
+        QString thrown;
+        try {
+            GravarConferindo(
+                [&](SaveTransaction &save) {
+                    save.afterCommit([&] { ++ran; });
+                    QVERIFY(!DM->trans.isActive());
+                    insertPerson(DM->Con, "1", "B");
+                    seenByOthers =
+                        ValorSql(DM->ConAuditoria, "select count(*) from PESSOAS").toInt();
+                    if (drop == "after")
+                        lost();
+                },
+                [] {
+                    return LinhaGravada("PESSOAS",
+                                        {{"CODEMPRESA", "1"}, {"CODPESSOA", "1"}, {"NOME", "B"}});
+                },
+                ComandosDaGravacao::Um);
+        } catch (const DatabaseError &e) {
+            thrown = e.message();
+        }
+        RecuperarConexao = nullptr;
+        AntesDoCommitParaTestes = nullptr;
+        QVERIFY2(error.isEmpty() ? thrown.isEmpty() : thrown.contains(error), qPrintable(thrown));
+        QCOMPARE(ran, error.isEmpty() ? 1 : 0);
+        if (error.isEmpty())
+            QCOMPARE(seenByOthers, 1);
+        QCOMPARE(ValorSql(DM->Con, "select count(*) from PESSOAS where NOME = 'B'").toInt(),
+                 error.isEmpty() ? 1 : 0);
+        QCOMPARE(db.count("PESSOAS"), rows);
+        QVERIFY(!DM->trans.isActive());
+    }
+
     // Inside an open save it only joins: the outer save commits, and its work waits for that.
     void outcomeCheckedSaveJoinsAnOpenOne()
     {
