@@ -102,27 +102,40 @@ CondicaoLancamentos CondicaoCaixaAntes(const FiltroCaixa &filtro, const QDate &d
 FigurasCaixa LerFigurasCaixa(const QDate &data)
 {
     FigurasCaixa f;
-    // The ticket account's day and the closing account's credits in one statement (each a
-    // round trip on a network). Retention over rows whose values or fine sum to 0 has no
-    // value: 0, never a failure.
+    // The ticket account's day, the closing account's credits and the cash book's day in one
+    // statement (each a round trip on a network); the cash book's day through the date
+    // index. Retention over rows whose values or fine sum to 0 has no value: 0, never a
+    // failure.
     const CondicaoSql t = contaDoDia(parametro("CONTA_TICKET"), data);
     const CondicaoSql fechado =
         contaDoDia(parametro("CONTA_FECHAMEMENTO"), data, QStringLiteral(":fechamento"));
+    const CondicaoLancamentos caixa = CondicaoCaixa(FiltroCaixaParametros());
+    const CondicaoLancamentos dia = comData(caixa, QStringLiteral("="), data);
+    // The cash book's day, one kind of posting: exactly 'C' or 'D', as the cash books take.
+    const auto doDia = [&dia](const char *tipo1) {
+        return QStringLiteral("(select coalesce(sum(a.valor), 0) from conta a where ") + dia.texto +
+               QStringLiteral(" and a.tipo1 collate WIN1252 = '") + QLatin1String(tipo1) +
+               QStringLiteral("')");
+    };
     ParametrosSql parametros = t.parametros;
     parametros.append({QStringLiteral(":fechamento"), parametro("CONTA_FECHAMEMENTO")});
+    parametros += dia.parametros; // :emp and :data again, of the same values
     QSqlQuery q = somar(
         QStringLiteral("select coalesce(sum(a.fino), 0), coalesce(sum(a.bruto), 0), "
                        "coalesce(sum(a.valor), 0), "
                        "coalesce((sum(a.cotacao * a.fino) - sum(a.valor)) / "
                        "nullif(sum(a.valor) / nullif(sum(a.fino), 0), 0), 0), "
                        "(select coalesce(sum(a.valor), 0) from conta a where ") +
-            fechado.texto + QStringLiteral(" and a.tipo1 = 'C') from conta a where ") + t.texto,
+            fechado.texto + QStringLiteral(" and a.tipo1 = 'C'), ") + doDia("C") +
+            QStringLiteral(", ") + doDia("D") + QStringLiteral(" from conta a where ") + t.texto,
         parametros);
     f.comprado = q.value(0).toDouble();
     f.compradoBruto = q.value(1).toDouble();
     f.valorGasto = q.value(2).toDouble();
     f.retencao = q.value(3).toDouble();
     f.valorFechado = q.value(4).toDouble();
+    f.creditos = q.value(5).toDouble();
+    f.debitos = q.value(6).toDouble();
     const double preco = DM->qrParametros.asFloat(QStringLiteral("PRECO_FECHAMENTO"));
     f.finoFechado = preco > 0 ? f.valorFechado / preco : 0;
     f.temCompra = f.comprado > 0 && f.compradoBruto > 0;
@@ -131,16 +144,9 @@ FigurasCaixa LerFigurasCaixa(const QDate &data)
         f.mediaGrama = f.valorGasto / f.compradoBruto;
     }
 
-    // The whole ledger before the day in one pass; the day itself through the date index.
-    const CondicaoLancamentos caixa = CondicaoCaixa(FiltroCaixaParametros());
+    // The whole ledger before the day in one pass.
     f.saldoAnterior =
         SaldoAssinado(SomaLancamentos(comData(caixa, QStringLiteral("<"), data))).valor;
-    for (const GrupoLancamentos &g : SomaLancamentos(comData(caixa, QStringLiteral("="), data))) {
-        if (g.tipo1 == QLatin1String("C"))
-            f.creditos += g.valor;
-        else if (g.tipo1 == QLatin1String("D"))
-            f.debitos += g.valor;
-    }
     f.saldo = f.saldoAnterior + f.creditos - f.debitos;
     return f;
 }

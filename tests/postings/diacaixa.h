@@ -81,6 +81,7 @@ inline void lancar()
     conta("11", d, "10", "D", "O", "C", 40, "OURO");            // gold: never listed
     conta("12", d, "80", "C", "R", "C", 777, "REMESSA");
     conta("13", d, "10", "D", "R", QVariant(), 66);
+    conta("16", d, "10", "c", "O", "C", 12); // gold: neither credit nor debit, never listed
     // Closings: value 4550, average MIL 305.
     conta("20", d, "50", "C", "R", "N", 3000, "FECH", 0, 0, 300);
     conta("21", d, "50", "C", "R", "N", 1550, "FECH", 0, 0, 310);
