@@ -17,7 +17,9 @@
 //   of all clients at the ledger's last day, the money cash book of that day (their searches);
 // - the cash front opened, and refreshed; the order list opened (a day of 300 orders).
 // Each action a user repeats in a session is timed twice: the first time after the log-in,
-// when the connection prepares its statements, and again (", again"), when it keeps them. A
+// when the connection prepares its statements, and again (", again"), when it keeps them; a
+// posting's save also a third time, after a pause (", after a pause"), as a cashier saves the
+// next one: the writing connections' transactions, ended while idle, start again. A
 // screen the user fills has the moment a user takes before its action (300 ms, less than any
 // user): the statements the screen prepares meanwhile are not the action's.
 // TCPPROXY_TRACE=1 also writes each round trip behind the relay, and where each action
@@ -445,7 +447,9 @@ private:
             QTest::keyClicks(w, text);
             key(w, Qt::Key_Return);
         };
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
+            if (i == 2)
+                QTest::qWait(FirebirdDriver::IdleWriteMs + 500);
             form.cbtipo->setFocus();
             form.cbtipo->setCurrentIndex(1); // a credit: no limit in the way
             key(form.cbtipo, Qt::Key_Return);
@@ -460,8 +464,9 @@ private:
             key(form.efino, Qt::Key_Return);
             form.ehistorico->setFocus();
             QTest::keyClicks(form.ehistorico, QStringLiteral("DEPOSITO"));
-            timeIt(again(QStringLiteral("save a client posting"), i), way,
-                   [&] { key(form.ehistorico, Qt::Key_Return); });
+            const QString action = i == 2 ? QStringLiteral("save a client posting, after a pause")
+                                          : again(QStringLiteral("save a client posting"), i);
+            timeIt(action, way, [&] { key(form.ehistorico, Qt::Key_Return); });
         }
     }
 
@@ -662,12 +667,12 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
 
-    std::printf("\n%-30s", "action (median)");
+    std::printf("\n%-38s", "action (median)");
     for (const Way &w : ways)
         std::printf(" %12s", qPrintable(w.name + QStringLiteral(" ms")));
     std::printf(" %12s\n", "round trips");
     for (const QString &action : actionOrder) {
-        std::printf("%-30s", qPrintable(action));
+        std::printf("%-38s", qPrintable(action));
         for (const Way &w : ways)
             std::printf(" %12.1f", median(results[action][w.name].ms));
         std::printf(" %12d\n", median(results[action][ways[2].name].roundTrips));
