@@ -35,10 +35,11 @@ namespace
 constexpr int AteJanelaLogin = 30;     // from the start to the log-in window
 constexpr int LoginAteJanela = 10;     // from the log-in to the main window
 constexpr int GravacaoLancamento = 4;  // a client posting's save, its audit row included
-// The first save after the log-in (here also seeding the counters of a new database): the
-// writing connections prepared their statements as they attached; the insert is still to
-// prepare, and the transactions of the writes to start.
-constexpr int PrimeiraGravacaoLancamento = 13;
+// The first save after the log-in (here also seeding the counters of a new database, 13 when
+// the functions before have seeded some, 16 run alone): the writing connections prepared their
+// statements as they attached; the insert is still to prepare, and the transactions of the
+// writes to start.
+constexpr int PrimeiraGravacaoLancamento = 16;
 constexpr int PesquisaExtrato = 8;     // a client statement searched again
 
 DatabaseLocation PeloRetransmissor(const DatabaseLocation &servidor, const TcpProxy &relay)
