@@ -39,19 +39,49 @@ QString DescreverAlteracoes(const AlteracaoRegistro &registro, const QString &op
     return texto;
 }
 
+namespace
+{
+const QString SqlLinhaAuditoria =
+    QStringLiteral("insert into auditoria (codauditoria, codusuario, data, horario,\n"
+                   "  terminal, tabela, conteudo, operacao, codempresa, idconta,\n"
+                   "  codops)\n"
+                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// The row without a code: the counter had none for the company.
+bool SemCodigo(const DatabaseError &erro)
+{
+    return erro.sqlCode() == -625 && erro.message().contains(QLatin1String("CODAUDITORIA"));
+}
+} // namespace
+
 QString SqlGravarAuditoria()
 {
-    return QStringLiteral("insert into auditoria (codauditoria, codusuario, data, horario,\n"
-                          "  terminal, tabela, conteudo, operacao, codempresa, idconta,\n"
-                          "  codops)\n"
-                          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    // The code and the row in one round trip. The code is taken in a transaction of its own,
+    // as ProximoCodigo takes it, so that it stays used when the row cannot be written; the
+    // texts come as blobs so that a value too long fails at the row, after the code.
+    // (": name": a variable of the block, not a parameter.)
+    return QStringLiteral(
+               "execute block (codempresa varchar(12) = ?, codusuario blob sub_type text = ?,\n"
+               "  data date = ?, horario time = ?, terminal blob sub_type text = ?,\n"
+               "  tabela blob sub_type text = ?, conteudo blob sub_type text = ?,\n"
+               "  operacao blob sub_type text = ?, idconta blob sub_type text = ?,\n"
+               "  codops blob sub_type text = ?)\n"
+               "as\n"
+               "declare codigo varchar(20);\n"
+               "begin\n"
+               "  in autonomous transaction do\n"
+               "    %1 into : codigo;\n"
+               "  insert into auditoria (codauditoria, codusuario, data, horario, terminal,\n"
+               "    tabela, conteudo, operacao, codempresa, idconta, codops)\n"
+               "  values (trim(: codigo), : codusuario, : data, : horario, : terminal, : tabela,\n"
+               "    : conteudo, : operacao, : codempresa, : idconta, : codops);\n"
+               "end")
+        .arg(SqlAvancarContador(QStringLiteral(": codempresa"), QStringLiteral("'AUDITORIA'")));
 }
 
 void GravarAuditoria(const QString &conteudo, const QString &tabela, const QString &operacao,
                      const QString &codOps, const QString &idConta)
 {
-    // The code first: it stays used even when the row below cannot be written.
-    const QString codigo = ProximoCodigo(QStringLiteral("AUDITORIA"));
     const QDateTime agora = Environment::instance().now();
 
     // A computer name longer than the column is cut rather than losing the row.
@@ -60,11 +90,33 @@ void GravarAuditoria(const QString &conteudo, const QString &tabela, const QStri
     const QString terminal = NomeTerminal.left(tamanhoTerminal);
 
     const QVariant textoNulo{QMetaType(QMetaType::QString)};
+    const QVariantList linha{CodUsuario,
+                             agora.date(),
+                             agora.time(),
+                             terminal,
+                             tabela,
+                             conteudo,
+                             operacao,
+                             CodEmpresa,
+                             EstaVazio(idConta) ? textoNulo : QVariant(idConta),
+                             EstaVazio(codOps) ? textoNulo : QVariant(codOps)};
     // One statement, committed as it completes on the audit connection.
-    ExecutarSql(DM->ConAuditoria, SqlGravarAuditoria(),
-                {codigo, CodUsuario, agora.date(), agora.time(), terminal, tabela, conteudo,
-                 operacao, CodEmpresa, EstaVazio(idConta) ? textoNulo : QVariant(idConta),
-                 EstaVazio(codOps) ? textoNulo : QVariant(codOps)});
+    bool semContador = false;
+    RepetirPedidoDeCodigo(QStringLiteral("AUDITORIA"), [&] {
+        try {
+            ExecutarSql(DM->ConAuditoria, SqlGravarAuditoria(),
+                        QVariantList{CodEmpresa} + linha.mid(0, 7) + linha.mid(8));
+        } catch (const DatabaseError &erro) {
+            if (!SemCodigo(erro))
+                throw;
+            semContador = true;
+        }
+    });
+    if (!semContador)
+        return;
+    // The company's first audit row: the code as every table's first one is found.
+    const QString codigo = ProximoCodigo(QStringLiteral("AUDITORIA"));
+    ExecutarSql(DM->ConAuditoria, SqlLinhaAuditoria, QVariantList{codigo} + linha);
 }
 
 void GravarAuditoriaAlteracao(const AlteracaoRegistro &registro, const QString &tabela,

@@ -37,6 +37,19 @@ QString CodigoSeguinte(const QString &proximo)
     return QString::number(atual + 1);
 }
 
+QString SqlAvancarContador(const QString &codEmpresa, const QString &tabela)
+{
+    return QStringLiteral(
+               "update sequencias set proximo = case\n"
+               "  when trim(proximo) similar to '[-+]?[0-9]{1,18}'\n"
+               "  then case when cast(trim(proximo) as bigint) = 0 then '1'\n"
+               "            else cast(cast(trim(proximo) as bigint) + 1 as varchar(20)) end\n"
+               "  else '1' end\n"
+               "where codempresa = %1 and tabela = %2\n"
+               "returning proximo")
+        .arg(codEmpresa, tabela);
+}
+
 namespace
 {
 
@@ -53,14 +66,7 @@ QString TabelaArquivo(const QString &tabela)
 
 // The next code computed by the server in the statement that stores it, as CodigoSeguinte
 // computes it: one round trip, committed as it completes. Null without a counter row.
-const QString SqlProximo = QStringLiteral(
-    "update sequencias set proximo = case\n"
-    "  when trim(proximo) similar to '[-+]?[0-9]{1,18}'\n"
-    "  then case when cast(trim(proximo) as bigint) = 0 then '1'\n"
-    "            else cast(cast(trim(proximo) as bigint) + 1 as varchar(20)) end\n"
-    "  else '1' end\n"
-    "where codempresa = ? and tabela = ?\n"
-    "returning proximo");
+const QString SqlProximo = SqlAvancarContador(QStringLiteral("?"), QStringLiteral("?"));
 
 // The first code of a table without a counter row: its highest key + 1, stored as the
 // counter. Throws DatabaseError (a duplicate key when another workstation seeded it first).
@@ -123,16 +129,24 @@ QString ProximoCodigoEm(QSqlDatabase &con, const QString &tabela, const QString 
     if (!identificador.match(tabela).hasMatch())
         throw DatabaseError(QStringLiteral("Tabela inválida para sequência: ") + tabela);
 
+    QString codigo;
+    RepetirPedidoDeCodigo(tabela, [&] {
+        const QVariant proximo = ValorSql(con, SqlProximo, {codEmpresa, tabela});
+        codigo = proximo.isNull() ? Semear(con, tabela, codEmpresa) : proximo.toString().trimmed();
+    });
+    return codigo;
+}
+
+void RepetirPedidoDeCodigo(const QString &tabela, const std::function<void()> &pedido)
+{
     // A row changed under the request (another workstation's code came first) is tried again
     // at once; a row held by another workstation is waited for at most EsperaSegundos.
     QElapsedTimer relogio;
     relogio.start();
     for (;;) {
         try {
-            const QVariant codigo = ValorSql(con, SqlProximo, {codEmpresa, tabela});
-            if (!codigo.isNull())
-                return codigo.toString().trimmed();
-            return Semear(con, tabela, codEmpresa);
+            pedido();
+            return;
         } catch (const DatabaseError &erro) {
             if (Bloqueio(erro) ||
                 (Conflito(erro) && relogio.elapsed() >= EsperaSegundos * 1000))

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QSqlDatabase;
 
 // Code sequences (table SEQUENCIAS): one counter per company and table; PROXIMO holds the
@@ -30,6 +32,13 @@ QString ProximoCodigo(const QString &tabela);
 QString ProximoCodigoEm(QSqlDatabase &con, const QString &tabela, const QString &codEmpresa);
 // Its statement, for the sequence connection to prepare ahead.
 QString SqlProximoCodigo();
+// That statement with the company and the table as the given SQL operands (parameters, or a
+// statement's own variables): it stores the next code and returns it, null without a counter.
+QString SqlAvancarContador(const QString &codEmpresa, const QString &tabela);
+// Runs `pedido`, a request that moves the counter of `tabela`, as ProximoCodigo runs its own:
+// again at once when another workstation's request changed the row under it, and raising
+// DatabaseError in words for the user once the row stayed held; any other error raised as is.
+void RepetirPedidoDeCodigo(const QString &tabela, const std::function<void()> &pedido);
 
 // How long a request waits for the counter row another workstation holds.
 inline constexpr int TempoEsperaSequenciaSegundos = 5;

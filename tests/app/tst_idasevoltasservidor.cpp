@@ -34,12 +34,10 @@ namespace
 // What a shop's network may cost at most, in round trips.
 constexpr int AteJanelaLogin = 30;     // from the start to the log-in window
 constexpr int LoginAteJanela = 10;     // from the log-in to the main window
-constexpr int GravacaoLancamento = 4;  // a client posting's save, its audit row included
-// The first save after the log-in (here also seeding the counters of a new database, 13 when
-// the functions before have seeded some, 16 run alone): the writing connections prepared their
-// statements as they attached; the insert is still to prepare, and the transactions of the
-// writes to start.
-constexpr int PrimeiraGravacaoLancamento = 16;
+constexpr int GravacaoLancamento = 3;  // a client posting's save, its audit row included
+// The first save after the log-in: the writing connections prepared their statements as they
+// attached; the insert is still to prepare, and the transactions of the writes to start.
+constexpr int PrimeiraGravacaoLancamento = 6;
 constexpr int PesquisaExtrato = 8;     // a client statement searched again
 
 DatabaseLocation PeloRetransmissor(const DatabaseLocation &servidor, const TcpProxy &relay)
@@ -173,6 +171,15 @@ private slots:
                                          QStringLiteral("MARIA"));
         QVERIFY(FirebirdDriver::attachNow(DM->ConAuditoria));
         QVERIFY(FirebirdDriver::attachNow(DM->ConSequencia));
+        // A shop's database holds the counters already.
+        for (const QString tabela : {QStringLiteral("CONTA"), QStringLiteral("AUDITORIA")})
+            ExecutarSql(DM->Con,
+                        QStringLiteral("merge into SEQUENCIAS s using (select coalesce(max(cast("
+                                       "%2 as bigint)), 0) as ULTIMO from %1 where CODEMPRESA "
+                                       "= '1') n on s.CODEMPRESA = '1' and s.TABELA = '%1' when "
+                                       "not matched then insert (CODEMPRESA, TABELA, CAMPO, "
+                                       "PROXIMO) values ('1', '%1', '%2', n.ULTIMO)")
+                            .arg(tabela, CampoChaveSequencia(tabela)));
 
         QList<int> idas;
         for (int vez = 0; vez < 3; ++vez) {

@@ -1,10 +1,15 @@
 #include "data/uauditoria.h"
 #include "data/udm.h"
 #include "data/ufuncoes.h"
+#include "data/usequencia.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 
+#include <QSemaphore>
+#include <QSqlError>
+#include <QThread>
 #include <QtTest>
+#include <memory>
 
 // The audit writer against a real database: rows, their codes, and their independence
 // from the user's transaction.
@@ -154,6 +159,77 @@ private slots:
             ValorSql(DM->Con, "select max(cast(codauditoria as integer)) from auditoria").toInt(),
             3);
         QCOMPARE(contarAuditoria(), 2);
+    }
+
+    // Another workstation holding the audit counter: a brief hold is waited for and the row
+    // takes the code after the one stored meanwhile; a row held on fails after the short wait
+    // in words for the user and writes nothing; the next row then goes in.
+    void heldCounter_data()
+    {
+        QTest::addColumn<int>("segurarMs");
+        QTest::addColumn<bool>("confirmar");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("brief hold, committed") << 300 << true << "51";
+        QTest::newRow("brief hold, undone") << 300 << false << "2";
+        QTest::newRow("held until the request gives up") << -1 << false << QString();
+    }
+    void heldCounter()
+    {
+        QFETCH(int, segurarMs);
+        QFETCH(bool, confirmar);
+        QFETCH(QString, codigo);
+        TestDatabase db;
+        GravarAuditoria("primeira", "CLIENTE", "ACESSO");
+        const QSqlDatabase modelo = DM->ConSequencia;
+        QSemaphore travada, desistiu;
+        QString erro;
+        std::unique_ptr<QThread> estacao(QThread::create([&] {
+            const QString nome = QStringLiteral("outraestacao");
+            {
+                QSqlDatabase outra = QSqlDatabase::cloneDatabase(modelo, nome);
+                if (!outra.open() || !outra.transaction())
+                    erro = outra.lastError().text();
+                QSqlQuery trava(outra);
+                if (erro.isEmpty() && !trava.exec("update sequencias set proximo = '50' "
+                                                  "where tabela = 'AUDITORIA'"))
+                    erro = trava.lastError().text();
+                trava.finish();
+                travada.release();
+                if (segurarMs < 0)
+                    desistiu.acquire();
+                else
+                    QThread::msleep(ulong(segurarMs));
+                if (confirmar)
+                    outra.commit();
+                else
+                    outra.rollback();
+                outra.close();
+            }
+            QSqlDatabase::removeDatabase(nome);
+        }));
+        estacao->start();
+        travada.acquire();
+        QString mensagem;
+        try {
+            GravarAuditoria("segunda", "CLIENTE", "ACESSO");
+        } catch (const DatabaseError &e) {
+            mensagem = e.message();
+        }
+        const int linhas = contarAuditoria();
+        desistiu.release();
+        estacao->wait();
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        const QString ultimo = "select codauditoria from auditoria where conteudo = 'segunda'";
+        if (codigo.isEmpty()) {
+            QCOMPARE(mensagem, QString("Não foi possível gerar o código de AUDITORIA: a "
+                                       "sequência está bloqueada por outro terminal.\n"
+                                       "Tente gravar novamente."));
+            QCOMPARE(linhas, 1);
+            GravarAuditoria("segunda", "CLIENTE", "ACESSO");
+            codigo = "2";
+        }
+        QVERIFY2(mensagem.isEmpty() || codigo == "2", qPrintable(mensagem));
+        QCOMPARE(ValorSql(DM->Con, ultimo).toString(), codigo);
     }
 };
 
