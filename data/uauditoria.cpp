@@ -58,14 +58,14 @@ QString SqlGravarAuditoria()
 {
     // The code and the row in one round trip. The code is taken in a transaction of its own,
     // as ProximoCodigo takes it, so that it stays used when the row cannot be written; the
-    // texts come as blobs so that a value too long fails at the row, after the code.
-    // (": name": a variable of the block, not a parameter.)
+    // texts are taken longer than any of their columns, so that a value too long fails at
+    // the row, after the code. (": name": a variable of the block, not a parameter.)
     return QStringLiteral(
-               "execute block (codempresa varchar(12) = ?, codusuario blob sub_type text = ?,\n"
-               "  data date = ?, horario time = ?, terminal blob sub_type text = ?,\n"
-               "  tabela blob sub_type text = ?, conteudo blob sub_type text = ?,\n"
-               "  operacao blob sub_type text = ?, idconta blob sub_type text = ?,\n"
-               "  codops blob sub_type text = ?)\n"
+               "execute block (codempresa varchar(12) = ?, codusuario varchar(1000) = ?,\n"
+               "  data date = ?, horario time = ?, terminal varchar(1000) = ?,\n"
+               "  tabela varchar(1000) = ?, conteudo blob sub_type text = ?,\n"
+               "  operacao varchar(1000) = ?, idconta varchar(1000) = ?,\n"
+               "  codops varchar(1000) = ?)\n"
                "as\n"
                "declare codigo varchar(20);\n"
                "begin\n"
