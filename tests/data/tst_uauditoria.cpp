@@ -2,14 +2,11 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/usequencia.h"
+#include "support/contadorpreso.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
 
-#include <QSemaphore>
-#include <QSqlError>
-#include <QThread>
 #include <QtTest>
-#include <memory>
 
 // The audit writer against a real database: rows, their codes, and their independence
 // from the user's transaction.
@@ -180,45 +177,20 @@ private slots:
         QFETCH(QString, codigo);
         TestDatabase db;
         GravarAuditoria("primeira", "CLIENTE", "ACESSO");
-        const QSqlDatabase modelo = DM->ConSequencia;
-        QSemaphore travada, desistiu;
-        QString erro;
-        std::unique_ptr<QThread> estacao(QThread::create([&] {
-            const QString nome = QStringLiteral("outraestacao");
-            {
-                QSqlDatabase outra = QSqlDatabase::cloneDatabase(modelo, nome);
-                if (!outra.open() || !outra.transaction())
-                    erro = outra.lastError().text();
-                QSqlQuery trava(outra);
-                if (erro.isEmpty() && !trava.exec("update sequencias set proximo = '50' "
-                                                  "where tabela = 'AUDITORIA'"))
-                    erro = trava.lastError().text();
-                trava.finish();
-                travada.release();
-                if (segurarMs < 0)
-                    desistiu.acquire();
-                else
-                    QThread::msleep(ulong(segurarMs));
-                if (confirmar)
-                    outra.commit();
-                else
-                    outra.rollback();
-                outra.close();
-            }
-            QSqlDatabase::removeDatabase(nome);
-        }));
-        estacao->start();
-        travada.acquire();
         QString mensagem;
-        try {
-            GravarAuditoria("segunda", "CLIENTE", "ACESSO");
-        } catch (const DatabaseError &e) {
-            mensagem = e.message();
+        int linhas = 0;
+        {
+            ContadorPreso estacao(DM->ConSequencia, "AUDITORIA", "50");
+            if (segurarMs >= 0)
+                estacao.soltarDepois(segurarMs, confirmar);
+            try {
+                GravarAuditoria("segunda", "CLIENTE", "ACESSO");
+            } catch (const DatabaseError &e) {
+                mensagem = e.message();
+            }
+            linhas = contarAuditoria();
+            QVERIFY2(estacao.erro().isEmpty(), qPrintable(estacao.erro()));
         }
-        const int linhas = contarAuditoria();
-        desistiu.release();
-        estacao->wait();
-        QVERIFY2(erro.isEmpty(), qPrintable(erro));
         const QString ultimo = "select codauditoria from auditoria where conteudo = 'segunda'";
         if (codigo.isEmpty()) {
             QCOMPARE(mensagem, QString("Não foi possível gerar o código de AUDITORIA: a "

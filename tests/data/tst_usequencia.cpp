@@ -1,6 +1,7 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/usequencia.h"
+#include "support/contadorpreso.h"
 #include "support/testdatabase.h"
 
 #include <QSemaphore>
@@ -178,32 +179,13 @@ private slots:
         TestDatabase db;
         CodEmpresa = "1";
         QCOMPARE(ProximoCodigo("CONTA"), QString("1"));
-        const QSqlDatabase modelo = DM->ConSequencia;
-        QSemaphore travada;
-        QString erro;
-        std::unique_ptr<QThread> estacao(QThread::create([&] {
-            const QString nome = QStringLiteral("outraestacao");
-            {
-                QSqlDatabase outra = QSqlDatabase::cloneDatabase(modelo, nome);
-                if (!outra.open() || !outra.transaction())
-                    erro = outra.lastError().text();
-                QSqlQuery trava(outra);
-                if (erro.isEmpty() &&
-                    !trava.exec("update sequencias set proximo = '50' where tabela = 'CONTA'"))
-                    erro = trava.lastError().text();
-                trava.finish();
-                travada.release();
-                QThread::msleep(300);
-                outra.commit();
-                outra.close();
-            }
-            QSqlDatabase::removeDatabase(nome);
-        }));
-        estacao->start();
-        travada.acquire();
-        const QString codigo = ProximoCodigo("CONTA");
-        estacao->wait();
-        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QString codigo;
+        {
+            ContadorPreso estacao(DM->ConSequencia, "CONTA", "50");
+            estacao.soltarDepois(300, true);
+            codigo = ProximoCodigo("CONTA");
+            QVERIFY2(estacao.erro().isEmpty(), qPrintable(estacao.erro()));
+        }
         QCOMPARE(codigo, QString("51"));
     }
 
