@@ -8,6 +8,7 @@
 #include "platform/env/environment.h"
 
 #include <QDateTime>
+#include <optional>
 
 QString DescreverAlteracoes(const AlteracaoRegistro &registro, const QString &operacao)
 {
@@ -100,18 +101,26 @@ void GravarAuditoria(const QString &conteudo, const QString &tabela, const QStri
                              CodEmpresa,
                              EstaVazio(idConta) ? textoNulo : QVariant(idConta),
                              EstaVazio(codOps) ? textoNulo : QVariant(codOps)};
-    // One statement, committed as it completes on the audit connection.
+    // One statement, committed as it completes on the audit connection. Only the counter's
+    // conflicts are tried again: a code the trail holds already fails the row, as it did when
+    // the code came first.
     bool semContador = false;
+    std::optional<DatabaseError> falhaDaLinha;
     RepetirPedidoDeCodigo(QStringLiteral("AUDITORIA"), [&] {
         try {
             ExecutarSql(DM->ConAuditoria, SqlGravarAuditoria(),
                         QVariantList{CodEmpresa} + linha.mid(0, 7) + linha.mid(8));
         } catch (const DatabaseError &erro) {
-            if (!SemCodigo(erro))
+            if (SemCodigo(erro))
+                semContador = true;
+            else if (erro.sqlCode() == -803)
+                falhaDaLinha = erro;
+            else
                 throw;
-            semContador = true;
         }
     });
+    if (falhaDaLinha)
+        throw *falhaDaLinha;
     if (!semContador)
         return;
     // The company's first audit row: the code as every table's first one is found.

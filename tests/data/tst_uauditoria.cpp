@@ -158,6 +158,22 @@ private slots:
         QCOMPARE(contarAuditoria(), 2);
     }
 
+    // A counter behind the trail (set back by hand): the row fails on its code at once, and
+    // the code stays used; the request does not run the counter up to a free code.
+    void codeHeldByTheTrailFailsTheRow()
+    {
+        TestDatabase db;
+        GravarAuditoria("primeira", "CLIENTE", "ACESSO");
+        GravarAuditoria("segunda", "CLIENTE", "ACESSO");
+        ExecutarSql(DM->Con, "update sequencias set proximo = '0' where tabela = 'AUDITORIA'");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, GravarAuditoria("x", "CLIENTE", "ACESSO"));
+        QCOMPARE(contarAuditoria(), 2);
+        QCOMPARE(ValorSql(DM->Con, "select proximo from sequencias where tabela = 'AUDITORIA'")
+                     .toString()
+                     .trimmed(),
+                 QString("1"));
+    }
+
     // Another workstation holding the audit counter: a brief hold is waited for and the row
     // takes the code after the one stored meanwhile; a row held on fails after the short wait
     // in words for the user and writes nothing; the next row then goes in.
