@@ -213,10 +213,11 @@ private slots:
                                        "sequência está bloqueada por outro terminal.\n"
                                        "Tente gravar novamente."));
             QCOMPARE(linhas, 1);
-            GravarAuditoria("segunda", "CLIENTE", "ACESSO");
+            GravarAuditoria("segunda", "CLIENTE", "ACESSO"); // the counter free again
             codigo = "2";
+        } else {
+            QVERIFY2(mensagem.isEmpty(), qPrintable(mensagem));
         }
-        QVERIFY2(mensagem.isEmpty() || codigo == "2", qPrintable(mensagem));
         QCOMPARE(ValorSql(DM->Con, ultimo).toString(), codigo);
     }
 };
