@@ -62,10 +62,10 @@ QString SqlGravarAuditoria()
     // texts are taken longer than any of their columns, so that a value too long fails at
     // the row, after the code. (": name": a variable of the block, not a parameter.)
     return QStringLiteral(
-               "execute block (codempresa varchar(12) = ?, codusuario varchar(1000) = ?,\n"
-               "  data date = ?, horario time = ?, terminal varchar(1000) = ?,\n"
-               "  tabela varchar(1000) = ?, conteudo blob sub_type text = ?,\n"
-               "  operacao varchar(1000) = ?, idconta varchar(1000) = ?,\n"
+               "execute block (codusuario varchar(1000) = ?, data date = ?, horario time = ?,\n"
+               "  terminal varchar(1000) = ?, tabela varchar(1000) = ?,\n"
+               "  conteudo blob sub_type text = ?, operacao varchar(1000) = ?,\n"
+               "  codempresa varchar(12) = ?, idconta varchar(1000) = ?,\n"
                "  codops varchar(1000) = ?)\n"
                "as\n"
                "declare codigo varchar(20);\n"
@@ -91,6 +91,7 @@ void GravarAuditoria(const QString &conteudo, const QString &tabela, const QStri
     const QString terminal = NomeTerminal.left(tamanhoTerminal);
 
     const QVariant textoNulo{QMetaType(QMetaType::QString)};
+    // The row's values after its code, in the order of both statements below.
     const QVariantList linha{CodUsuario,
                              agora.date(),
                              agora.time(),
@@ -108,8 +109,7 @@ void GravarAuditoria(const QString &conteudo, const QString &tabela, const QStri
     std::optional<DatabaseError> falhaDaLinha;
     RepetirPedidoDeCodigo(QStringLiteral("AUDITORIA"), [&] {
         try {
-            ExecutarSql(DM->ConAuditoria, SqlGravarAuditoria(),
-                        QVariantList{CodEmpresa} + linha.mid(0, 7) + linha.mid(8));
+            ExecutarSql(DM->ConAuditoria, SqlGravarAuditoria(), linha);
         } catch (const DatabaseError &erro) {
             if (SemCodigo(erro))
                 semContador = true;
