@@ -531,11 +531,12 @@ void TDM::open(QSqlDatabase &db, Transaction &t, bool agora)
     FirebirdCursor::releaseAll(db); // an open grid cursor would keep the attachment alive
     db.close();
     db = m_location.connection(db.connectionName());
-    // A code request waits for the counter row another workstation holds a few seconds only
+    // A code request waits for the counter row another workstation holds in short tries
     // (an audit row takes its code in its own statement).
     if (&db == &ConSequencia || &db == &ConAuditoria)
-        db.setConnectOptions(QStringLiteral("%1=%2").arg(FirebirdDriver::LockTimeoutOption)
-                                 .arg(TempoEsperaSequenciaSegundos));
+        db.setConnectOptions(QStringLiteral("%1=%2")
+                                 .arg(FirebirdDriver::LockTimeoutOption)
+                                 .arg(TempoEsperaTentativaSegundos));
     if (!(agora ? db.open() : FirebirdDriver::openDeferred(db))) {
         const QSqlError error = db.lastError();
         Desconectar();

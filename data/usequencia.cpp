@@ -53,8 +53,8 @@ QString SqlAvancarContador(const QString &codEmpresa, const QString &tabela)
 namespace
 {
 
-// How long a request waits for the counter row that another workstation holds: the sequence
-// connection's transaction waits that long for a locked row (TDM opens it so).
+// How long a request waits in all for the counter row that another workstation holds; each
+// try waits at most the sequence connection's lock time-out (TDM opens it so).
 constexpr int EsperaSegundos = TempoEsperaSequenciaSegundos;
 
 // The archive whose key holds the same codes as the table: a code seeded from the table
@@ -139,8 +139,8 @@ QString ProximoCodigoEm(QSqlDatabase &con, const QString &tabela, const QString 
 
 void RepetirPedidoDeCodigo(const QString &tabela, const std::function<void()> &pedido)
 {
-    // A row changed under the request (another workstation's code came first) is tried again
-    // at once; a row held by another workstation is waited for at most EsperaSegundos.
+    // A row changed under the request (another workstation's code came first) or still held
+    // when a try's wait ran out is tried again at once, for at most EsperaSegundos in all.
     QElapsedTimer relogio;
     relogio.start();
     for (;;) {
@@ -148,11 +148,10 @@ void RepetirPedidoDeCodigo(const QString &tabela, const std::function<void()> &p
             pedido();
             return;
         } catch (const DatabaseError &erro) {
-            if (Bloqueio(erro) ||
-                (Conflito(erro) && relogio.elapsed() >= EsperaSegundos * 1000))
-                throw SequenciaBloqueada(tabela);
-            if (!Conflito(erro))
+            if (!Bloqueio(erro) && !Conflito(erro))
                 throw;
+            if (relogio.elapsed() >= EsperaSegundos * 1000)
+                throw SequenciaBloqueada(tabela);
         }
     }
 }

@@ -26,9 +26,10 @@ QString CodigoSeguinte(const QString &proximo);
 QString ProximoCodigo(const QString &tabela);
 
 // The same on a given connection and company (ProximoCodigo passes the sequence connection).
-// A counter row another workstation holds is waited for as long as the connection's
-// transactions wait for a locked row (TDM gives the sequence connection
-// TempoEsperaSequenciaSegundos, FirebirdDriver::LockTimeoutOption).
+// A counter row another workstation holds is waited for in tries of as long as the
+// connection's transactions wait for a locked row (TDM gives the sequence connection
+// TempoEsperaTentativaSegundos, FirebirdDriver::LockTimeoutOption), for
+// TempoEsperaSequenciaSegundos in all.
 QString ProximoCodigoEm(QSqlDatabase &con, const QString &tabela, const QString &codEmpresa);
 // Its statement, for the sequence connection to prepare ahead.
 QString SqlProximoCodigo();
@@ -42,3 +43,7 @@ void RepetirPedidoDeCodigo(const QString &tabela, const std::function<void()> &p
 
 // How long a request waits for the counter row another workstation holds.
 inline constexpr int TempoEsperaSequenciaSegundos = 5;
+// How long one try waits for it. Firebird 3 ends a wait that runs out as an update conflict,
+// as when the other workstation's code came first; so the wait goes in short tries, and the
+// one that follows a commit gets the next code at once.
+inline constexpr int TempoEsperaTentativaSegundos = 1;

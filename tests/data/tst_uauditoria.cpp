@@ -184,6 +184,8 @@ private slots:
         QTest::addColumn<QString>("codigo");
         QTest::newRow("brief hold, committed") << 300 << true << "51";
         QTest::newRow("brief hold, undone") << 300 << false << "2";
+        QTest::newRow("hold past a try, committed")
+            << TempoEsperaTentativaSegundos * 1000 + 1500 << true << "51";
         QTest::newRow("held until the request gives up") << -1 << false << QString();
     }
     void heldCounter()

@@ -157,11 +157,16 @@ private slots:
             QVERIFY(trava.exec("update sequencias set proximo = '50' where tabela = 'CONTA'"));
 
             QString mensagem;
+            QElapsedTimer espera;
+            espera.start();
             try {
                 ProximoCodigo("CONTA");
             } catch (const DatabaseError &e) {
                 mensagem = e.message();
             }
+            // The time set, not twice it (a try that runs out looks like a code taken first).
+            QVERIFY2(espera.elapsed() < (TempoEsperaSequenciaSegundos + 2) * 1000,
+                     qPrintable(QString::number(espera.elapsed())));
             QCOMPARE(mensagem, QString("Não foi possível gerar o código de CONTA: a sequência "
                                        "está bloqueada por outro terminal.\n"
                                        "Tente gravar novamente."));
@@ -173,16 +178,23 @@ private slots:
     }
 
     // A workstation that holds the row for a moment and commits: the request waits for it
-    // and continues from its value.
+    // and continues from its value, also after a try's own wait ran out.
+    void briefHoldIsWaitedFor_data()
+    {
+        QTest::addColumn<int>("segurarMs");
+        QTest::newRow("within a try") << 300;
+        QTest::newRow("past a try") << TempoEsperaTentativaSegundos * 1000 + 1500;
+    }
     void briefHoldIsWaitedFor()
     {
+        QFETCH(int, segurarMs);
         TestDatabase db;
         CodEmpresa = "1";
         QCOMPARE(ProximoCodigo("CONTA"), QString("1"));
         QString codigo;
         {
             ContadorPreso estacao(DM->ConSequencia, "CONTA", "50");
-            estacao.soltarDepois(300, true);
+            estacao.soltarDepois(segurarMs, true);
             codigo = ProximoCodigo("CONTA");
             QVERIFY2(estacao.erro().isEmpty(), qPrintable(estacao.erro()));
         }
