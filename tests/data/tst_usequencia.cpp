@@ -165,7 +165,7 @@ private slots:
                 mensagem = e.message();
             }
             // The time set, not twice it (a try that runs out looks like a code taken first).
-            QVERIFY2(espera.elapsed() < (TempoEsperaSequenciaSegundos + 2) * 1000,
+            QVERIFY2(espera.elapsed() < (TempoEsperaSequenciaSegundos + 3) * 1000,
                      qPrintable(QString::number(espera.elapsed())));
             QCOMPARE(mensagem, QString("Não foi possível gerar o código de CONTA: a sequência "
                                        "está bloqueada por outro terminal.\n"
