@@ -4,13 +4,11 @@
 #include "support/contadorpreso.h"
 #include "support/testdatabase.h"
 
-#include <QSemaphore>
 #include <QSet>
 #include <QSqlError>
 #include <QThread>
 #include <QtTest>
 #include <functional>
-#include <memory>
 
 class TestUsequencia : public QObject
 {
@@ -148,14 +146,8 @@ private slots:
         TestDatabase db;
         CodEmpresa = "1";
         QCOMPARE(ProximoCodigo("CONTA"), QString("1"));
-        const QString nome = QStringLiteral("outraestacao");
         {
-            QSqlDatabase outra = QSqlDatabase::cloneDatabase(DM->ConSequencia, nome);
-            QVERIFY(outra.open());
-            QVERIFY(outra.transaction());
-            QSqlQuery trava(outra);
-            QVERIFY(trava.exec("update sequencias set proximo = '50' where tabela = 'CONTA'"));
-
+            ContadorPreso estacao(DM->ConSequencia, "CONTA", "50"); // undone as it goes
             QString mensagem;
             QElapsedTimer espera;
             espera.start();
@@ -170,10 +162,8 @@ private slots:
             QCOMPARE(mensagem, QString("Não foi possível gerar o código de CONTA: a sequência "
                                        "está bloqueada por outro terminal.\n"
                                        "Tente gravar novamente."));
-            outra.rollback();
-            outra.close();
+            QVERIFY2(estacao.erro().isEmpty(), qPrintable(estacao.erro()));
         }
-        QSqlDatabase::removeDatabase(nome);
         QCOMPARE(ProximoCodigo("CONTA"), QString("2"));
     }
 
