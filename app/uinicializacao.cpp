@@ -55,7 +55,7 @@ QString VersaoPrograma()
     return QStringLiteral(VELTRANOSIS_VERSION);
 }
 
-// The server's date and the user's last access in one read.
+// The server's date and the user's last access in one read, when the log-in brought none.
 const QString SqlDatasAcesso =
     QStringLiteral("select current_date as dataentrada, (select first 1 DT_ULTIMO_ACESSO from "
                    "USUARIO where CODUSUARIO = ?) from rdb$database");
@@ -66,10 +66,8 @@ const QString SqlUltimoAcesso = QStringLiteral("update USUARIO set DT_ULTIMO_ACE
 // log-in pays one round trip for each.
 QStringList SqlsDoLogin()
 {
-    return {SqlSegredoSenhaDia(),        SqlUsuariosAtivos(),
-            DM->qrParametros.Sql(),      DM->qrempresas.Sql(),
-            SqlDireitosUsuario(),        SqlDatasAcesso,
-            SqlUltimoAcesso};
+    return {SqlSegredoSenhaDia(), SqlUsuariosAtivos(),  DM->qrParametros.Sql(),
+            DM->qrempresas.Sql(), SqlDireitosUsuario(), SqlUltimoAcesso};
 }
 } // namespace
 
@@ -153,6 +151,7 @@ TInicializacao::Etapa TInicializacao::etapasGuardadas()
         senha.lversao->setText(QStringLiteral("Veltrano Versão : ") + VersaoPrograma());
         PrepararEnquantoPreenche(&senha, SqlsDoLogin());
         Environment::instance().execDialog(&senha);
+        m_datasLogin = senha.datasAcesso();
     }
     if (!Confirmou)
         return Etapa::Encerrar;
@@ -252,12 +251,15 @@ TInicializacao::Etapa TInicializacao::carregarEmpresa()
 TInicializacao::Etapa TInicializacao::conferirDatas()
 {
     DataLancamento = Environment::instance().today();
-    // The server's date and the user's last access in one read.
-    QSqlQuery datas = ExecutarSql(DM->Con, SqlDatasAcesso, {CodUsuario});
-    datas.next();
-    DataSistema = datas.value(0).toDate();
-    const QDate ultimoAcesso = datas.value(1).toDate();
-    const ValidacaoDatas validacao = ValidarDatasAcesso(DataLancamento, DataSistema, ultimoAcesso);
+    DatasAcesso datas = m_datasLogin;
+    if (!datas.servidor.isValid()) {
+        QSqlQuery q = ExecutarSql(DM->Con, SqlDatasAcesso, {CodUsuario});
+        q.next();
+        datas = {q.value(0).toDate(), q.value(1).toDate()};
+    }
+    DataSistema = datas.servidor;
+    const ValidacaoDatas validacao =
+        ValidarDatasAcesso(DataLancamento, DataSistema, datas.ultimoAcesso);
     if (validacao == ValidacaoDatas::Valida)
         return Etapa::Continuar;
     Aviso(MensagemDatasAcesso(validacao), QStringLiteral("Data inválida"));

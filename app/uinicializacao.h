@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/usenhas.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +55,7 @@ private:
     TFprincipal *m_principal; // not owned
     QStringList m_argumentos;
     int m_codigoSaida = 0;
+    DatasAcesso m_datasLogin; // read by the log-in with the user's row
 };
 
 // The switch "-SENHADODIA": prints today's password of the day of the database that the

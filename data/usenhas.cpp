@@ -137,28 +137,44 @@ void GarantirUsuarioAdmin()
 
 namespace
 {
-// Every user's code, name and state, in the order of their codes: one statement answers the
-// log-in window's list and the built-in user's code, which the log-in reads again.
+// Every user's code, name, state and last access with the server's date, in the order of
+// their codes: one statement answers the log-in window's list and, at the log-in, the
+// built-in user's row.
 QSqlQuery Usuarios()
 {
-    return ExecutarSql(DM->Con, QStringLiteral("select CODUSUARIO, USUARIO, ATIVO from USUARIO "
-                                               "order by CODUSUARIO"));
+    return ExecutarSql(DM->Con,
+                       QStringLiteral("select CODUSUARIO, USUARIO, ATIVO, DT_ULTIMO_ACESSO, "
+                                      "current_date from USUARIO order by CODUSUARIO"));
 }
 } // namespace
 
-QString CodigoUsuarioAdmin()
+UsuarioAcesso UsuarioAdmin()
 {
     QSqlQuery q = Usuarios();
-    QString codigo;
+    UsuarioAcesso admin;
+    const auto tomar = [&q, &admin] {
+        admin.codigo = q.value(0).toString();
+        admin.usuario = q.value(1).toString();
+        admin.datas.ultimoAcesso = q.value(3).toDate();
+    };
     while (q.next()) {
+        admin.datas.servidor = q.value(4).toDate();
         // The row spelt exactly "ADMIN" wins over another spelling (the database compares
         // names without case and accents).
-        if (q.value(1).toString() == QLatin1String("ADMIN"))
-            return q.value(0).toString();
-        if (codigo.isEmpty() && MesmoNomeUsuario(q.value(1).toString(), QStringLiteral("ADMIN")))
-            codigo = q.value(0).toString();
+        if (q.value(1).toString() == QLatin1String("ADMIN")) {
+            tomar();
+            return admin;
+        }
+        if (admin.codigo.isEmpty() &&
+            MesmoNomeUsuario(q.value(1).toString(), QStringLiteral("ADMIN")))
+            tomar();
     }
-    return codigo;
+    return admin;
+}
+
+QString CodigoUsuarioAdmin()
+{
+    return UsuarioAdmin().codigo;
 }
 
 QStringList NomesUsuariosAtivos()
@@ -193,8 +209,9 @@ bool BuscarUsuarioAtivo(const QString &nome, UsuarioAcesso *usuario)
         // The database compares without case and accents; the name must match exactly.
         if (q.value(2).toString() != nome)
             continue;
-        *usuario = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                    q.value(3).toString(), q.value(4).toString()};
+        *usuario = {q.value(0).toString(), q.value(1).toString(),
+                    q.value(2).toString(), q.value(3).toString(),
+                    q.value(4).toString(), {q.value(6).toDate(), q.value(5).toDate()}};
         return true;
     }
     return false;
@@ -222,8 +239,9 @@ void GravarSenhaUsuario(const QString &codEmpresa, const QString &codUsuario, co
 
 QString SqlUsuariosAtivos()
 {
-    return QStringLiteral("select CODUSUARIO, CODEMPRESA, USUARIO, SENHA, AUDITORIA from USUARIO "
-                          "where ATIVO = ? order by CODUSUARIO");
+    return QStringLiteral("select CODUSUARIO, CODEMPRESA, USUARIO, SENHA, AUDITORIA, "
+                          "DT_ULTIMO_ACESSO, current_date from USUARIO where ATIVO = ? "
+                          "order by CODUSUARIO");
 }
 
 QString SqlSegredoSenhaDia()

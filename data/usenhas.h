@@ -38,18 +38,29 @@ QByteArray NovoSegredoSenhaDia();
 
 // ---- Users' rows as log-in and the password change read and write them (main connection)
 
+// The server's date and a user's last access, read with the user's row at the log-in so that
+// the log-in's check of the dates reads nothing of its own. The server's date is invalid when
+// no row was read.
+struct DatasAcesso {
+    QDate servidor;
+    QDate ultimoAcesso;
+};
+
 struct UsuarioAcesso {
     QString codigo;
     QString codEmpresa;
     QString usuario;
     QString senha;
     QString auditoria;
+    DatasAcesso datas;
 };
 
 // Creates the built-in user's row ("ADMIN", any letter case counts) when there is none.
 // Errors come as "Erro: " + the database's text.
 void GarantirUsuarioAdmin();
-// The code of the built-in user's own row; empty when there is none.
+// The built-in user's own row (its code and dates; no password); an empty code when there is
+// none, with the server's date all the same when the table has any row.
+UsuarioAcesso UsuarioAdmin();
 QString CodigoUsuarioAdmin();
 // Names of the active users, ordered by code.
 QStringList NomesUsuariosAtivos();

@@ -213,27 +213,29 @@ void TFsenha::btacessarClick()
     case ConferenciaSenha::Valida:
         break;
     }
-    entrarComoUsuario(usuario.codigo, usuario.usuario, usuario.auditoria);
+    entrarComoUsuario(usuario);
 }
 
 void TFsenha::entrarComoAdmin()
 {
     NomeUsuario = QStringLiteral("ADMIN");
     // The built-in user's own row, so that its audit rows and last access land there.
-    CodUsuario = CodigoUsuarioAdmin();
+    const UsuarioAcesso admin = UsuarioAdmin();
+    CodUsuario = admin.codigo;
+    m_datas = admin.datas;
     CodEmpresa = QStringLiteral("1");
     AuditoriaUsuario = QStringLiteral("S");
     Confirmou = true;
     accept();
 }
 
-void TFsenha::entrarComoUsuario(const QString &codigo, const QString &nome,
-                                const QString &auditoria)
+void TFsenha::entrarComoUsuario(const UsuarioAcesso &usuario)
 {
-    NomeUsuario = nome;
-    CodUsuario = codigo;
+    NomeUsuario = usuario.usuario;
+    CodUsuario = usuario.codigo;
+    m_datas = usuario.datas;
     CodEmpresa = QStringLiteral("1");
-    AuditoriaUsuario = auditoria;
+    AuditoriaUsuario = usuario.auditoria;
     DataLancamento = Environment::instance().today();
     Confirmou = true;
     accept();

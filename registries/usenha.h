@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/usenhas.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -27,6 +29,9 @@ public:
     // Creates the built-in user's row when missing and lists the active users.
     void carregausuarios();
     void btacessarClick();
+    // The server's date and the user's last access, read with the user's row by the log-in
+    // that was accepted.
+    const DatasAcesso &datasAcesso() const { return m_datas; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -34,9 +39,10 @@ protected:
 private:
     void buildLayout();
     void entrarComoAdmin();
-    void entrarComoUsuario(const QString &codigo, const QString &nome, const QString &auditoria);
+    void entrarComoUsuario(const UsuarioAcesso &usuario);
     void tentativaFalhou();
 
+    DatasAcesso m_datas;
     // Every try of this showing counts, whatever the dialog's activations in between.
     int m_tentativas = 0;
 };

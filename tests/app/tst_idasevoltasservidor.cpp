@@ -33,7 +33,10 @@ namespace
 
 // What a shop's network may cost at most, in round trips.
 constexpr int AteJanelaLogin = 30;     // from the start to the log-in window
-constexpr int LoginAteJanela = 10;     // from the log-in to the main window
+// From the log-in to the main window: the user's row (with the dates the log-in checks), the
+// company's two rows, the secret of the password of the day or the user's rights, and the
+// last access written (its transaction started).
+constexpr int LoginAteJanela = 6;
 constexpr int GravacaoLancamento = 3;  // a client posting's save, its audit row included
 // The first save after the log-in: the writing connections prepared their statements as they
 // attached; the insert is still to prepare, and the transactions of the writes to start.

@@ -206,23 +206,33 @@ private slots:
         QCOMPARE(NomeTerminal, QStringLiteral("ESTACAO-TESTE"));
     }
 
+    // A user of the registry and the built-in one (password of the day) read their dates
+    // with their rows.
     void dateGates_data()
     {
+        QTest::addColumn<QString>("user");
         QTest::addColumn<int>("clockOffset");      // local date = server date + offset
         QTest::addColumn<int>("lastAccessOffset"); // from the server's date; 99: none
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("yesterday's access") << 0 << -1 << "";
-        QTest::newRow("today's access") << 0 << 0 << "";
-        QTest::newRow("never accessed") << 0 << 99 << "";
-        QTest::newRow("clock a day ahead")
-            << 1 << -1 << "Data do sistema diferente do Servidor de dados Verifique";
-        QTest::newRow("clock a day behind")
-            << -1 << 99 << "Data do sistema diferente do Servidor de dados Verifique";
-        QTest::newRow("access tomorrow")
-            << 0 << 1 << "Data do sistema inferior a data do ultimo acesso do usuario !";
+        const QString diferente =
+            QStringLiteral("Data do sistema diferente do Servidor de dados Verifique");
+        const QString inferior =
+            QStringLiteral("Data do sistema inferior a data do ultimo acesso do usuario !");
+        for (const QString user : {QStringLiteral("MARIA"), QStringLiteral("ADMIN")}) {
+            const auto row = [&user](const char *name) -> QTestData & {
+                return QTest::addRow("%s, %s", qPrintable(user), name) << user;
+            };
+            row("yesterday's access") << 0 << -1 << "";
+            row("today's access") << 0 << 0 << "";
+            row("never accessed") << 0 << 99 << "";
+            row("clock a day ahead") << 1 << -1 << diferente;
+            row("clock a day behind") << -1 << 99 << diferente;
+            row("access tomorrow") << 0 << 1 << inferior;
+        }
     }
     void dateGates()
     {
+        QFETCH(QString, user);
         QFETCH(int, clockOffset);
         QFETCH(int, lastAccessOffset);
         QFETCH(QString, refusal);
@@ -230,10 +240,11 @@ private slots:
         TestEnvironment env;
         env.clock = QDateTime(Hoje().addDays(clockOffset), QTime(10, 0));
         const QDate ultimo = lastAccessOffset == 99 ? QDate() : Hoje().addDays(lastAccessOffset);
-        InserirUsuario(QStringLiteral("1"), QStringLiteral("MARIA"), QStringLiteral("m1"), ultimo);
+        const bool admin = user == QLatin1String("ADMIN");
+        InserirUsuario(QStringLiteral("1"), user, QStringLiteral("m1"), ultimo);
         Respostas respostas;
-        respostas.usuario = QStringLiteral("MARIA");
-        respostas.senha = QStringLiteral("m1");
+        respostas.usuario = user;
+        respostas.senha = admin ? QString() : QStringLiteral("m1");
         respostas.instalar(env);
         TFprincipal principal;
         Inicializacao inicializacao(&principal, {});
@@ -246,7 +257,7 @@ private slots:
             QVERIFY(principal.Timer2->isActive());
         } else {
             QCOMPARE(Textos(env),
-                     QStringList{QStringLiteral("Data inválida: MARIA,\n") + refusal});
+                     QStringList{QStringLiteral("Data inválida: %1,\n").arg(user) + refusal});
             // Nothing was written: the last access stays and the parameters are not made.
             QCOMPARE(UltimoAcesso(QStringLiteral("1")), ultimo);
             QCOMPARE(db.count(QStringLiteral("PARAMETROS")), 0);
