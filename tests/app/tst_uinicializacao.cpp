@@ -266,6 +266,37 @@ private slots:
         }
     }
 
+    // Every user's row gone while the log-in window waited (another workstation): the log-in
+    // read no dates with a row, and the check reads them itself.
+    void datesWithoutAnyUserRow()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        Respostas respostas;
+        respostas.instalar(env);
+        const auto responder = env.dialogHandler;
+        env.dialogHandler = [&](QDialog *dialogo) {
+            if (qobject_cast<TFsenha *>(dialogo))
+                ExecutarSql(DM->Con, QStringLiteral("delete from USUARIO"));
+            return responder(dialogo);
+        };
+        TFprincipal principal;
+        Inicializacao inicializacao(&principal, {});
+        QVERIFY(inicializacao.Executar());
+        QVERIFY(env.messages.isEmpty());
+        QCOMPARE(DataSistema, Hoje());
+        QVERIFY(CodUsuario.isEmpty());
+
+        // The server's date still decides.
+        env.clock = QDateTime(Hoje().addDays(1), QTime(10, 0));
+        TFprincipal outra;
+        Inicializacao seguinte(&outra, {});
+        QVERIFY(!seguinte.Executar());
+        QCOMPARE(Textos(env).value(0).endsWith(
+                     QStringLiteral("Data do sistema diferente do Servidor de dados Verifique")),
+                 true);
+    }
+
     void workingDate_data()
     {
         QTest::addColumn<QString>("user");
