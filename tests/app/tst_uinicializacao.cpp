@@ -292,9 +292,11 @@ private slots:
         TFprincipal outra;
         Inicializacao seguinte(&outra, {});
         QVERIFY(!seguinte.Executar());
-        QCOMPARE(Textos(env).value(0).endsWith(
-                     QStringLiteral("Data do sistema diferente do Servidor de dados Verifique")),
-                 true);
+        const QStringList textos = Textos(env);
+        QVERIFY2(textos.size() == 1 &&
+                     textos.first().endsWith(QStringLiteral(
+                         "Data do sistema diferente do Servidor de dados Verifique")),
+                 qPrintable(textos.join(QLatin1Char('\n'))));
     }
 
     void workingDate_data()
