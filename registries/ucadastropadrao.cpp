@@ -118,6 +118,11 @@ TFCadastroPadrao::TFCadastroPadrao(QWidget *parent) : QWidget(parent)
     };
     connect(Registro, &RecordBuffer::afterPost, this, liberarNavegador);
     connect(Registro, &RecordBuffer::afterCancel, this, liberarNavegador);
+    // The navigator moves the record page from record to record.
+    connect(Dataset, &MemoryDataset::currentRowChanged, this, [this] {
+        if (!pesquisaVisivel())
+            completarRegistro();
+    });
 }
 
 TFCadastroPadrao::~TFCadastroPadrao() = default;
@@ -298,6 +303,7 @@ void TFCadastroPadrao::mostrarCadastro()
     PageControl1->setTabVisible(1, true);
     PageControl1->setCurrentWidget(tab_cadastro);
     PageControl1->setTabVisible(0, false);
+    completarRegistro();
 }
 
 void TFCadastroPadrao::focarCampo(const QString &campo)
@@ -340,11 +346,52 @@ void TFCadastroPadrao::localizar(const QString &codigo)
         Dataset->locate(Tabela.campoCodigo, {codigo});
 }
 
+QString TFCadastroPadrao::selectLista() const
+{
+    if (Tabela.colunasLista.isEmpty())
+        return Tabela.select;
+    return QStringLiteral("SELECT %1 FROM %2")
+        .arg(Tabela.colunasLista.join(QStringLiteral(", ")), Tabela.tabela);
+}
+
+void TFCadastroPadrao::completarRegistro()
+{
+    if (Tabela.colunasLista.isEmpty() || !Registro->hasRecord())
+        return;
+    const QString codigo = Registro->value(Tabela.campoCodigo).toString();
+    if (codigo.isEmpty() || m_completos.contains(codigo))
+        return;
+    QString sql = Tabela.select + QStringLiteral(" WHERE %1 = :CODIGO").arg(Tabela.campoCodigo);
+    QList<QPair<QString, QVariant>> chave{{QStringLiteral(":CODIGO"), codigo}};
+    if (Tabela.chaveEmpresa) {
+        sql += QStringLiteral(" AND CODEMPRESA = :CODEMPRESA");
+        chave.append(
+            {QStringLiteral(":CODEMPRESA"), Registro->value(QStringLiteral("CODEMPRESA"))});
+    }
+    MemoryDataset linha;
+    if (!linha.open(DM->Con, sql, chave)) {
+        Aviso(linha.lastError(), QStringLiteral("Erro"));
+        return;
+    }
+    // Gone since the list was read (another workstation): the list's values stay.
+    if (linha.rowCount() == 0)
+        return;
+    const int row = Dataset->currentRow();
+    for (int f = 0; f < linha.fieldCount(); ++f) {
+        const QString nome = linha.field(f).name;
+        if (!Tabela.colunasLista.contains(nome, Qt::CaseInsensitive))
+            Dataset->setValue(row, nome, linha.value(0, f));
+    }
+    m_completos.insert(codigo);
+    Registro->reload();
+}
+
 void TFCadastroPadrao::AbrirLista()
 {
     const QString codigo = Registro->editing() ? QString() : codigoAtual();
     Dataset->close();
-    if (!Dataset->open(DM->Con, Tabela.select + QLatin1Char(' ') + Tabela.where,
+    m_completos.clear();
+    if (!Dataset->open(DM->Con, selectLista() + QLatin1Char(' ') + Tabela.where,
                        Tabela.parametros)) {
         Aviso(Dataset->lastError(), QStringLiteral("Erro"));
         return;
@@ -695,6 +742,8 @@ void TFCadastroPadrao::Gravar()
         return;
     }
     const QString codigo = codigoAtual();
+    if (inserindo) // the buffer held every column
+        m_completos.insert(Registro->value(Tabela.campoCodigo).toString());
     Registro->post();
     localizar(codigo);
     voltarModoNavegacao();

@@ -4,6 +4,7 @@
 #include "data/udm.h"
 
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -105,6 +106,10 @@ protected:
         QString campoFocoEdicao;   // the field focused by Alterar
         QString campoFocoInclusao; // the field focused by Incluir
         QString campoOrdemInicial; // the field sorted at start
+        // The columns the list reads: the key, the grid's, what its calculated fields use.
+        // The record's other columns are read when the record page shows it. Empty: the list
+        // reads the whole select.
+        QStringList colunasLista;
     };
     DescricaoTabela Tabela;
 
@@ -196,8 +201,13 @@ private:
     void gravarRegistro(bool inserindo);
     QVariantList chave(bool antiga) const;
     QString condicaoChave() const;
+    // The list's select: the whole one, or the list's columns only.
+    QString selectLista() const;
+    // Reads the columns the list left out of the current record, once a record and list.
+    void completarRegistro();
 
     QWidget *m_areaCampos = nullptr;
     QLineEdit *m_campoCodigo = nullptr;
     QList<QToolButton *> m_navegador;
+    QSet<QString> m_completos; // codes whose rows hold every column
 };

@@ -117,6 +117,9 @@ TFPessoa::TFPessoa(const QString &tipoCad, QAction *acao, QWidget *parent)
     Tabela.campoFocoEdicao = QStringLiteral("NOME");
     Tabela.campoFocoInclusao = QStringLiteral("CODPESSOA");
     Tabela.campoOrdemInicial = QStringLiteral("NOME");
+    Tabela.colunasLista = {QStringLiteral("CODEMPRESA"), QStringLiteral("CODPESSOA"),
+                           QStringLiteral("NOME"), QStringLiteral("RAZAO"),
+                           QStringLiteral("STATUS")};
     CriarCampos({QStringLiteral("STATUSDESCRICAO")}, {30});
     Dataset->setCalcFunction(
         QStringLiteral("STATUSDESCRICAO"), [](const MemoryDataset::FieldReader &registro) {

@@ -68,6 +68,12 @@ bool RecordBuffer::setValue(const QString &field, const QVariant &value)
     return true;
 }
 
+void RecordBuffer::reload()
+{
+    if (!editing())
+        loadCurrent();
+}
+
 void RecordBuffer::loadCurrent()
 {
     m_values.clear();

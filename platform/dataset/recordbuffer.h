@@ -52,6 +52,8 @@ public:
     void cancel();
     // The current row was deleted: removes it from the dataset.
     void deleteCurrent();
+    // The current row's values changed in the dataset: reads them again (browse mode only).
+    void reload();
 
 signals:
     void beforeEdit();

@@ -402,6 +402,103 @@ private slots:
         QCOMPARE(db.count("PESSOAS", "nome = 'Caio' and codusuario = '3'"), 1);
     }
 
+    // The list reads what its grid shows; the record page shows each record whole, whichever
+    // way it came there, with what is stored when it is shown; a change writes and audits
+    // the record's stored values.
+    void personsRecordWholeOnEveryPath_data()
+    {
+        QTest::addColumn<QStringList>("passos");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("F4") << QStringList{"F4"} << "5";
+        QTest::newRow("double click") << QStringList{"duplo 1"} << "6";
+        QTest::newRow("search box, F4") << QStringList{"pesquisar Bi", "F4"} << "6";
+        QTest::newRow("next") << QStringList{"F4", "F5", "Proximo"} << "6";
+        QTest::newRow("last, first") << QStringList{"F4", "F5", "Ultimo", "Primeiro"} << "5";
+        QTest::newRow("F7, next row, F4") << QStringList{"F4", "F7", "duplo 1"} << "6";
+        QTest::newRow("record deleted, F4")
+            << QStringList{"pesquisar Ca", "F4", "F6", "F7", "pesquisar ", "duplo 1"} << "6";
+        QTest::newRow("changed elsewhere") << QStringList{"outro 6", "duplo 1"} << "6";
+    }
+    void personsRecordWholeOnEveryPath()
+    {
+        QFETCH(QStringList, passos);
+        QFETCH(QString, codigo);
+        TestDatabase db;
+        TestEnvironment env;
+        for (const auto &[cod, nome, cpf, endereco, fisjur] :
+             QList<std::tuple<QString, QString, QString, QString, QString>>{
+                 {"5", "Ana", "11144477735", "Rua A, 1", "2"},
+                 {"6", "Bia Ltda", "11222333000181", "Rua B, 2", "1"},
+                 {"7", "Caio", "52998224725", "Rua C, 3", "2"}})
+            ExecutarSql(DM->Con,
+                        "insert into pessoas (codempresa, codpessoa, tipo, nome, cpf_cnpj, "
+                        "endereco, fisjur, status, codusuario) "
+                        "values ('1', ?, 'C', ?, ?, ?, ?, '2', '3')",
+                        {cod, nome, cpf, endereco, fisjur});
+        TFCliente f;
+        f.resize(900, 600);
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        for (const QString &passo : std::as_const(passos)) {
+            const QString verbo = passo.section(' ', 0, 0);
+            const QString arg = passo.section(' ', 1);
+            QWidget *foco = f.pesquisaVisivel() ? static_cast<QWidget *>(f.DBGrid1) : f.DBEdit2;
+            if (verbo == "F4" || verbo == "F5" || verbo == "F6" || verbo == "F7") {
+                QTest::keyClick(foco, Qt::Key(Qt::Key_F1 + verbo.mid(1).toInt() - 1));
+            } else if (verbo == "duplo") {
+                const QRect linha =
+                    f.DBGrid1->visualRect(f.DBGrid1->model()->index(arg.toInt(), 1));
+                QTest::mouseClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, linha.center());
+                QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, linha.center());
+            } else if (verbo == "pesquisar") {
+                f.epesquisa->setFocus();
+                f.epesquisa->clear();
+                QTest::keyClicks(f.epesquisa, arg);
+            } else if (verbo == "outro") {
+                // Another workstation, after this one read the list.
+                ExecutarSql(DM->Con,
+                            "update pessoas set endereco = 'Rua Nova, 9' where "
+                            "codpessoa = ?",
+                            {arg});
+            } else {
+                f.findChild<QToolButton *>(verbo)->click();
+            }
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(!f.pesquisaVisivel(), qPrintable(ultimaMensagem(env)));
+        QCOMPARE(f.edit("CODPESSOA")->text(), codigo);
+        const QString endereco =
+            ValorSql(DM->Con, "select endereco from pessoas where codpessoa = ?", {codigo})
+                .toString();
+        const QString cpf =
+            ValorSql(DM->Con, "select cpf_cnpj from pessoas where codpessoa = ?", {codigo})
+                .toString();
+        QCOMPARE(f.edit("ENDERECO")->text(), endereco);
+        QCOMPARE(f.edit("CPF_CNPJ")->text(), cpf);
+        QCOMPARE(f.rgfisjur->button(codigo == "6" ? 1 : 0)->isChecked(), true);
+
+        // A change of the name keeps the rest as stored, and its audit holds the name alone.
+        if (f.Registro->state() != RecordBuffer::State::Edit)
+            QTest::keyClick(f.DBEdit2, Qt::Key_F4); // the navigator left it browsed
+        f.DBEdit2->setFocus();
+        f.DBEdit2->selectAll();
+        QTest::keyClicks(f.DBEdit2, "Zeca");
+        QTest::keyClick(f.DBEdit2, Qt::Key_F4);
+        QVERIFY2(!f.Registro->editing(), qPrintable(ultimaMensagem(env)));
+        QCOMPARE(db.count("PESSOAS",
+                          "codpessoa = ? and nome = 'Zeca' and endereco = ? and "
+                          "cpf_cnpj = ?",
+                          {codigo, endereco, cpf}),
+                 1);
+        const QString auditoria =
+            ValorSql(DM->Con, "select conteudo from auditoria where operacao = 'ALTERACAO'")
+                .toString();
+        QVERIFY2(auditoria.startsWith("NOME = Zeca") && !auditoria.contains(cpf) &&
+                     !auditoria.contains(endereco),
+                 qPrintable(auditoria));
+    }
+
     // Numbers and dates as people type them: what parses is stored, what does not is refused
     // at save with the field in front, and the stored value stays.
     void typedNumbersAndDates_data()
