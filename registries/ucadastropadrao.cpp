@@ -118,11 +118,14 @@ TFCadastroPadrao::TFCadastroPadrao(QWidget *parent) : QWidget(parent)
     };
     connect(Registro, &RecordBuffer::afterPost, this, liberarNavegador);
     connect(Registro, &RecordBuffer::afterCancel, this, liberarNavegador);
-    // The navigator moves the record page from record to record.
-    connect(Dataset, &MemoryDataset::currentRowChanged, this, [this] {
+    // The record page shows another record: the navigator moved, or an insert begun on the
+    // search page was cancelled.
+    const auto completarVisivel = [this] {
         if (!pesquisaVisivel())
             completarRegistro();
-    });
+    };
+    connect(Dataset, &MemoryDataset::currentRowChanged, this, completarVisivel);
+    connect(Registro, &RecordBuffer::afterCancel, this, completarVisivel);
 }
 
 TFCadastroPadrao::~TFCadastroPadrao() = default;

@@ -418,6 +418,8 @@ private slots:
         QTest::newRow("record deleted, F4")
             << QStringList{"pesquisar Ca", "F4", "F6", "F7", "pesquisar ", "duplo 1"} << "6";
         QTest::newRow("changed elsewhere") << QStringList{"outro 6", "duplo 1"} << "6";
+        QTest::newRow("insert from the search page cancelled")
+            << QStringList{"clicar 1", "F3", "F5"} << "6";
     }
     void personsRecordWholeOnEveryPath()
     {
@@ -444,13 +446,14 @@ private slots:
             const QString verbo = passo.section(' ', 0, 0);
             const QString arg = passo.section(' ', 1);
             QWidget *foco = f.pesquisaVisivel() ? static_cast<QWidget *>(f.DBGrid1) : f.DBEdit2;
-            if (verbo == "F4" || verbo == "F5" || verbo == "F6" || verbo == "F7") {
+            if (verbo.startsWith("F")) {
                 QTest::keyClick(foco, Qt::Key(Qt::Key_F1 + verbo.mid(1).toInt() - 1));
-            } else if (verbo == "duplo") {
+            } else if (verbo == "clicar" || verbo == "duplo") {
                 const QRect linha =
                     f.DBGrid1->visualRect(f.DBGrid1->model()->index(arg.toInt(), 1));
                 QTest::mouseClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, linha.center());
-                QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, linha.center());
+                if (verbo == "duplo")
+                    QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, linha.center());
             } else if (verbo == "pesquisar") {
                 f.epesquisa->setFocus();
                 f.epesquisa->clear();
