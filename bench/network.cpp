@@ -15,7 +15,8 @@
 // - save a client posting: Enter on the history of a debit typed on the form, answered yes;
 // - the client statement of a year (its search, the account already looked up), the balances
 //   of all clients at the ledger's last day, the money cash book of that day (their searches);
-// - the cash front opened, and refreshed; the order list opened (a day of 300 orders).
+// - the cash front opened, and refreshed; the order list opened (a day of 300 orders);
+// - the clients registry opened, and a client's record shown from its list (F4).
 // Each action a user repeats in a session is timed twice: the first time after the log-in,
 // when the connection prepares its statements, and again (", again"), when it keeps them; a
 // posting's save also a third time, after a pause (", after a pause"), as a cashier saves the
@@ -32,7 +33,8 @@
 //   orders of today. Needs root (the server runs as the user firebird).
 // BENCH_NETWORK_DIR: where the copies go (default /tmp/bench_network-<pid>), removed at the end
 // unless BENCH_NETWORK_KEEP is set. BENCH_NETWORK_ONLY=a,b: only the actions whose names
-// start so (start, login, analysis, posting, statement, balances, cashbook, cashfront, orders).
+// start so (start, login, analysis, posting, statement, balances, cashbook, cashfront, orders,
+// clients).
 #include "app/uinicializacao.h"
 #include "app/uprincipal.h"
 #include "data/criarbanco.h"
@@ -41,6 +43,7 @@
 #include "data/ufuncoes.h"
 #include "data/usenhas.h"
 #include "payment_orders/upesqop.h"
+#include "platform/dataset/memorydataset.h"
 #include "platform/sql/firebirddriver.h"
 #include "platform/widgets/amountedit.h"
 #include "platform/widgets/dateedit.h"
@@ -48,6 +51,7 @@
 #include "postings/ufrentecaixa.h"
 #include "postings/ulancclientes.h"
 #include "postings/uticketimp.h"
+#include "registries/upessoa.h"
 #include "registries/usenha.h"
 #include "statements/ucontaclientes.h"
 #include "statements/upesqconta.h"
@@ -399,6 +403,8 @@ public:
             cashFront(way);
         if (wanted(QStringLiteral("orders")))
             orders(way);
+        if (wanted(QStringLiteral("clients")))
+            clients(way);
         Fprincipal = nullptr;
     }
 
@@ -529,6 +535,24 @@ private:
                 form->show();
                 QCoreApplication::processEvents();
             });
+        }
+    }
+
+    void clients(Way &way)
+    {
+        for (int i = 0; i < 2; ++i) {
+            std::unique_ptr<TFCliente> form;
+            timeIt(again(QStringLiteral("clients registry"), i), way, [&] {
+                form = std::make_unique<TFCliente>();
+                form->show();
+                QCoreApplication::processEvents();
+            });
+            form->Dataset->setCurrentRow(10 + i); // a client not shown yet
+            timeIt(again(QStringLiteral("a client's record shown"), i), way, [&] {
+                form->AlterarPesquisa();
+                QCoreApplication::processEvents();
+            });
+            form->SairCadastro();
         }
     }
 
