@@ -481,9 +481,8 @@ private slots:
         QCOMPARE(f.edit("CPF_CNPJ")->text(), cpf);
         QCOMPARE(f.rgfisjur->button(codigo == "6" ? 1 : 0)->isChecked(), true);
 
-        // A change of the name keeps the rest as stored, and its audit holds the name alone.
-        if (f.Registro->state() != RecordBuffer::State::Edit)
-            QTest::keyClick(f.DBEdit2, Qt::Key_F4); // the navigator left it browsed
+        // A change of the name (typing starts the edit of a browsed record) keeps the rest as
+        // stored, and its audit holds the name alone.
         f.DBEdit2->setFocus();
         f.DBEdit2->selectAll();
         QTest::keyClicks(f.DBEdit2, "Zeca");
