@@ -67,12 +67,20 @@
 #include "data/usomalancamentos.h"
 #include "data/utotaislancamentos.h"
 #include "payment_orders/uopcomandos.h"
+#include "payment_orders/upesqop.h"
+#include "payment_orders/upesqopsliquidacao.h"
 #include "platform/dataset/memorydataset.h"
 #include "platform/dataset/serverorder.h"
 #include "platform/sql/firebirddriver.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
 #include "postings/ufrentecaixaregras.h"
 #include "registries/uauditoriafiltro.h"
+#include "registries/udespesa.h"
+#include "registries/uempresa.h"
+#include "registries/uoperador.h"
+#include "registries/upesqcli.h"
+#include "registries/upessoa.h"
 #include "statements/uapuracaocontas.h"
 #include "statements/ucaixaregras.h"
 #include "statements/ucontaclientes.h"
@@ -89,13 +97,6 @@
 #include "statements/upesquisaentradaourosaldos.h"
 #include "statements/urelcontalancdataregras.h"
 #include "statements/uresumoconsulta.h"
-#include "payment_orders/upesqop.h"
-#include "payment_orders/upesqopsliquidacao.h"
-#include "platform/widgets/datagrid.h"
-#include "registries/udespesa.h"
-#include "registries/uempresa.h"
-#include "registries/uoperador.h"
-#include "registries/upessoa.h"
 #include "support/plan.h"
 #include "support/testdatabase.h"
 #include "support/testenvironment.h"
@@ -1736,6 +1737,17 @@ template <typename Form> std::function<std::unique_ptr<QWidget>()> maker()
     return [] { return std::unique_ptr<QWidget>(openScreen<Form>().release()); };
 }
 
+// The person search as a posting or a statement calls it: its list of the kind read, shown.
+std::unique_ptr<QWidget> personSearch(const QString &tipo)
+{
+    auto form = std::make_unique<TFPesqCli>();
+    form->SetTipoPessoa(tipo);
+    form->buscacliente();
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+}
+
 // Opening each page as the main window opens it: made, shown and drawn (five times, min and
 // median); beside, for the statements, their columns learned the old way: the base select
 // with "where 1=2".
@@ -1762,6 +1774,7 @@ void pageOpenings(const QString &path)
         {"users registry", maker<TFOperador>(), QString()},
         {"payment orders", maker<TFrmPesqOP>(), QString()},
         {"liquidations", maker<Tfrmpesqopsliquidacao>(), QString()},
+        {"person search (clients)", [] { return personSearch(QStringLiteral("C")); }, QString()},
     };
     std::printf("%-28s %19s %19s\n", "opening a page", "opening ms min/med",
                 "where 1=2 ms min/med");

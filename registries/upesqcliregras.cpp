@@ -6,9 +6,12 @@ CondicaoSql ConsultaPesquisaPessoas(const QString &tipo, const QList<int> &remes
                                     const QString &codEmpresa)
 {
     CondicaoSql c;
-    // The texts of a CASE come padded with blanks to the longest one: trimmed here.
+    // The columns the picker shows, finds by and answers with: a person's whole row is wide,
+    // and ten thousand of them took most of the picker's opening. The texts of a CASE come
+    // padded with blanks to the longest one: trimmed here.
     c.texto = QStringLiteral(
-        "select a.*, "
+        "select a.codempresa, a.codpessoa, a.tipo, a.nome, a.cpf_cnpj, a.fisjur, a.status, "
+        "a.tipo2, "
         "trim(case when a.tipo = 'F' then 'FUNCIONARIO' when a.tipo = 'C' then 'CLIENTE' "
         "when a.tipo = 'D' then 'DESPESA' when a.tipo = 'O' then 'FORNECEDOR' end) as tipo_cad, "
         "trim(case when a.status = '2' then 'ATIVO' when a.status = '1' then 'INATIVO' end) "
