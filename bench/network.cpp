@@ -16,7 +16,8 @@
 // - the client statement of a year (its search, the account already looked up), the balances
 //   of all clients at the ledger's last day, the money cash book of that day (their searches);
 // - the cash front opened, and refreshed; the order list opened (a day of 300 orders);
-// - the clients registry opened, and a client's record shown from its list (F4).
+// - the clients registry opened, and a client's record shown from its list (F4); the person
+//   search of a posting opened on the clients.
 // Each action a user repeats in a session is timed twice: the first time after the log-in,
 // when the connection prepares its statements, and again (", again"), when it keeps them; a
 // posting's save also a third time, after a pause (", after a pause"), as a cashier saves the
@@ -51,6 +52,7 @@
 #include "postings/ufrentecaixa.h"
 #include "postings/ulancclientes.h"
 #include "postings/uticketimp.h"
+#include "registries/upesqcli.h"
 #include "registries/upessoa.h"
 #include "registries/usenha.h"
 #include "statements/ucontaclientes.h"
@@ -553,6 +555,17 @@ private:
                 QCoreApplication::processEvents();
             });
             form->SairCadastro();
+        }
+        // Resident, as the program keeps it: each opening reads its list again.
+        TFPesqCli busca;
+        for (int i = 0; i < 2; ++i) {
+            timeIt(again(QStringLiteral("person search"), i), way, [&] {
+                busca.SetTipoPessoa(QStringLiteral("C"));
+                busca.buscacliente();
+                busca.show();
+                QCoreApplication::processEvents();
+            });
+            busca.hide();
         }
     }
 
