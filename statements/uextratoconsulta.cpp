@@ -4,11 +4,15 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/usomalancamentos.h"
+#include "platform/dataset/firebirdcursor.h"
 #include "platform/dataset/memorydataset.h"
+#include "platform/dataset/recordstore.h"
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <memory>
 
 std::pair<double, double> SaldoAnteriorExtrato(const FiltroExtrato &filtro)
@@ -17,6 +21,108 @@ std::pair<double, double> SaldoAnteriorExtrato(const FiltroExtrato &filtro)
         return {0.0, 0.0};
     const SomaValores s = SaldoAssinado(SomaLancamentos(CondicaoExtrato(filtro, Periodo::Anterior)));
     return {s.valor, s.fino};
+}
+
+namespace
+{
+// Every row of `sql` appended to `linhas`, a column for each of the select's; false when the
+// server refuses it.
+bool LerTudo(const QSqlDatabase &db, const QString &sql, const ParametrosSql &parametros,
+             RecordStore &linhas)
+{
+    const std::unique_ptr<FirebirdCursor> c = FirebirdCursor::prepare(db, sql, parametros);
+    if (!c || !c->execute())
+        return false;
+    std::vector<int> alvo;
+    for (const FirebirdCursor::Column &coluna : c->columns()) {
+        alvo.push_back(linhas.columnCount());
+        linhas.addColumn(coluna.type);
+    }
+    while (c->next())
+        c->read(linhas, linhas.appendRow(), alvo);
+    return c->error().isEmpty();
+}
+
+// Each person of the company `empresa` by the code as the collation compares it: the place
+// of the name in the order, or `semNome` for a person without one.
+std::optional<QHash<QString, int>> PosicoesDosNomes(const QSqlDatabase &db,
+                                                    const NomeDaPessoa &nome,
+                                                    const ServerOrder::Key &chave,
+                                                    const QVariant &empresa, int semNome)
+{
+    RecordStore pessoas; // CODPESSOA, SEMNOME, POSICAO
+    if (!LerTudo(db, SelectPosicoesDosNomes(nome, chave), {{ParametroEmpresaDasChaves(), empresa}},
+                 pessoas))
+        return std::nullopt;
+    QHash<QString, int> posicoes;
+    posicoes.reserve(pessoas.rowCount());
+    for (int r = 0; r < pessoas.rowCount(); ++r)
+        posicoes.insert(ChaveDaColacao(pessoas.value(r, 0).toString()),
+                        pessoas.integer(r, 1) != 0 ? semNome : int(pessoas.integer(r, 2)));
+    return posicoes;
+}
+} // namespace
+
+std::optional<MemoryDataset::ChunkedSelect>
+LeituraPorNomeDaPessoa(const QString &sqlBase, const QString &condicoes,
+                       const QList<ServerOrder::Key> &chaves, const QSqlDatabase &db,
+                       const ParametrosSql &parametros)
+{
+    const auto coluna = [&](int i, const char *nome) {
+        return chaves.at(i).column.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0;
+    };
+    // The name's order, then the date order's own (its dates and ids), ascending.
+    if (chaves.size() != 3 || !coluna(0, "NOME") || !coluna(1, "DATA") || !coluna(2, "IDCONTA") ||
+        chaves.at(1).descending || chaves.at(2).descending)
+        return std::nullopt;
+    const std::optional<NomeDaPessoa> nome = NomeDaPessoaDoSelect(sqlBase);
+    // A posting is named by its id within its company: the one the conditions give.
+    const auto empresa = std::find_if(parametros.begin(), parametros.end(), [](const auto &p) {
+        return p.first.compare(QLatin1String(":codempresa"), Qt::CaseInsensitive) == 0;
+    });
+    RecordStore linhas; // IDCONTA, CODIGO, DATA
+    if (!nome || empresa == parametros.end() ||
+        !condicoes.contains(QLatin1String("a.codempresa = :codempresa")) ||
+        !LerTudo(db, SelectChavesPorPessoa(condicoes), parametros, linhas))
+        return std::nullopt;
+    const int semNome = chaves.at(0).descending ? std::numeric_limits<int>::max() : 0;
+    const std::optional<QHash<QString, int>> posicoes =
+        PosicoesDosNomes(db, *nome, chaves.at(0), empresa->second, semNome);
+    if (!posicoes)
+        return std::nullopt;
+    auto ordem = std::make_shared<std::vector<ChaveLinha>>();
+    ordem->reserve(size_t(linhas.rowCount()));
+    QHash<QByteArray, int> porCodigo; // the codes as read: few, each looked up once
+    for (int r = 0; r < linhas.rowCount(); ++r) {
+        const QByteArray codigo = linhas.utf8(r, 1);
+        auto it = porCodigo.constFind(codigo);
+        if (it == porCodigo.constEnd())
+            it = porCodigo.insert(
+                codigo, linhas.isNull(r, 1)
+                            ? semNome
+                            : posicoes->value(ChaveDaColacao(QString::fromUtf8(codigo)), semNome));
+        const std::optional<ChaveLinha> chave =
+            NovaChaveLinha(*it, linhas.integer(r, 2), linhas.isNull(r, 2), linhas.utf8(r, 0));
+        if (!chave)
+            return std::nullopt;
+        ordem->push_back(*chave);
+    }
+    OrdenarChavesLinhas(*ordem);
+    MemoryDataset::ChunkedSelect leitura;
+    leitura.sql = SelectLinhasPorChaves(sqlBase, ChavesPorLeitura);
+    leitura.chunks =
+        std::max<int>(1, int((ordem->size() + ChavesPorLeitura - 1) / ChavesPorLeitura));
+    leitura.bindings = [ordem, empresa = empresa->second](int parte) {
+        ParametrosSql p{{ParametroEmpresaDasChaves(), empresa}};
+        for (int i = 0; i < ChavesPorLeitura; ++i) {
+            const size_t k = size_t(parte) * ChavesPorLeitura + size_t(i);
+            p << qMakePair(ParametroChave(i),
+                           k < ordem->size() ? QVariant(QString::fromUtf8(ordem->at(k).idTexto()))
+                                             : QVariant());
+        }
+        return p;
+    };
+    return leitura;
 }
 
 void AbrirLinhasExtrato(MemoryDataset *dados, SaldoCorrente &caminhada, const QString &sqlBase,
@@ -29,7 +135,14 @@ void AbrirLinhasExtrato(MemoryDataset *dados, SaldoCorrente &caminhada, const QS
     const LeituraOrdem leitura = LeituraDaOrdem(ordem, filtro);
     dados->setRunOrder(leitura.corrida, leitura.desempate);
     const CondicaoSql consulta = ConsultaExtrato(sqlBase, filtro, leitura.sql);
-    // An order chosen later: the server sorts the keys, then reads the rows by theirs.
+    // An order chosen later: by the person's name, the keys are put in order here; by
+    // another column, the server sorts the keys. Then the rows are read by theirs.
+    dados->setOrderedChunks(
+        [sqlBase, condicoes = CondicaoExtrato(filtro, Periodo::DoPeriodo).texto](
+            const QList<ServerOrder::Key> &chaves, const QSqlDatabase &db,
+            const ParametrosSql &parametros) {
+            return LeituraPorNomeDaPessoa(sqlBase, condicoes, chaves, db, parametros);
+        });
     dados->setOrderedSelect(
         [sqlBase, condicoes = CondicaoExtrato(filtro, Periodo::DoPeriodo).texto](
             const QList<ServerOrder::Key> &chaves) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dataset/memorydataset.h"
 #include "statements/uextratoregras.h"
 
 #include <QHash>
@@ -10,14 +11,20 @@
 #include <optional>
 #include <utility>
 
-class MemoryDataset;
-
 // The reads of a statement search, free of widgets (the forms and the ledger bench use
 // them): the previous balance, the rows with their running columns, the period's totals.
 // Every value is bound; database errors are thrown as DatabaseError.
 
 // Signed sums of the postings before the start (money, fine); 0 without a start date.
 std::pair<double, double> SaldoAnteriorExtrato(const FiltroExtrato &filtro);
+
+// The rows of `sqlBase` under `condicoes` ordered by the person's name (`chaves`: NOME, then
+// the date order's DATA and IDCONTA), the order made in memory (see SelectChavesPorPessoa);
+// none when the select or the keys are not of that shape, or the server refuses a read.
+std::optional<MemoryDataset::ChunkedSelect>
+LeituraPorNomeDaPessoa(const QString &sqlBase, const QString &condicoes,
+                       const QList<ServerOrder::Key> &chaves, const QSqlDatabase &db,
+                       const ParametrosSql &parametros);
 
 // Opens the rows on `dados` (its fields already set, or taken from the query). The walk
 // starts at `caminhada`'s state and writes each row's balance into `colunasSaldo` (money,

@@ -6,6 +6,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
 bool ContaNoSaldo(const QString &tipo4, RegraTipo4 regra)
 {
     switch (regra) {
@@ -251,9 +255,14 @@ QStringList partes(const QString &texto, const QRegularExpression &padrao)
     return r;
 }
 
-// The select of the keys alone: each row's key and the key columns, from CONTA a and only
-// the joins of `sqlBase` the key columns read; empty when `sqlBase` is not read so plainly.
-QString SelectDasChaves(const QString &sqlBase, const QString &condicoes, const QStringList &colunas)
+// A select over CONTA a read plainly: its result's columns (name in upper case ->
+// expression) and its sources, "conta a" first, then each left join's text.
+struct PartesSelect {
+    QHash<QString, QString> expressoes;
+    QStringList fontes;
+};
+
+std::optional<PartesSelect> LerPartes(const QString &sqlBase)
 {
     static const QRegularExpression select(QStringLiteral("^\\s*select\\s"),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -268,31 +277,55 @@ QString SelectDasChaves(const QString &sqlBase, const QString &condicoes, const 
     static const QRegularExpression coluna(QStringLiteral("^[A-Za-z_]\\w*\\.([A-Za-z_]\\w*)$"));
     static const QRegularExpression tabela(QStringLiteral("^conta\\s+a$"),
                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression juntada(
-        QStringLiteral("^([A-Za-z_]\\w*)\\s+([A-Za-z_]\\w*)\\s+on\\s"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression usoDeApelido(QStringLiteral("\\b([A-Za-z_]\\w*)\\s*\\."));
 
     const QRegularExpressionMatch s = select.match(sqlBase);
     const QList<QRegularExpressionMatch> froms = noTopo(sqlBase, from);
     if (!s.hasMatch() || froms.size() != 1)
-        return {};
-    // The result's columns: name (upper case) -> expression.
-    QHash<QString, QString> expressoes;
+        return std::nullopt;
+    PartesSelect r;
     for (const QString &item :
          partes(sqlBase.mid(s.capturedEnd(), froms[0].capturedStart() - s.capturedEnd()), virgula)) {
         if (const QRegularExpressionMatch c = coluna.match(item); c.hasMatch()) {
-            expressoes.insert(c.captured(1).toUpper(), item);
+            r.expressoes.insert(c.captured(1).toUpper(), item);
         } else if (const QRegularExpressionMatch a = apelido.match(item); a.hasMatch()) {
-            expressoes.insert(a.captured(2).toUpper(), a.captured(1));
+            r.expressoes.insert(a.captured(2).toUpper(), a.captured(1));
         }
     }
-    const QStringList fontes = partes(sqlBase.mid(froms[0].capturedEnd()), juncao);
-    if (!tabela.match(fontes.value(0)).hasMatch())
+    r.fontes = partes(sqlBase.mid(froms[0].capturedEnd()), juncao);
+    if (!tabela.match(r.fontes.value(0)).hasMatch())
+        return std::nullopt;
+    return r;
+}
+
+const QRegularExpression &Juntada()
+{
+    static const QRegularExpression juntada(
+        QStringLiteral("^([A-Za-z_]\\w*)\\s+([A-Za-z_]\\w*)\\s+on\\s"),
+        QRegularExpression::CaseInsensitiveOption);
+    return juntada;
+}
+
+// The aliases `texto` reads columns of, in upper case.
+QSet<QString> ApelidosUsados(const QString &texto)
+{
+    static const QRegularExpression usoDeApelido(QStringLiteral("\\b([A-Za-z_]\\w*)\\s*\\."));
+    QSet<QString> r;
+    for (auto it = usoDeApelido.globalMatch(texto); it.hasNext();)
+        r.insert(it.next().captured(1).toUpper());
+    return r;
+}
+
+// The select of the keys alone: each row's key and the key columns, from CONTA a and only
+// the joins of `sqlBase` the key columns read; empty when `sqlBase` is not read so plainly.
+QString SelectDasChaves(const QString &sqlBase, const QString &condicoes,
+                        const QStringList &colunas)
+{
+    const std::optional<PartesSelect> partesBase = LerPartes(sqlBase);
+    if (!partesBase)
         return {};
+    const auto &[expressoes, fontes] = *partesBase;
     QStringList lista{QStringLiteral("a.codempresa as \"CODEMPRESA\""),
                       QStringLiteral("a.idconta as \"IDCONTA\"")};
-    QSet<QString> apelidos{QStringLiteral("A")};
     QString lidos;
     for (const QString &nome : colunas) {
         const QString n = nome.toUpper();
@@ -305,17 +338,14 @@ QString SelectDasChaves(const QString &sqlBase, const QString &condicoes, const 
     }
     // The joins the key columns read, and those their conditions read in turn.
     QString juncoes;
-    QSet<QString> precisos;
-    for (auto it = usoDeApelido.globalMatch(lidos); it.hasNext();)
-        precisos.insert(it.next().captured(1).toUpper());
+    const QSet<QString> precisos = ApelidosUsados(lidos);
     for (int i = 1; i < fontes.size(); ++i) {
-        const QRegularExpressionMatch j = juntada.match(fontes.at(i));
+        const QRegularExpressionMatch j = Juntada().match(fontes.at(i));
         if (!j.hasMatch())
             return {};
         if (!precisos.contains(j.captured(2).toUpper()))
             continue;
-        for (auto it = usoDeApelido.globalMatch(fontes.at(i)); it.hasNext();) {
-            const QString usado = it.next().captured(1).toUpper();
+        for (const QString &usado : ApelidosUsados(fontes.at(i))) {
             if (usado != j.captured(2).toUpper() && usado != QLatin1String("A"))
                 return {}; // a join over another join: read the whole select
         }
@@ -361,6 +391,113 @@ QString ConsultaOrdenadaPorChaves(const QString &sqlBase, const QString &condico
                                "s.\"CODEMPRESA\" and a.idconta = s.\"IDCONTA\"")
                     .arg(chavesLinhas));
     return sql + QStringLiteral("\nwhere a.idconta is not null");
+}
+
+std::optional<NomeDaPessoa> NomeDaPessoaDoSelect(const QString &sqlBase)
+{
+    const std::optional<PartesSelect> partesBase = LerPartes(sqlBase);
+    if (!partesBase || !partesBase->expressoes.contains(QStringLiteral("NOME")))
+        return std::nullopt;
+    const QString expressao = partesBase->expressoes.value(QStringLiteral("NOME"));
+    const QSet<QString> apelidos = ApelidosUsados(expressao);
+    if (apelidos.size() != 1 || apelidos.contains(QStringLiteral("A")))
+        return std::nullopt;
+    const QString apelido = *apelidos.begin();
+    // Each side of an equality in lower case without blanks or parentheses, in one order.
+    const auto igualdade = [](QString texto) {
+        static const QRegularExpression fora(QStringLiteral("[\\s()]"));
+        QStringList lados = texto.remove(fora).toLower().split(QLatin1Char('='));
+        std::sort(lados.begin(), lados.end());
+        return lados.join(QLatin1Char('='));
+    };
+    const QString p = apelido.toLower() + QLatin1Char('.');
+    const QSet<QString> esperadas{igualdade(QStringLiteral("a.codempresa=") + p + "codempresa"),
+                                  igualdade(QStringLiteral("a.codigo=") + p + "codpessoa")};
+    static const QRegularExpression e(QStringLiteral("\\band\\b"),
+                                      QRegularExpression::CaseInsensitiveOption);
+    for (const QString &fonte : partesBase->fontes.mid(1)) {
+        const QRegularExpressionMatch j = Juntada().match(fonte);
+        if (!j.hasMatch() || j.captured(2).toUpper() != apelido)
+            continue;
+        if (j.captured(1).compare(QLatin1String("PESSOAS"), Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        QSet<QString> condicoes;
+        for (const QString &parte : fonte.mid(j.capturedEnd()).split(e))
+            condicoes.insert(igualdade(parte));
+        if (condicoes != esperadas)
+            return std::nullopt;
+        return NomeDaPessoa{expressao, apelido};
+    }
+    return std::nullopt;
+}
+
+QString SelectChavesPorPessoa(const QString &condicoes)
+{
+    return QStringLiteral("select a.idconta as \"IDCONTA\", a.codigo as \"CODIGO\", a.data as "
+                          "\"DATA\"\nfrom conta a\nwhere ") +
+           condicoes;
+}
+
+QString SelectPosicoesDosNomes(const NomeDaPessoa &nome, const ServerOrder::Key &chave)
+{
+    const ServerOrder::Key k{QStringLiteral("NOME"), chave.type, chave.size, chave.descending};
+    return QStringLiteral("select r.\"CODPESSOA\", iif(r.\"NOME\" is null, 1, 0) as \"SEMNOME\", "
+                          "dense_rank() over (order by %1) as \"POSICAO\"\nfrom (select "
+                          "%2.codpessoa as \"CODPESSOA\", %3 as \"NOME\" from pessoas %2 where "
+                          "%2.codempresa = %4) r")
+        .arg(ServerOrder::orderItems({k}, QStringLiteral("r")).join(QStringLiteral(", ")),
+             nome.apelido, nome.expressao, ParametroEmpresaDasChaves());
+}
+
+QString ParametroEmpresaDasChaves()
+{
+    return QStringLiteral(":empresachaves");
+}
+
+QString ParametroChave(int i)
+{
+    return QStringLiteral(":chave") + QString::number(i);
+}
+
+QString SelectLinhasPorChaves(const QString &sqlBase, int chaves)
+{
+    QStringList lista, posicoes;
+    for (int i = 0; i < chaves; ++i) {
+        lista << ParametroChave(i);
+        posicoes << ParametroChave(i) + QStringLiteral(", ") + QString::number(i);
+    }
+    return sqlBase + QStringLiteral("\nwhere a.codempresa = ") + ParametroEmpresaDasChaves() +
+           QStringLiteral(" and a.idconta in (") + lista.join(QStringLiteral(", ")) +
+           QStringLiteral(")\norder by decode(a.idconta, ") + posicoes.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
+}
+
+std::optional<ChaveLinha> NovaChaveLinha(int posicao, qint64 dia, bool semData, QByteArrayView id)
+{
+    if (id.size() > ChaveLinha::TamanhoId)
+        return std::nullopt;
+    ChaveLinha c;
+    c.posicao = posicao;
+    c.dia = dia;
+    c.semData = semData;
+    c.tamanho = quint8(id.size());
+    std::copy(id.begin(), id.end(), c.id);
+    return c;
+}
+
+void OrdenarChavesLinhas(std::vector<ChaveLinha> &chaves)
+{
+    std::sort(chaves.begin(), chaves.end(), [](const ChaveLinha &a, const ChaveLinha &b) {
+        if (a.posicao != b.posicao)
+            return a.posicao < b.posicao;
+        if (a.semData != b.semData)
+            return a.semData;
+        if (a.dia != b.dia)
+            return a.dia < b.dia;
+        if (a.tamanho != b.tamanho)
+            return a.tamanho < b.tamanho;
+        return std::memcmp(a.id, b.id, a.tamanho) < 0;
+    });
 }
 
 bool CodigoContaValido(const QString &codigo)

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // The rules every statement form shares, free of widgets: which postings count, the
 // running balance of the rows, the SQL of the rows and of their sums, the title-click sort
@@ -140,6 +141,46 @@ CondicaoSql ConsultaExtrato(const QString &sqlBase, const FiltroExtrato &filtro,
 // numbers. Empty when `sqlBase` does not read CONTA as "a" once.
 QString ConsultaOrdenadaPorChaves(const QString &sqlBase, const QString &condicoes,
                                   const QList<ServerOrder::Key> &chaves);
+
+// The name of each posting's person in a select over CONTA a: NOME the expression
+// `expressao` over the persons' table joined as `apelido` on the posting's company and code.
+struct NomeDaPessoa {
+    QString expressao;
+    QString apelido;
+};
+// None when the select's NOME is not so plainly the person's name.
+std::optional<NomeDaPessoa> NomeDaPessoaDoSelect(const QString &sqlBase);
+
+// An order by the person's name made in memory, which Firebird 3 makes only by looking up
+// the person of every posting before it sorts: the rows' keys are read from CONTA alone
+// (`SelectChavesPorPessoa`), each person's place among the names from PESSOAS alone
+// (`SelectPosicoesDosNomes`, for the company bound to ParametroEmpresaDasChaves: code,
+// whether the name is null, its place in the order of `chave` as the server sorts it), the keys
+// put in order (`OrdenarChavesLinhas`), then the rows read by theirs, `ChavesPorLeitura` at a
+// time (`SelectLinhasPorChaves`). The keys: id, code and date; the conditions name the company.
+QString SelectChavesPorPessoa(const QString &condicoes);
+QString SelectPosicoesDosNomes(const NomeDaPessoa &nome, const ServerOrder::Key &chave);
+QString SelectLinhasPorChaves(const QString &sqlBase, int chaves);
+constexpr int ChavesPorLeitura = 256;
+// The binding names of SelectLinhasPorChaves: the company, then key `i`.
+QString ParametroEmpresaDasChaves();
+QString ParametroChave(int i);
+
+// A row's key and what orders it: the place of its name (nameless rows have theirs), its
+// date (julian day; none before every date), its id (a text of digits: by length, then bytes;
+// held in place, a year's keys being millions).
+struct ChaveLinha {
+    static constexpr int TamanhoId = 15; // bytes of UTF-8
+    int posicao = 0;
+    bool semData = false;
+    quint8 tamanho = 0;
+    char id[TamanhoId] = {};
+    qint64 dia = 0;
+    QByteArrayView idTexto() const { return {id, tamanho}; }
+};
+// None for an id longer than ChaveLinha::TamanhoId bytes.
+std::optional<ChaveLinha> NovaChaveLinha(int posicao, qint64 dia, bool semData, QByteArrayView id);
+void OrdenarChavesLinhas(std::vector<ChaveLinha> &chaves);
 
 // A client code as typed: digits only, at most the 12 characters of the column.
 bool CodigoContaValido(const QString &codigo);

@@ -354,7 +354,7 @@ bool MemoryDataset::open(const QSqlDatabase &db, const QString &sql,
         m_serverOrdered = false;
         // An order chosen before: the server gives the rows in it, still lazily.
         if (orderActive()) {
-            m_native = orderedCursor();
+            m_native = orderedCursor(&m_chunks);
             m_serverOrdered = m_native != nullptr;
         }
         bool refused = false;
@@ -477,6 +477,7 @@ void MemoryDataset::endCursor()
     m_query.reset();
     m_native.reset(); // commits its transaction
     m_nativeTarget.clear();
+    m_chunks = {};
 }
 
 void MemoryDataset::setRunOrder(const QString &field, const QStringList &ties)
@@ -506,9 +507,11 @@ void MemoryDataset::mapNativeColumns()
 bool MemoryDataset::readCursorRow(RecordStore &target)
 {
     if (m_native) {
-        if (!m_native->next()) {
+        while (!m_native->next()) {
             if (!m_native->error().isEmpty())
                 m_lastError = m_native->error(); // the rows read so far stay
+            else if (nextChunk())
+                continue;
             endCursor(); // end of the result: release the cursor and its transaction
             return false;
         }
@@ -910,7 +913,28 @@ bool MemoryDataset::canReopen() const
     return m_open && !m_sql.isEmpty() && !m_changed;
 }
 
-std::unique_ptr<FirebirdCursor> MemoryDataset::orderedCursor()
+std::unique_ptr<FirebirdCursor> MemoryDataset::chunkCursor(ChunkState &chunks)
+{
+    const int chunk = chunks.next++;
+    std::unique_ptr<FirebirdCursor> cursor =
+        FirebirdCursor::prepare(m_db, chunks.select.sql, chunks.select.bindings(chunk));
+    if (cursor && cursor->execute() && cursor->fetchFirst())
+        return cursor;
+    if (cursor)
+        m_lastError = cursor->error();
+    return nullptr;
+}
+
+bool MemoryDataset::nextChunk()
+{
+    if (m_chunks.next >= m_chunks.select.chunks)
+        return false;
+    m_native.reset(); // its statement serves the next chunk
+    m_native = chunkCursor(m_chunks);
+    return m_native != nullptr;
+}
+
+std::unique_ptr<FirebirdCursor> MemoryDataset::orderedCursor(ChunkState *chunks)
 {
     QList<ServerOrder::Key> keys;
     // The key of field `f`; false when the server cannot order by it.
@@ -941,6 +965,17 @@ std::unique_ptr<FirebirdCursor> MemoryDataset::orderedCursor()
                 key(f, false);
         }
     }
+    if (m_orderedChunks) {
+        if (std::optional<ChunkedSelect> select = m_orderedChunks(keys, m_db, m_bindings);
+            select && select->chunks > 0 && select->bindings) {
+            *chunks = {std::move(*select), 0};
+            if (std::unique_ptr<FirebirdCursor> cursor = chunkCursor(*chunks)) {
+                m_lastSql = chunks->select.sql;
+                return cursor;
+            }
+            *chunks = {};
+        }
+    }
     // The owner's select first; when it has none or the server refuses it, the plain one.
     for (const QString &sql :
          {m_orderedSelect ? m_orderedSelect(keys) : QString(),
@@ -959,8 +994,9 @@ std::unique_ptr<FirebirdCursor> MemoryDataset::orderedCursor()
 bool MemoryDataset::reopen(bool ordered)
 {
     std::unique_ptr<FirebirdCursor> cursor;
+    ChunkState chunks;
     if (ordered) {
-        cursor = orderedCursor();
+        cursor = orderedCursor(&chunks);
     } else {
         cursor = FirebirdCursor::prepare(m_db, m_sql, m_bindings);
         if (cursor && (!cursor->execute() || !cursor->fetchFirst()))
@@ -975,6 +1011,7 @@ bool MemoryDataset::reopen(bool ordered)
     m_view.clear();
     endCursor();
     m_native = std::move(cursor);
+    m_chunks = std::move(chunks);
     m_serverOrdered = ordered;
     mapNativeColumns();
     preparePending();

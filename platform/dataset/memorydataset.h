@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class FirebirdCursor;
@@ -122,6 +123,20 @@ public:
     // answer falls back on ServerOrder::orderedSelect. Kept until replaced.
     using OrderedSelect = std::function<QString(const QList<ServerOrder::Key> &keys)>;
     void setOrderedSelect(OrderedSelect select) { m_orderedSelect = std::move(select); }
+    // An order the owner makes itself, tried before the ordered select: it reads the keys,
+    // puts them in order and answers with a select of the rows of a chunk of them, in their
+    // order; the chunks are run one after another as the rows are needed. `sql` is the same
+    // text for every chunk (prepared once), `bindings` gives each chunk's values; at least one
+    // chunk, whose columns are the rows'. No answer: the server orders them.
+    struct ChunkedSelect {
+        QString sql;
+        int chunks = 0;
+        std::function<QList<QPair<QString, QVariant>>(int chunk)> bindings;
+    };
+    using OrderedChunks = std::function<std::optional<ChunkedSelect>(
+        const QList<ServerOrder::Key> &keys, const QSqlDatabase &db,
+        const QList<QPair<QString, QVariant>> &bindings)>;
+    void setOrderedChunks(OrderedChunks chunks) { m_orderedChunks = std::move(chunks); }
     bool hasPendingRows() const { return cursorOpen(); }
     // Reads every pending row; views learn of them at once.
     void fetchAll();
@@ -217,7 +232,13 @@ private:
     int appendFetched(int limit); // fetches and shows the rows in one insertion
     void addStoreColumn(const Field &field);
     void mapNativeColumns();
-    std::unique_ptr<FirebirdCursor> orderedCursor();
+    struct ChunkState {
+        ChunkedSelect select;
+        int next = 0; // the chunk to read after the current one
+    };
+    std::unique_ptr<FirebirdCursor> orderedCursor(ChunkState *chunks);
+    std::unique_ptr<FirebirdCursor> chunkCursor(ChunkState &chunks);
+    bool nextChunk();
     bool reopen(bool ordered);
     bool canReopen() const;
     bool accepts(int record) const;
@@ -257,6 +278,8 @@ private:
     ArrivalFunction m_arrival;
     std::function<void()> m_arrivalRestart;
     OrderedSelect m_orderedSelect;
+    OrderedChunks m_orderedChunks;
+    ChunkState m_chunks; // of the rows being read, when they come in chunks
     QString m_runName;
     QStringList m_tieNames;
     int m_runField = -1;           // resolved from m_runName

@@ -1,6 +1,7 @@
 #include "data/udm.h"
 #include "data/ufuncoes.h"
 #include "data/usomalancamentos.h"
+#include "statements/ucaixaregras.h"
 #include "statements/uestatisticaregras.h"
 #include "statements/uextratoregras.h"
 #include "support/plan.h"
@@ -322,6 +323,55 @@ private slots:
         const QStringList colunas = {"DATA", "HISTORICO", "VALOR", "CREDITO", "DEBITO", "NOME",
                                      "USUARIO"};
         QCOMPARE(ClausulaOrdem(campo, direcao, colunas, usaSubtotal), ordem);
+    }
+
+    // Only a NOME that is plainly the posting's person's name is ordered by the persons'
+    // places: a join on anything more, or less, leaves the order to the server.
+    void personNameOfTheSelect_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expressao"); // empty: none
+        const QString gold = MontaSqlCaixaOuro();
+        QTest::newRow("money cash book") << MontaSqlCaixa() << "COALESCE(B.NOME,B.RAZAO)";
+        QTest::newRow("gold cash book") << gold << "f.nome";
+        QTest::newRow("sides swapped")
+            << "select a.idconta, p.nome as NOME from conta a left join pessoas p on "
+               "(p.codempresa = a.codempresa and p.codpessoa = a.codigo)"
+            << "p.nome";
+        QTest::newRow("a condition more")
+            << "select a.idconta, p.nome as NOME from conta a left join pessoas p on "
+               "p.codempresa = a.codempresa and p.codpessoa = a.codigo and p.tipo = 'C'"
+            << "";
+        QTest::newRow("the company left out")
+            << "select a.idconta, p.nome as NOME from conta a left join pessoas p on "
+               "p.codpessoa = a.codigo"
+            << "";
+        QTest::newRow("another code")
+            << "select a.idconta, p.nome as NOME from conta a left join pessoas p on "
+               "p.codempresa = a.codempresa and p.codpessoa = a.codusuario"
+            << "";
+        QTest::newRow("another table")
+            << "select a.idconta, u.usuario as NOME from conta a left join usuario u on "
+               "u.codempresa = a.codempresa and u.codpessoa = a.codigo"
+            << "";
+        QTest::newRow("a column of the posting")
+            << "select a.idconta, a.historico as NOME from conta a"
+            << "";
+        QTest::newRow("two tables' columns")
+            << "select a.idconta, coalesce(p.nome, a.historico) as NOME from conta a left join "
+               "pessoas p on p.codempresa = a.codempresa and p.codpessoa = a.codigo"
+            << "";
+        QTest::newRow("no name") << "select a.idconta from conta a"
+                                 << "";
+    }
+    void personNameOfTheSelect()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expressao);
+        const std::optional<NomeDaPessoa> nome = NomeDaPessoaDoSelect(sql);
+        QCOMPARE(nome.has_value(), !expressao.isEmpty());
+        if (nome)
+            QCOMPARE(nome->expressao, expressao);
     }
 
     void sortMachine_data()

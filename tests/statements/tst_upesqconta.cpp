@@ -331,8 +331,8 @@ private slots:
         f.DBGrid1TitleClick(nome);
         QVERIFY(f.sqlconta->serverOrdered());
         QVERIFY(f.sqlconta->hasPendingRows());
-        // The server sorted the keys alone and read the rows by theirs.
-        QVERIFY(f.sqlconta->lastSql().contains("left join conta a on"));
+        // The keys were put in order in memory and the rows read by theirs.
+        QVERIFY(f.sqlconta->lastSql().contains("in (:chave0, :chave1"));
         QVERIFY(memoria.setIndexFieldNames("NOME"));
         QCOMPARE(ids(f.sqlconta), ids(&memoria));
         QCOMPARE(f.sqlconta->rowCount(), linhas);
@@ -358,6 +358,104 @@ private slots:
                 QCOMPARE(ids(f.sqlconta), ids(&memoria));
             }
         }
+        QVERIFY(env.messages.isEmpty());
+    }
+
+    // The order by the person's name, made in memory from the keys, is the server's own sort
+    // of the rows by the same keys, ascending and descending: names equal but for case and
+    // accents, names of digits, persons without a name, codes that name nobody, a code equal
+    // to a person's only as the collation compares them; more rows than one read of keys.
+    // Postings deleted after the keys were read are left out, a whole read of them too.
+    void personNameOrderIsTheServers()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        caixa("N");
+        const QList<std::pair<QString, QVariant>> pessoas = {
+            {"20", "José"},     {"21", "JOSE"},      {"22", "ana"},  {"23", "123"},  {"24", "45"},
+            {"25", QVariant()}, {"26", "Ána Paula"}, {"AB", "Zeca"}, {"27", "bruno"}};
+        for (const auto &[codigo, nome] : pessoas)
+            ExecutarSql(DM->Con,
+                        "insert into pessoas (codempresa, codpessoa, tipo, nome, status) "
+                        "values ('1', ?, 'C', ?, '2')",
+                        {codigo, nome});
+        // Person 25 has no name but a corporate one; person 27's name is its corporate one.
+        ExecutarSql(DM->Con, "update pessoas set nome = null, razao = 'BRUNO' where "
+                             "codpessoa = '27'");
+        ExecutarSql(DM->Con,
+                    "execute block as declare i integer = 0; declare k integer; begin "
+                    "while (i < 700) do begin k = mod(i * 331, 700); "
+                    "insert into conta (codempresa, idconta, codigo, data, tipo1, tipo2, tipo3, "
+                    "tipo4, valor, fino, historico, codusuario) values ('1', 1000 + :k, "
+                    "decode(mod(:k, 12), 0, '20', 1, '21', 2, '22', 3, '23', 4, '24', 5, '25', "
+                    "6, '26', 7, 'ab', 8, '27', 9, '77', 10, '21 ', '22'), "
+                    "dateadd(day, mod(:k * 7, 9), date '2025-03-01'), "
+                    "iif(mod(:k, 3) = 1, 'D', 'C'), 'R', 'C', 'C', mod(:k * 37, 1000) / 100.0, "
+                    "0, 'H', '1'); i = i + 1; end end");
+        TFpesqConta f;
+        f.resize(900, 500);
+        ativar(&f);
+        periodo(f);
+        QVERIFY(f.sqlconta->hasPendingRows());
+        const CondicaoSql todas = ConsultaExtrato(
+            MontaSqlCaixa(),
+            FiltroCaixaDinheiro(LerParametrosCaixa(), QDate(2025, 3, 1), QDate(2025, 3, 31)),
+            OrdemData);
+        const auto ids = [](MemoryDataset *ds) {
+            QStringList r;
+            for (int i = 0; i < ds->recordCount(); ++i)
+                r << ds->value(i, "IDCONTA").toString();
+            return r;
+        };
+        // The server sorting the whole rows by the name, then the date order's own keys.
+        const auto doServidor = [&](bool descendente) {
+            auto ds = std::make_unique<MemoryDataset>();
+            ds->setRunOrder("DATA", {"IDCONTA"});
+            ds->addIndex("IDX_NOME", "NOME", true);
+            if (!ds->open(DM->Con, todas.texto, todas.parametros))
+                return QStringList{ds->lastError()};
+            if (!ds->hasPendingRows())
+                return QStringList{"every row read at once"};
+            descendente ? ds->setIndexName("IDX_NOME") : ds->setIndexFieldNames("NOME");
+            if (!ds->serverOrdered())
+                return QStringList{"not ordered by the server"};
+            return ids(ds.get());
+        };
+        const int nome = f.DBGrid1->positionOfField("NOME");
+        for (const bool descendente : {false, true}) {
+            QVERIFY(f.buscaconta(true));
+            f.DBGrid1TitleClick(nome);
+            if (descendente)
+                f.DBGrid1TitleClick(nome);
+            QVERIFY(f.sqlconta->serverOrdered());
+            QVERIFY(f.sqlconta->lastSql().contains("in (:chave0, :chave1"));
+            QVERIFY(f.sqlconta->hasPendingRows());
+            const QStringList esperadas = doServidor(descendente);
+            QVERIFY(esperadas.size() >= 700);
+            QCOMPARE(ids(f.sqlconta), esperadas);
+            // The name shown follows the collation: 'ab' and '21 ' name their persons.
+            for (int i = 0; i < f.sqlconta->rowCount(); ++i) {
+                const QString codigo = f.sqlconta->value(i, "CODIGO").toString();
+                if (codigo == "ab" || codigo == "21 ")
+                    QCOMPARE(f.sqlconta->value(i, "NOME").toString(),
+                             codigo == "ab" ? "Zeca" : "JOSE");
+            }
+        }
+
+        // Deleted after the keys were read: the second read of keys whole, and a few after.
+        QVERIFY(f.buscaconta(true));
+        f.DBGrid1TitleClick(nome);
+        QVERIFY(f.sqlconta->lastSql().contains("in (:chave0, :chave1"));
+        const QStringList antes = doServidor(false);
+        const int lidas = f.sqlconta->rowCount();
+        QVERIFY(lidas > 0 && lidas <= 256);
+        QStringList apagadas = antes.mid(256, 256) + antes.mid(600, 5);
+        for (const QString &id : apagadas)
+            ExecutarSql(DM->Con, "delete from conta where idconta = ?", {id});
+        QStringList restantes = antes;
+        for (const QString &id : apagadas)
+            restantes.removeOne(id);
+        QCOMPARE(ids(f.sqlconta), restantes);
         QVERIFY(env.messages.isEmpty());
     }
 
