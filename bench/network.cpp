@@ -14,7 +14,8 @@
 // - open the analysis screen, and save an analysis on it (F2's save, ticket to a file port);
 // - save a client posting: Enter on the history of a debit typed on the form, answered yes;
 // - the client statement of a year (its search, the account already looked up), the balances
-//   of all clients at the ledger's last day, the money cash book of that day (their searches);
+//   of all clients at the ledger's last day, the money cash book of that day (their searches),
+//   and its last month's rows put in the order of the names (the "Destino" title clicked);
 // - the cash front opened, and refreshed; the order list opened (a day of 300 orders);
 // - the clients registry opened, and a client's record shown from its list (F4); the person
 //   search of a posting opened on the clients.
@@ -47,6 +48,7 @@
 #include "platform/dataset/memorydataset.h"
 #include "platform/sql/firebirddriver.h"
 #include "platform/widgets/amountedit.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/dateedit.h"
 #include "postings/uanalize.h"
 #include "postings/ufrentecaixa.h"
@@ -514,6 +516,15 @@ private:
         for (int i = 0; i < 2; ++i)
             timeIt(again(QStringLiteral("money cash book of a day"), i), way,
                    [&] { form.bpesquisar->click(); });
+        form.datacaixa->setDate(m_ledger.last.addMonths(-1).addDays(1));
+        const int nome = form.DBGrid1->positionOfField(QStringLiteral("NOME"));
+        for (int i = 0; i < 2; ++i) {
+            form.buscaconta(true);
+            timeIt(again(QStringLiteral("a month's cash book by name"), i), way, [&] {
+                form.DBGrid1TitleClick(nome);
+                QCoreApplication::processEvents();
+            });
+        }
     }
 
     void cashFront(Way &way)
