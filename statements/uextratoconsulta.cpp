@@ -137,17 +137,15 @@ void AbrirLinhasExtrato(MemoryDataset *dados, SaldoCorrente &caminhada, const QS
     const CondicaoSql consulta = ConsultaExtrato(sqlBase, filtro, leitura.sql);
     // An order chosen later: by the person's name, the keys are put in order here; by
     // another column, the server sorts the keys. Then the rows are read by theirs.
-    dados->setOrderedChunks(
-        [sqlBase, condicoes = CondicaoExtrato(filtro, Periodo::DoPeriodo).texto](
-            const QList<ServerOrder::Key> &chaves, const QSqlDatabase &db,
-            const ParametrosSql &parametros) {
-            return LeituraPorNomeDaPessoa(sqlBase, condicoes, chaves, db, parametros);
-        });
-    dados->setOrderedSelect(
-        [sqlBase, condicoes = CondicaoExtrato(filtro, Periodo::DoPeriodo).texto](
-            const QList<ServerOrder::Key> &chaves) {
-            return ConsultaOrdenadaPorChaves(sqlBase, condicoes, chaves);
-        });
+    const QString condicoes = CondicaoExtrato(filtro, Periodo::DoPeriodo).texto;
+    dados->setOrderedChunks([sqlBase, condicoes](const QList<ServerOrder::Key> &chaves,
+                                                 const QSqlDatabase &db,
+                                                 const ParametrosSql &parametros) {
+        return LeituraPorNomeDaPessoa(sqlBase, condicoes, chaves, db, parametros);
+    });
+    dados->setOrderedSelect([sqlBase, condicoes](const QList<ServerOrder::Key> &chaves) {
+        return ConsultaOrdenadaPorChaves(sqlBase, condicoes, chaves);
+    });
     // Field numbers, found at the first row (the fields exist by then, also when they come
     // from the query).
     struct Campos {
