@@ -80,7 +80,8 @@ LeituraPorNomeDaPessoa(const QString &sqlBase, const QString &condicoes,
     const auto empresa = std::find_if(parametros.begin(), parametros.end(), [](const auto &p) {
         return p.first.compare(QLatin1String(":codempresa"), Qt::CaseInsensitive) == 0;
     });
-    RecordStore linhas; // IDCONTA, CODIGO, DATA
+    // Each text kept by row: the ids do not repeat, and the codes are looked up once below.
+    RecordStore linhas(false); // IDCONTA, CODIGO, DATA
     if (!nome || empresa == parametros.end() ||
         !condicoes.contains(QLatin1String("a.codempresa = :codempresa")) ||
         !LerTudo(db, SelectChavesPorPessoa(condicoes), parametros, linhas))
@@ -94,15 +95,18 @@ LeituraPorNomeDaPessoa(const QString &sqlBase, const QString &condicoes,
     ordem->reserve(size_t(linhas.rowCount()));
     QHash<QByteArray, int> porCodigo; // the codes as read: few, each looked up once
     for (int r = 0; r < linhas.rowCount(); ++r) {
-        const QByteArray codigo = linhas.utf8(r, 1);
+        const QByteArrayView lido = linhas.utf8View(r, 1);
+        // Looked up without a copy; kept as one when new.
+        const QByteArray codigo = QByteArray::fromRawData(lido.data(), lido.size());
         auto it = porCodigo.constFind(codigo);
         if (it == porCodigo.constEnd())
             it = porCodigo.insert(
-                codigo, linhas.isNull(r, 1)
-                            ? semNome
-                            : posicoes->value(ChaveDaColacao(QString::fromUtf8(codigo)), semNome));
+                lido.toByteArray(),
+                linhas.isNull(r, 1)
+                    ? semNome
+                    : posicoes->value(ChaveDaColacao(QString::fromUtf8(lido)), semNome));
         const std::optional<ChaveLinha> chave =
-            NovaChaveLinha(*it, linhas.integer(r, 2), linhas.isNull(r, 2), linhas.utf8(r, 0));
+            NovaChaveLinha(*it, linhas.integer(r, 2), linhas.isNull(r, 2), linhas.utf8View(r, 0));
         if (!chave)
             return std::nullopt;
         ordem->push_back(*chave);

@@ -730,6 +730,14 @@ QByteArray RecordStore::utf8(int row, int column) const
     return value(row, column).toString().toUtf8();
 }
 
+QByteArrayView RecordStore::utf8View(int row, int column) const
+{
+    const Column &c = m_columns[size_t(column)];
+    Q_ASSERT(c.kind == Kind::Text || c.kind == Kind::Bytes);
+    const auto [data, size] = span(c, row);
+    return QByteArrayView(data, size);
+}
+
 qint64 RecordStore::memoryBytes() const
 {
     qint64 total = 0;

@@ -3,6 +3,7 @@
 #include "platform/dataset/field.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <string>
@@ -63,6 +64,9 @@ public:
     qint64 integer(int row, int column) const;
     double real(int row, int column) const;
     QByteArray utf8(int row, int column) const;
+    // The bytes of a text or bytes column where the store keeps them (empty for null), with
+    // no copy: valid until the store next changes.
+    QByteArrayView utf8View(int row, int column) const;
 
     // Bytes held by the arrays and text buffers (capacity, not only what is in use).
     qint64 memoryBytes() const;

@@ -480,6 +480,7 @@ private slots:
                 QVERIFY2(n.isNull() == number(r).isNull() && n.toDouble() == number(r).toDouble(),
                          qPrintable(QStringLiteral("row %1").arg(row)));
                 QCOMPARE(s->isNull(row, 1), number(r).isNull());
+                QCOMPARE(s->utf8View(row, 0), text(r).toString().toUtf8());
             }
         }
     }
