@@ -913,15 +913,15 @@ bool MemoryDataset::canReopen() const
     return m_open && !m_sql.isEmpty() && !m_changed;
 }
 
-std::unique_ptr<FirebirdCursor> MemoryDataset::chunkCursor(ChunkState &chunks)
+std::unique_ptr<FirebirdCursor> MemoryDataset::chunkCursor(ChunkState &chunks, QString *error)
 {
     const int chunk = chunks.next++;
     std::unique_ptr<FirebirdCursor> cursor =
         FirebirdCursor::prepare(m_db, chunks.select.sql, chunks.select.bindings(chunk));
     if (cursor && cursor->execute() && cursor->fetchFirst())
         return cursor;
-    if (cursor)
-        m_lastError = cursor->error();
+    if (cursor && error)
+        *error = cursor->error();
     return nullptr;
 }
 
@@ -930,7 +930,7 @@ bool MemoryDataset::nextChunk()
     if (m_chunks.next >= m_chunks.select.chunks)
         return false;
     m_native.reset(); // its statement serves the next chunk
-    m_native = chunkCursor(m_chunks);
+    m_native = chunkCursor(m_chunks, &m_lastError); // the rows read so far stay
     return m_native != nullptr;
 }
 

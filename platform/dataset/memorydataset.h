@@ -237,7 +237,8 @@ private:
         int next = 0; // the chunk to read after the current one
     };
     std::unique_ptr<FirebirdCursor> orderedCursor(ChunkState *chunks);
-    std::unique_ptr<FirebirdCursor> chunkCursor(ChunkState &chunks);
+    // The next chunk's cursor; none when the server refuses it (`error` says why, if given).
+    std::unique_ptr<FirebirdCursor> chunkCursor(ChunkState &chunks, QString *error = nullptr);
     bool nextChunk();
     bool reopen(bool ordered);
     bool canReopen() const;

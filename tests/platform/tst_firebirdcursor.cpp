@@ -455,6 +455,54 @@ private slots:
         QVERIFY(!refused.isOpen());
     }
 
+    // An order the owner makes comes chunk after chunk as the rows are needed; one whose
+    // first chunk the server refuses gives way to the server's order, with no error left.
+    void ownersChunkedOrder()
+    {
+        TestDatabase db;
+        ExecutarSql(DM->Con, QStringLiteral("create table ORDEM (ID integer, CODIGO varchar(30))"));
+        const QStringList codes = {"B", "A", "D", "C", "F", "E"};
+        for (int i = 0; i < codes.size(); ++i)
+            ExecutarSql(DM->Con, QStringLiteral("insert into ORDEM values (?, ?)"),
+                        {i + 1, codes[i]});
+        const QString sql = QStringLiteral("select ID, CODIGO from ORDEM order by ID");
+        const auto chunked = [](const QString &text) {
+            return [text](const QList<ServerOrder::Key> &, const QSqlDatabase &,
+                          const QList<QPair<QString, QVariant>> &)
+                       -> std::optional<MemoryDataset::ChunkedSelect> {
+                // Two ids a chunk, from the last down.
+                return MemoryDataset::ChunkedSelect{text, 3, [](int chunk) {
+                                                        return QList<QPair<QString, QVariant>>{
+                                                            {QStringLiteral(":a"), 6 - 2 * chunk},
+                                                            {QStringLiteral(":b"), 5 - 2 * chunk}};
+                                                    }};
+            };
+        };
+
+        MemoryDataset ds;
+        ds.setFetchChunk(1);
+        ds.setOrderedChunks(chunked(
+            QStringLiteral("select ID, CODIGO from ORDEM where ID in (:a, :b) order by ID desc")));
+        QVERIFY(ds.open(DM->Con, sql));
+        QVERIFY(ds.hasPendingRows());
+        QVERIFY(ds.setIndexFieldNames(QStringLiteral("CODIGO")));
+        QVERIFY(ds.serverOrdered());
+        ds.fetchAll();
+        QCOMPARE(ids(ds), QList<int>({6, 5, 4, 3, 2, 1}));
+        QVERIFY2(ds.lastError().isEmpty(), qPrintable(ds.lastError()));
+
+        MemoryDataset refused;
+        refused.setFetchChunk(1);
+        refused.setOrderedChunks(chunked(QStringLiteral(
+            "select ID, CODIGO from ORDEM where ID in (:a, :b) and cast(CODIGO as integer) > 0")));
+        QVERIFY(refused.open(DM->Con, sql));
+        QVERIFY(refused.setIndexFieldNames(QStringLiteral("CODIGO")));
+        QVERIFY(refused.serverOrdered());
+        refused.fetchAll();
+        QCOMPARE(ids(refused), QList<int>({2, 1, 4, 3, 6, 5}));
+        QVERIFY2(refused.lastError().isEmpty(), qPrintable(refused.lastError()));
+    }
+
     // A page learns its columns from the select's description: nothing is run, so a select
     // that fails at its first row, or reads a whole ledger, costs nothing.
     void describeLearnsTheColumnsWithoutRunningTheSelect()
