@@ -8,6 +8,7 @@
 #include "platform/dataset/memorydataset.h"
 #include "platform/dataset/recordstore.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -60,6 +61,73 @@ std::optional<QHash<QString, int>> PosicoesDosNomes(const QSqlDatabase &db,
         posicoes.insert(ChaveDaColacao(pessoas.value(r, 0).toString()),
                         pessoas.integer(r, 1) != 0 ? semNome : int(pessoas.integer(r, 2)));
     return posicoes;
+}
+// What the server says of `sql` when Firebird's client library could not prepare it: Qt's
+// driver tries and reports in its own words.
+QString ErroDaLeitura(const QSqlDatabase &db, const QString &sql, const ParametrosSql &parametros)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return q.lastError().text();
+    for (const auto &p : parametros)
+        q.bindValue(p.first, p.second);
+    return q.exec() ? QString() : q.lastError().text();
+}
+
+// The date order of a period of every account read a day at a time: a day's postings are
+// one run, which the screen would otherwise read whole before showing its first row.
+std::optional<MemoryDataset::RunParts> LeituraPorDias(const QString &sqlBase,
+                                                      const FiltroExtrato &filtro)
+{
+    if (!EstaVazio(filtro.conta) || !filtro.inicio.isValid() || !filtro.fim.isValid() ||
+        filtro.inicio > filtro.fim)
+        return std::nullopt;
+    FiltroExtrato semDatas = filtro;
+    semDatas.inicio = semDatas.fim = QDate();
+    const CondicaoLancamentos dia = CondicaoExtrato(semDatas, Periodo::DoPeriodo);
+    std::optional<QString> sql = SelectDiaPorIds(sqlBase, dia.texto);
+    if (!sql)
+        return std::nullopt;
+    // Only the end bounds the next day's search: with the start too, the date index could be
+    // walked from there.
+    FiltroExtrato ateOFim = filtro;
+    ateOFim.inicio = QDate();
+    const CondicaoLancamentos depois = CondicaoExtrato(ateOFim, Periodo::DoPeriodo);
+    MemoryDataset::RunParts partes;
+    partes.sql = *sql;
+    partes.next = [proximo = SelectProximoDia(depois.texto), doDia = dia.parametros,
+                   parametros = depois.parametros, inicio = filtro.inicio,
+                   fim = filtro.fim](const QSqlDatabase &db, const MemoryDataset::RunPart *anterior,
+                                     QString *erro) -> std::optional<MemoryDataset::RunPart> {
+        QDate data = inicio;
+        if (anterior) {
+            const QDate lido = anterior->run.toDate();
+            if (lido >= fim)
+                return std::nullopt;
+            RecordStore seguinte;
+            ParametrosSql p = parametros;
+            p << qMakePair(QStringLiteral(":aposdia"), QVariant(lido));
+            const std::unique_ptr<FirebirdCursor> c = FirebirdCursor::prepare(db, proximo, p);
+            if (!c || !c->execute() || !c->fetchFirst()) {
+                *erro = c ? c->error() : ErroDaLeitura(db, proximo, p);
+                return std::nullopt;
+            }
+            std::vector<int> alvo;
+            for (const FirebirdCursor::Column &coluna : c->columns()) {
+                alvo.push_back(seguinte.columnCount());
+                seguinte.addColumn(coluna.type);
+            }
+            if (!c->next() ||
+                (c->read(seguinte, seguinte.appendRow(), alvo), seguinte.isNull(0, 0)))
+                return std::nullopt;
+            data = seguinte.value(0, 0).toDate();
+        }
+        ParametrosSql p = doDia;
+        p << qMakePair(QStringLiteral(":diaparte"), QVariant(data));
+        return MemoryDataset::RunPart{p, data};
+    };
+    return partes;
 }
 } // namespace
 
@@ -138,6 +206,7 @@ void AbrirLinhasExtrato(MemoryDataset *dados, SaldoCorrente &caminhada, const QS
     dados->setArrivalFunction({});
     const LeituraOrdem leitura = LeituraDaOrdem(ordem, filtro);
     dados->setRunOrder(leitura.corrida, leitura.desempate);
+    dados->setRunParts(leitura.corrida.isEmpty() ? std::nullopt : LeituraPorDias(sqlBase, filtro));
     const CondicaoSql consulta = ConsultaExtrato(sqlBase, filtro, leitura.sql);
     // An order chosen later: by the person's name, the keys are put in order here; by
     // another column, the server sorts the keys. Then the rows are read by theirs.

@@ -472,6 +472,31 @@ QString SelectLinhasPorChaves(const QString &sqlBase, int chaves)
            QLatin1Char(')');
 }
 
+std::optional<QString> SelectDiaPorIds(const QString &sqlBase, const QString &condicoes)
+{
+    static const QRegularExpression deConta(QStringLiteral("\\bfrom\\s+conta\\s+a\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QList<QRegularExpressionMatch> de = noTopo(sqlBase, deConta);
+    if (de.size() != 1)
+        return std::nullopt;
+    // CONTA.IDCONTA: a text of 12.
+    const ServerOrder::Key id{QStringLiteral("IDCONTA"), FieldType::String, 12, false};
+    QString sql = sqlBase;
+    sql.replace(
+        de.first().capturedStart(), de.first().capturedLength(),
+        QStringLiteral("FROM (select * from conta a\nwhere %1 and a.data = :diaparte\n"
+                       "order by %2) A")
+            .arg(condicoes,
+                 ServerOrder::orderItems({id}, QStringLiteral("a")).join(QStringLiteral(", "))));
+    return sql;
+}
+
+QString SelectProximoDia(const QString &condicoes)
+{
+    return QStringLiteral("select min(a.data) as \"DATA\" from conta a\nwhere ") + condicoes +
+           QStringLiteral(" and a.data > :aposdia");
+}
+
 std::optional<ChaveLinha> NovaChaveLinha(int posicao, qint64 dia, bool semData, QByteArrayView id)
 {
     if (id.size() > ChaveLinha::TamanhoId)

@@ -166,6 +166,14 @@ constexpr int ChavesPorLeitura = 256;
 QString ParametroEmpresaDasChaves();
 QString ParametroChave(int i);
 
+// The date order of a period of every account read a day at a time (MemoryDataset::RunParts):
+// `SelectDiaPorIds` gives the rows of the day bound to :diaparte that meet `condicoes`
+// (without dates), CONTA read and sorted by ids before the joins, none when `sqlBase` does not
+// read CONTA A at its top; `SelectProximoDia` the first date after :aposdia of a posting that
+// meets `condicoes` (with the period's end), null when none.
+std::optional<QString> SelectDiaPorIds(const QString &sqlBase, const QString &condicoes);
+QString SelectProximoDia(const QString &condicoes);
+
 // A row's key and what orders it: the place of its name (nameless rows have theirs), its
 // date (julian day; none before every date), its id (a text of digits: by length, then bytes;
 // held in place, a year's keys being millions).

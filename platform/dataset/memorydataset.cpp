@@ -357,6 +357,11 @@ bool MemoryDataset::open(const QSqlDatabase &db, const QString &sql,
             m_native = orderedCursor(&m_chunks);
             m_serverOrdered = m_native != nullptr;
         }
+        if (!m_native && !orderActive() && m_runParts) {
+            m_native = partCursor(nullptr, &m_part);
+            if (m_native)
+                m_lastSql = m_runParts->sql;
+        }
         bool refused = false;
         if (!m_native && plain->execute()) {
             if (plain->fetchFirst()) {
@@ -478,6 +483,7 @@ void MemoryDataset::endCursor()
     m_native.reset(); // commits its transaction
     m_nativeTarget.clear();
     m_chunks = {};
+    m_part.reset();
 }
 
 void MemoryDataset::setRunOrder(const QString &field, const QStringList &ties)
@@ -510,7 +516,7 @@ bool MemoryDataset::readCursorRow(RecordStore &target)
         while (!m_native->next()) {
             if (!m_native->error().isEmpty())
                 m_lastError = m_native->error(); // the rows read so far stay
-            else if (nextChunk())
+            else if (nextChunk() || nextPart())
                 continue;
             endCursor(); // end of the result: release the cursor and its transaction
             return false;
@@ -934,6 +940,53 @@ bool MemoryDataset::nextChunk()
     return m_native != nullptr;
 }
 
+std::unique_ptr<FirebirdCursor>
+MemoryDataset::partCursor(const RunPart *previous, std::optional<RunPart> *part, QString *error)
+{
+    QString failed;
+    std::optional<RunPart> next = m_runParts->next(m_db, previous, &failed);
+    if (!next) {
+        if (error && !failed.isEmpty())
+            *error = failed;
+        return nullptr;
+    }
+    std::unique_ptr<FirebirdCursor> cursor =
+        FirebirdCursor::prepare(m_db, m_runParts->sql, next->bindings);
+    if (cursor && cursor->execute() && cursor->fetchFirst()) {
+        *part = std::move(next);
+        return cursor;
+    }
+    if (cursor && error)
+        *error = cursor->error();
+    return nullptr;
+}
+
+bool MemoryDataset::nextPart()
+{
+    if (!m_part || !m_runParts)
+        return false;
+    const RunPart previous = *m_part;
+    m_native.reset();                                        // its statement serves the next run
+    m_native = partCursor(&previous, &m_part, &m_lastError); // the rows read so far stay
+    return m_native != nullptr;
+}
+
+std::unique_ptr<FirebirdCursor> MemoryDataset::naturalCursor(std::optional<RunPart> *part)
+{
+    if (m_runParts) {
+        if (std::unique_ptr<FirebirdCursor> cursor = partCursor(nullptr, part)) {
+            m_lastSql = m_runParts->sql;
+            return cursor;
+        }
+    }
+    std::unique_ptr<FirebirdCursor> cursor = FirebirdCursor::prepare(m_db, m_sql, m_bindings);
+    if (cursor && (!cursor->execute() || !cursor->fetchFirst()))
+        cursor.reset();
+    if (cursor)
+        m_lastSql = m_sql;
+    return cursor;
+}
+
 std::unique_ptr<FirebirdCursor> MemoryDataset::orderedCursor(ChunkState *chunks)
 {
     QList<ServerOrder::Key> keys;
@@ -995,15 +1048,8 @@ bool MemoryDataset::reopen(bool ordered)
 {
     std::unique_ptr<FirebirdCursor> cursor;
     ChunkState chunks;
-    if (ordered) {
-        cursor = orderedCursor(&chunks);
-    } else {
-        cursor = FirebirdCursor::prepare(m_db, m_sql, m_bindings);
-        if (cursor && (!cursor->execute() || !cursor->fetchFirst()))
-            cursor.reset();
-        if (cursor)
-            m_lastSql = m_sql;
-    }
+    std::optional<RunPart> part;
+    cursor = ordered ? orderedCursor(&chunks) : naturalCursor(&part);
     if (!cursor)
         return false;
     beginResetModel();
@@ -1012,6 +1058,7 @@ bool MemoryDataset::reopen(bool ordered)
     endCursor();
     m_native = std::move(cursor);
     m_chunks = std::move(chunks);
+    m_part = std::move(part);
     m_serverOrdered = ordered;
     mapNativeColumns();
     preparePending();

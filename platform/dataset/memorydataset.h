@@ -117,6 +117,23 @@ public:
     // ordered by their ids, a day at a time. Not while the server orders the rows by a
     // chosen order. Kept until replaced; an empty `field`: the rows come as they are read.
     void setRunOrder(const QString &field, const QStringList &ties);
+    // The runs read one at a time, each already in the order of the ties: `sql` selects the
+    // rows of one run, ordered; `next` gives the values of the run after `previous` (none:
+    // the first), or no run when none follows or it fails (saying why in `error`). So the
+    // first screen waits for the first rows of a run, not for every row of it. Used in place
+    // of the select while no order is chosen; when the first run fails, the select runs as it
+    // is. Kept until replaced.
+    struct RunPart {
+        QList<QPair<QString, QVariant>> bindings;
+        QVariant run; // the run it reads
+    };
+    struct RunParts {
+        QString sql;
+        std::function<std::optional<RunPart>(const QSqlDatabase &db, const RunPart *previous,
+                                             QString *error)>
+            next;
+    };
+    void setRunParts(std::optional<RunParts> parts) { m_runParts = std::move(parts); }
     // The select that asks the server for an order (`keys` over the columns of the select
     // opened), in place of ServerOrder::orderedSelect: for a select whose rows the server
     // can sort by a narrower read. Its parameters are those of the select opened; an empty
@@ -225,7 +242,7 @@ private:
     int fetchRows(int limit);     // returns rows appended
     bool readCursorRow(RecordStore &target); // the next row appended to `target`
     void arrive(int record);
-    bool ordersRuns() const { return m_runField >= 0 && !m_serverOrdered; }
+    bool ordersRuns() const { return m_runField >= 0 && !m_serverOrdered && !m_part; }
     void preparePending();
     bool sameRun(int a, int b) const; // rows of m_pending
     int flushRun(int rows);           // the first `rows` of m_pending, ordered, into m_store
@@ -240,6 +257,13 @@ private:
     // The next chunk's cursor; none when the server refuses it (`error` says why, if given).
     std::unique_ptr<FirebirdCursor> chunkCursor(ChunkState &chunks, QString *error = nullptr);
     bool nextChunk();
+    // The cursor of the run after `previous` (none: the first) and that run; no cursor when
+    // no run follows or the server refuses it (`error` then says why, if given).
+    std::unique_ptr<FirebirdCursor>
+    partCursor(const RunPart *previous, std::optional<RunPart> *part, QString *error = nullptr);
+    bool nextPart();
+    // The rows in the select's own order, by runs when it reads them so.
+    std::unique_ptr<FirebirdCursor> naturalCursor(std::optional<RunPart> *part);
     bool reopen(bool ordered);
     bool canReopen() const;
     bool accepts(int record) const;
@@ -281,6 +305,8 @@ private:
     OrderedSelect m_orderedSelect;
     OrderedChunks m_orderedChunks;
     ChunkState m_chunks; // of the rows being read, when they come in chunks
+    std::optional<RunParts> m_runParts;
+    std::optional<RunPart> m_part; // the run being read, when they come by runs
     QString m_runName;
     QStringList m_tieNames;
     int m_runField = -1;           // resolved from m_runName

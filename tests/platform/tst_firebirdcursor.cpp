@@ -503,6 +503,76 @@ private slots:
         QVERIFY2(refused.lastError().isEmpty(), qPrintable(refused.lastError()));
     }
 
+    // Runs read one at a time come in the ties' order a run after another, the first rows
+    // before the rest of their run; a run with no rows is passed over; a run that cannot be
+    // found ends the rows with its reason kept; a first run the server refuses gives way to
+    // the select, its runs ordered here.
+    void runsReadByParts_data()
+    {
+        QTest::addColumn<QString>("partSql");
+        QTest::addColumn<int>("failAfter"); // the run whose next cannot be found; 0: none
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<bool>("parts");
+        QTest::addColumn<bool>("error");
+        const QString part =
+            QStringLiteral("select ID, DIA, CODIGO from RUNS where DIA = :dia order by ID");
+        const QList<int> all = {2, 3, 9, 10, 11, 4, 7, 1, 5, 6, 8};
+        QTest::newRow("every run") << part << 0 << all << true << false;
+        QTest::newRow("the third run not found")
+            << part << 2 << QList<int>({2, 3, 9, 10, 11}) << true << true;
+        QTest::newRow("the first run refused")
+            << QStringLiteral("select ID, DIA, CODIGO from RUNS where DIA = :dia and "
+                              "cast(CODIGO as integer) > 0")
+            << 0 << all << false << false;
+    }
+    void runsReadByParts()
+    {
+        QFETCH(QString, partSql);
+        QFETCH(int, failAfter);
+        QFETCH(QList<int>, expected);
+        QFETCH(bool, parts);
+        QFETCH(bool, error);
+        TestDatabase db;
+        ExecutarSql(DM->Con, QStringLiteral(
+                                 "create table RUNS (ID integer, DIA integer, CODIGO varchar(9))"));
+        // Runs 1, 2 (none), 3, 5 (none of 4), stored out of the ids' order.
+        const QList<std::pair<int, int>> rows = {{10, 1}, {4, 3}, {2, 1}, {8, 5}, {11, 1}, {1, 5},
+                                                 {3, 1},  {7, 3}, {9, 1}, {6, 5}, {5, 5}};
+        for (const auto &[id, dia] : rows)
+            ExecutarSql(DM->Con, QStringLiteral("insert into RUNS values (?, ?, 'A')"), {id, dia});
+        const QList<int> days = {1, 2, 3, 5};
+
+        MemoryDataset ds;
+        ds.setFetchChunk(3);
+        ds.setRunOrder(QStringLiteral("DIA"), {QStringLiteral("ID")});
+        int asked = 0;
+        ds.setRunParts(MemoryDataset::RunParts{
+            partSql,
+            [&](const QSqlDatabase &, const MemoryDataset::RunPart *previous,
+                QString *why) -> std::optional<MemoryDataset::RunPart> {
+                ++asked;
+                const int at = previous ? int(days.indexOf(previous->run.toInt())) + 1 : 0;
+                if (failAfter > 0 && at == failAfter) {
+                    *why = QStringLiteral("no next run");
+                    return std::nullopt;
+                }
+                if (at >= days.size())
+                    return std::nullopt;
+                return MemoryDataset::RunPart{{{QStringLiteral(":dia"), days[at]}}, days[at]};
+            }});
+        QVERIFY(ds.open(DM->Con, QStringLiteral("select ID, DIA, CODIGO from RUNS order by DIA")));
+        QCOMPARE(ds.lastSql() == partSql, parts);
+        // By parts the first screen holds 3 rows of the first run's 5.
+        QCOMPARE(ds.rowCount(), parts ? 3 : 5);
+        ds.fetchAll();
+        QCOMPARE(ids(ds), expected);
+        QCOMPARE(!ds.lastError().isEmpty(), error);
+        if (error)
+            QCOMPARE(ds.lastError(), QStringLiteral("no next run"));
+        if (!parts)
+            QCOMPARE(asked, 1);
+    }
+
     // A page learns its columns from the select's description: nothing is run, so a select
     // that fails at its first row, or reads a whole ledger, costs nothing.
     void describeLearnsTheColumnsWithoutRunningTheSelect()

@@ -361,6 +361,68 @@ private slots:
         QVERIFY(env.messages.isEmpty());
     }
 
+    // The date order of a period comes a day at a time, each day in the order of its ids (by
+    // value: '9' before '10'), as when a whole day was read and ordered in memory: so the
+    // first screen does not wait for a busy day's every row. Days without postings, a day of
+    // postings that do not count, a period starting before them; the same again after a title
+    // click and the click that drops its order.
+    void aDayAtATime()
+    {
+        TestDatabase db;
+        TestEnvironment env;
+        caixa("N");
+        ExecutarSql(DM->Con,
+                    "execute block as declare i integer = 0; declare k integer; begin "
+                    "while (i < 600) do begin k = mod(i * 257, 600); "
+                    "insert into conta (codempresa, idconta, codigo, data, tipo1, tipo2, tipo3, "
+                    "tipo4, valor, fino, historico, codusuario) values ('1', "
+                    "decode(mod(:k, 3), 0, 20000 + :k, 1, 3000000 + :k, 500 + :k), "
+                    "iif(mod(:k, 2) = 0, '7', '8'), date '2025-03-10', "
+                    "iif(mod(:k, 3) = 1, 'D', 'C'), 'R', 'C', 'C', mod(:k * 37, 1000) / 100.0, "
+                    "0, 'H' || :k, '1'); i = i + 1; end end");
+        for (int i = 0; i < 5; ++i)
+            lanc(QString::number(4000000 + i), "11/03/2025", "7", "C", "R", "N", 1, 0, "NAO CONTA");
+        for (const char *id : {"1000000000", "97", "9", "999999999", "10"})
+            lanc(id, "15/03/2025", "8", "C", "R", "C", 2, 0, "IDS");
+        const CondicaoSql todas = ConsultaExtrato(
+            MontaSqlCaixa(),
+            FiltroCaixaDinheiro(LerParametrosCaixa(), QDate(2025, 2, 25), QDate(2025, 3, 31)),
+            OrdemData);
+        const auto ids = [](MemoryDataset *ds) {
+            QStringList r;
+            for (int i = 0; i < ds->recordCount(); ++i)
+                r << ds->value(i, "IDCONTA").toString();
+            return r;
+        };
+        // Every row of the period read, each day ordered in memory.
+        MemoryDataset inteiro;
+        inteiro.setRunOrder("DATA", {"IDCONTA"});
+        QVERIFY(inteiro.open(DM->Con, todas.texto, todas.parametros));
+        inteiro.fetchAll();
+        const QStringList esperadas = ids(&inteiro);
+        QCOMPARE(esperadas.size(), 608);
+        QCOMPARE(esperadas.mid(603), QStringList({"9", "10", "97", "999999999", "1000000000"}));
+
+        TFpesqConta f;
+        f.resize(900, 500);
+        ativar(&f);
+        periodo(f, "25/2/2025", "31/3/2025");
+        QVERIFY(f.sqlconta->lastSql().contains(":diaparte"));
+        QVERIFY2(f.sqlconta->rowCount() < 600, qPrintable(QString::number(f.sqlconta->rowCount())));
+        QCOMPARE(ids(f.sqlconta), esperadas);
+
+        const int nome = f.DBGrid1->positionOfField("NOME");
+        QVERIFY(f.buscaconta(true));
+        f.DBGrid1TitleClick(nome);
+        QVERIFY(f.sqlconta->serverOrdered());
+        f.DBGrid1TitleClick(nome);
+        f.DBGrid1TitleClick(nome);
+        QVERIFY(!f.sqlconta->serverOrdered());
+        QVERIFY(f.sqlconta->lastSql().contains(":diaparte"));
+        QCOMPARE(ids(f.sqlconta), esperadas);
+        QVERIFY(env.messages.isEmpty());
+    }
+
     // The order by the person's name, made in memory from the keys, is the server's own sort
     // of the rows by the same keys, ascending and descending: names equal but for case and
     // accents, names of digits, persons without a name, codes that name nobody, a code equal
