@@ -75,10 +75,13 @@ QString ErroDaLeitura(const QSqlDatabase &db, const QString &sql, const Parametr
     return q.exec() ? QString() : q.lastError().text();
 }
 
-// The date order of a period of every account read a day at a time: a day's postings are
-// one run, which the screen would otherwise read whole before showing its first row.
-std::optional<MemoryDataset::RunParts> LeituraPorDias(const QString &sqlBase,
-                                                      const FiltroExtrato &filtro)
+// The first day of a period of every account read by itself, sorted by the server: in the
+// date order a day's postings are one run, which the screen would otherwise read whole
+// before showing its first row. The rest of the period is read after it as before, along the
+// date index, a day at a time ordered here (a sort of each day on the server would cost more
+// to a read of the whole period).
+std::optional<MemoryDataset::RunParts>
+LeituraPorDias(const QString &sqlBase, const FiltroExtrato &filtro, const QString &ordem)
 {
     if (!EstaVazio(filtro.conta) || !filtro.inicio.isValid() || !filtro.fim.isValid() ||
         filtro.inicio > filtro.fim)
@@ -89,43 +92,52 @@ std::optional<MemoryDataset::RunParts> LeituraPorDias(const QString &sqlBase,
     std::optional<QString> sql = SelectDiaPorIds(sqlBase, dia.texto);
     if (!sql)
         return std::nullopt;
-    // Only the end bounds the next day's search: with the start too, the date index could be
-    // walked from there.
+    // Only the end bounds what follows a day: with the start too, the date index could be
+    // walked from the start.
     FiltroExtrato ateOFim = filtro;
     ateOFim.inicio = QDate();
     const CondicaoLancamentos depois = CondicaoExtrato(ateOFim, Periodo::DoPeriodo);
+    const QString apos = QStringLiteral(" and a.data > :aposdia");
     MemoryDataset::RunParts partes;
     partes.sql = *sql;
-    partes.next = [proximo = SelectProximoDia(depois.texto), doDia = dia.parametros,
-                   parametros = depois.parametros, inicio = filtro.inicio,
+    partes.next = [primeiro = SelectProximoDia(depois.texto),
+                   resto = sqlBase + QStringLiteral("\n where ") + depois.texto + apos +
+                           QStringLiteral("\n ") + ordem,
+                   doDia = dia.parametros, parametros = depois.parametros, inicio = filtro.inicio,
                    fim = filtro.fim](const QSqlDatabase &db, const MemoryDataset::RunPart *anterior,
                                      QString *erro) -> std::optional<MemoryDataset::RunPart> {
-        QDate data = inicio;
+        if (anterior && (!anterior->rest.isEmpty() || anterior->run.toDate() >= fim))
+            return std::nullopt;
+        ParametrosSql p = parametros;
         if (anterior) {
-            const QDate lido = anterior->run.toDate();
-            if (lido >= fim)
-                return std::nullopt;
-            RecordStore seguinte;
-            ParametrosSql p = parametros;
-            p << qMakePair(QStringLiteral(":aposdia"), QVariant(lido));
-            const std::unique_ptr<FirebirdCursor> c = FirebirdCursor::prepare(db, proximo, p);
+            p << qMakePair(QStringLiteral(":aposdia"), anterior->run);
+            return MemoryDataset::RunPart{p, anterior->run, resto};
+        }
+        // The first day with a posting: the period's start unless it has none.
+        QDate data = inicio;
+        if (inicio < fim) {
+            p << qMakePair(QStringLiteral(":aposdia"), QVariant(inicio.addDays(-1)));
+            const std::unique_ptr<FirebirdCursor> c = FirebirdCursor::prepare(db, primeiro, p);
             if (!c || !c->execute() || !c->fetchFirst()) {
-                *erro = c ? c->error() : ErroDaLeitura(db, proximo, p);
+                *erro = c ? c->error() : ErroDaLeitura(db, primeiro, p);
                 return std::nullopt;
             }
+            RecordStore lido;
             std::vector<int> alvo;
             for (const FirebirdCursor::Column &coluna : c->columns()) {
-                alvo.push_back(seguinte.columnCount());
-                seguinte.addColumn(coluna.type);
+                alvo.push_back(lido.columnCount());
+                lido.addColumn(coluna.type);
             }
-            if (!c->next() ||
-                (c->read(seguinte, seguinte.appendRow(), alvo), seguinte.isNull(0, 0)))
+            if (!c->next())
                 return std::nullopt;
-            data = seguinte.value(0, 0).toDate();
+            c->read(lido, lido.appendRow(), alvo);
+            if (lido.isNull(0, 0))
+                return std::nullopt; // no posting in the period
+            data = lido.value(0, 0).toDate();
         }
-        ParametrosSql p = doDia;
-        p << qMakePair(QStringLiteral(":diaparte"), QVariant(data));
-        return MemoryDataset::RunPart{p, data};
+        ParametrosSql d = doDia;
+        d << qMakePair(QStringLiteral(":diaparte"), QVariant(data));
+        return MemoryDataset::RunPart{d, data, {}};
     };
     return partes;
 }
@@ -206,7 +218,8 @@ void AbrirLinhasExtrato(MemoryDataset *dados, SaldoCorrente &caminhada, const QS
     dados->setArrivalFunction({});
     const LeituraOrdem leitura = LeituraDaOrdem(ordem, filtro);
     dados->setRunOrder(leitura.corrida, leitura.desempate);
-    dados->setRunParts(leitura.corrida.isEmpty() ? std::nullopt : LeituraPorDias(sqlBase, filtro));
+    dados->setRunParts(leitura.corrida.isEmpty() ? std::nullopt
+                                                 : LeituraPorDias(sqlBase, filtro, leitura.sql));
     const CondicaoSql consulta = ConsultaExtrato(sqlBase, filtro, leitura.sql);
     // An order chosen later: by the person's name, the keys are put in order here; by
     // another column, the server sorts the keys. Then the rows are read by theirs.

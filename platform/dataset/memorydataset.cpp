@@ -516,8 +516,13 @@ bool MemoryDataset::readCursorRow(RecordStore &target)
         while (!m_native->next()) {
             if (!m_native->error().isEmpty())
                 m_lastError = m_native->error(); // the rows read so far stay
-            else if (nextChunk() || nextPart())
+            else if (nextChunk())
                 continue;
+            else if (const bool runs = ordersRuns(); nextPart()) {
+                if (ordersRuns() != runs)
+                    return false; // the next part's rows go another way: see fetchRows
+                continue;
+            }
             endCursor(); // end of the result: release the cursor and its transaction
             return false;
         }
@@ -550,22 +555,27 @@ void MemoryDataset::arrive(int record)
 int MemoryDataset::fetchRows(int limit)
 {
     int fetched = 0;
-    if (!ordersRuns()) {
-        while (fetched < limit && readCursorRow(m_store)) {
-            arrive(m_store.rowCount() - 1);
-            ++fetched;
-        }
-    } else {
-        // A run is shown once the first row of the next one came (or the rows ended).
-        while (fetched < limit) {
-            if (!readCursorRow(m_pending)) {
-                fetched += flushRun(m_pending.rowCount());
-                break;
+    // Parts of the rows may come in order or in runs: each goes its way.
+    for (bool runs = ordersRuns();; runs = ordersRuns()) {
+        if (!runs) {
+            while (fetched < limit && readCursorRow(m_store)) {
+                arrive(m_store.rowCount() - 1);
+                ++fetched;
             }
-            const int last = m_pending.rowCount() - 1;
-            if (last > 0 && !sameRun(0, last))
-                fetched += flushRun(last);
+        } else {
+            // A run is shown once the first row of the next one came (or the rows ended).
+            while (fetched < limit) {
+                if (!readCursorRow(m_pending)) {
+                    fetched += flushRun(m_pending.rowCount());
+                    break;
+                }
+                const int last = m_pending.rowCount() - 1;
+                if (last > 0 && !sameRun(0, last))
+                    fetched += flushRun(last);
+            }
         }
+        if (fetched >= limit || !cursorOpen() || runs == ordersRuns())
+            break;
     }
     if (fetched > 0 && !cursorOpen())
         m_store.squeeze(); // every row is in: no room kept for more
@@ -950,8 +960,8 @@ MemoryDataset::partCursor(const RunPart *previous, std::optional<RunPart> *part,
             *error = failed;
         return nullptr;
     }
-    std::unique_ptr<FirebirdCursor> cursor =
-        FirebirdCursor::prepare(m_db, m_runParts->sql, next->bindings);
+    std::unique_ptr<FirebirdCursor> cursor = FirebirdCursor::prepare(
+        m_db, next->rest.isEmpty() ? m_runParts->sql : next->rest, next->bindings);
     if (cursor && cursor->execute() && cursor->fetchFirst()) {
         *part = std::move(next);
         return cursor;

@@ -117,15 +117,17 @@ public:
     // ordered by their ids, a day at a time. Not while the server orders the rows by a
     // chosen order. Kept until replaced; an empty `field`: the rows come as they are read.
     void setRunOrder(const QString &field, const QStringList &ties);
-    // The runs read one at a time, each already in the order of the ties: `sql` selects the
-    // rows of one run, ordered; `next` gives the values of the run after `previous` (none:
-    // the first), or no run when none follows or it fails (saying why in `error`). So the
-    // first screen waits for the first rows of a run, not for every row of it. Used in place
-    // of the select while no order is chosen; when the first run fails, the select runs as it
-    // is. Kept until replaced.
+    // The rows read in parts, one after another: a run already in the order of the ties
+    // (`sql` selects its rows, ordered), or the rest of the rows, whose runs are ordered here
+    // as the select's are. `next` gives the part after `previous` (none: the first), or no
+    // part when none follows or it fails (saying why in `error`). So the first screen waits
+    // for the first rows of a run, not for every row of it. Used in place of the select while
+    // no order is chosen; when the first part fails, the select runs as it is. Kept until
+    // replaced.
     struct RunPart {
         QList<QPair<QString, QVariant>> bindings;
-        QVariant run; // the run it reads
+        QVariant run; // the run it reads, or the last before the rest
+        QString rest; // not empty: the select of the rest of the rows, in runs
     };
     struct RunParts {
         QString sql;
@@ -240,9 +242,14 @@ private:
     bool cursorOpen() const { return m_query || m_native; }
     void endCursor();
     int fetchRows(int limit);     // returns rows appended
-    bool readCursorRow(RecordStore &target); // the next row appended to `target`
+    // The next row appended to `target`; false at the end, and where the rows of the next
+    // part go another way (the cursor then stays).
+    bool readCursorRow(RecordStore &target);
     void arrive(int record);
-    bool ordersRuns() const { return m_runField >= 0 && !m_serverOrdered && !m_part; }
+    bool ordersRuns() const
+    {
+        return m_runField >= 0 && !m_serverOrdered && (!m_part || !m_part->rest.isEmpty());
+    }
     void preparePending();
     bool sameRun(int a, int b) const; // rows of m_pending
     int flushRun(int rows);           // the first `rows` of m_pending, ordered, into m_store

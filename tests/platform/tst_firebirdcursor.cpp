@@ -504,31 +504,37 @@ private slots:
     }
 
     // Runs read one at a time come in the ties' order a run after another, the first rows
-    // before the rest of their run; a run with no rows is passed over; a run that cannot be
-    // found ends the rows with its reason kept; a first run the server refuses gives way to
-    // the select, its runs ordered here.
+    // before the rest of their run; a run with no rows is passed over; after a run, the rest
+    // of the rows read in runs ordered here; a run that cannot be found ends the rows with its
+    // reason kept; a first run the server refuses gives way to the select, its runs ordered
+    // here.
     void runsReadByParts_data()
     {
         QTest::addColumn<QString>("partSql");
+        QTest::addColumn<bool>("rest");     // after the first run, the rest in runs
         QTest::addColumn<int>("failAfter"); // the run whose next cannot be found; 0: none
+        QTest::addColumn<int>("firstScreen");
         QTest::addColumn<QList<int>>("expected");
         QTest::addColumn<bool>("parts");
         QTest::addColumn<bool>("error");
         const QString part =
             QStringLiteral("select ID, DIA, CODIGO from RUNS where DIA = :dia order by ID");
         const QList<int> all = {2, 3, 9, 10, 11, 4, 7, 1, 5, 6, 8};
-        QTest::newRow("every run") << part << 0 << all << true << false;
+        QTest::newRow("every run") << part << false << 0 << 6 << all << true << false;
+        QTest::newRow("a run, then the rest") << part << true << 0 << 7 << all << true << false;
         QTest::newRow("the third run not found")
-            << part << 2 << QList<int>({2, 3, 9, 10, 11}) << true << true;
+            << part << false << 2 << 5 << QList<int>({2, 3, 9, 10, 11}) << true << true;
         QTest::newRow("the first run refused")
             << QStringLiteral("select ID, DIA, CODIGO from RUNS where DIA = :dia and "
                               "cast(CODIGO as integer) > 0")
-            << 0 << all << false << false;
+            << false << 0 << 7 << all << false << false;
     }
     void runsReadByParts()
     {
         QFETCH(QString, partSql);
+        QFETCH(bool, rest);
         QFETCH(int, failAfter);
+        QFETCH(int, firstScreen);
         QFETCH(QList<int>, expected);
         QFETCH(bool, parts);
         QFETCH(bool, error);
@@ -543,7 +549,7 @@ private slots:
         const QList<int> days = {1, 2, 3, 5};
 
         MemoryDataset ds;
-        ds.setFetchChunk(3);
+        ds.setFetchChunk(6);
         ds.setRunOrder(QStringLiteral("DIA"), {QStringLiteral("ID")});
         int asked = 0;
         ds.setRunParts(MemoryDataset::RunParts{
@@ -551,6 +557,14 @@ private slots:
             [&](const QSqlDatabase &, const MemoryDataset::RunPart *previous,
                 QString *why) -> std::optional<MemoryDataset::RunPart> {
                 ++asked;
+                if (previous && !previous->rest.isEmpty())
+                    return std::nullopt;
+                if (previous && rest)
+                    return MemoryDataset::RunPart{
+                        {{QStringLiteral(":dia"), previous->run}},
+                        previous->run,
+                        QStringLiteral("select ID, DIA, CODIGO from RUNS where DIA > :dia "
+                                       "order by DIA")};
                 const int at = previous ? int(days.indexOf(previous->run.toInt())) + 1 : 0;
                 if (failAfter > 0 && at == failAfter) {
                     *why = QStringLiteral("no next run");
@@ -558,12 +572,11 @@ private slots:
                 }
                 if (at >= days.size())
                     return std::nullopt;
-                return MemoryDataset::RunPart{{{QStringLiteral(":dia"), days[at]}}, days[at]};
+                return MemoryDataset::RunPart{{{QStringLiteral(":dia"), days[at]}}, days[at], {}};
             }});
         QVERIFY(ds.open(DM->Con, QStringLiteral("select ID, DIA, CODIGO from RUNS order by DIA")));
         QCOMPARE(ds.lastSql() == partSql, parts);
-        // By parts the first screen holds 3 rows of the first run's 5.
-        QCOMPARE(ds.rowCount(), parts ? 3 : 5);
+        QCOMPARE(ds.rowCount(), firstScreen);
         ds.fetchAll();
         QCOMPARE(ids(ds), expected);
         QCOMPARE(!ds.lastError().isEmpty(), error);

@@ -361,11 +361,12 @@ private slots:
         QVERIFY(env.messages.isEmpty());
     }
 
-    // The date order of a period comes a day at a time, each day in the order of its ids (by
-    // value: '9' before '10'), as when a whole day was read and ordered in memory: so the
-    // first screen does not wait for a busy day's every row. Days without postings, a day of
-    // postings that do not count, a period starting before them; the same again after a title
-    // click and the click that drops its order.
+    // The date order of a period: its first day with postings comes by itself, in the order
+    // of its ids (by value: '9' before '10'), so the first screen does not wait for a busy
+    // day's every row; the rest a day at a time, ordered the same, as when each day was read
+    // whole and ordered in memory. Days without postings, a day of postings that do not count,
+    // a period starting before them; the same again after a title click and the click that
+    // drops its order.
     void aDayAtATime()
     {
         TestDatabase db;
@@ -377,7 +378,7 @@ private slots:
                     "insert into conta (codempresa, idconta, codigo, data, tipo1, tipo2, tipo3, "
                     "tipo4, valor, fino, historico, codusuario) values ('1', "
                     "decode(mod(:k, 3), 0, 20000 + :k, 1, 3000000 + :k, 500 + :k), "
-                    "iif(mod(:k, 2) = 0, '7', '8'), date '2025-03-10', "
+                    "iif(mod(:k, 2) = 0, '7', '8'), date '2025-02-27', "
                     "iif(mod(:k, 3) = 1, 'D', 'C'), 'R', 'C', 'C', mod(:k * 37, 1000) / 100.0, "
                     "0, 'H' || :k, '1'); i = i + 1; end end");
         for (int i = 0; i < 5; ++i)
