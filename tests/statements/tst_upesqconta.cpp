@@ -125,6 +125,13 @@ private:
                     "iif(mod(:k, 5) = 0, 'N', 'C'), mod(:k * 37, 1000) / 100.0, "
                     "mod(:k, 7) / 10.0, 'H' || mod(:k, 40), '1'); i = i + 1; end end");
     }
+    static QStringList ids(MemoryDataset *ds)
+    {
+        QStringList r;
+        for (int i = 0; i < ds->recordCount(); ++i)
+            r << ds->value(i, "IDCONTA").toString();
+        return r;
+    }
     static QStringList coluna(TFpesqConta &f, const QString &campo)
     {
         QStringList r;
@@ -314,12 +321,6 @@ private slots:
         QVERIFY(memoria.open(DM->Con, todas.texto, todas.parametros));
         memoria.fetchAll();
         QCOMPARE(memoria.rowCount(), linhas);
-        const auto ids = [](MemoryDataset *ds) {
-            QStringList r;
-            for (int i = 0; i < ds->recordCount(); ++i)
-                r << ds->value(i, "IDCONTA").toString();
-            return r;
-        };
         // The first screen, as the server would sort it.
         const int primeiras = f.sqlconta->rowCount();
         QVERIFY(primeiras > 0 && primeiras < linhas);
@@ -389,12 +390,6 @@ private slots:
             MontaSqlCaixa(),
             FiltroCaixaDinheiro(LerParametrosCaixa(), QDate(2025, 2, 25), QDate(2025, 3, 31)),
             OrdemData);
-        const auto ids = [](MemoryDataset *ds) {
-            QStringList r;
-            for (int i = 0; i < ds->recordCount(); ++i)
-                r << ds->value(i, "IDCONTA").toString();
-            return r;
-        };
         // Every row of the period read, each day ordered in memory.
         MemoryDataset inteiro;
         inteiro.setRunOrder("DATA", {"IDCONTA"});
@@ -464,12 +459,6 @@ private slots:
             MontaSqlCaixa(),
             FiltroCaixaDinheiro(LerParametrosCaixa(), QDate(2025, 3, 1), QDate(2025, 3, 31)),
             OrdemData);
-        const auto ids = [](MemoryDataset *ds) {
-            QStringList r;
-            for (int i = 0; i < ds->recordCount(); ++i)
-                r << ds->value(i, "IDCONTA").toString();
-            return r;
-        };
         // The server sorting the whole rows by the name, then the date order's own keys.
         const auto doServidor = [&](bool descendente) {
             auto ds = std::make_unique<MemoryDataset>();
