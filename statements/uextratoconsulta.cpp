@@ -8,7 +8,6 @@
 #include "platform/dataset/memorydataset.h"
 #include "platform/dataset/recordstore.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -62,19 +61,6 @@ std::optional<QHash<QString, int>> PosicoesDosNomes(const QSqlDatabase &db,
                         pessoas.integer(r, 1) != 0 ? semNome : int(pessoas.integer(r, 2)));
     return posicoes;
 }
-// What the server says of `sql` when Firebird's client library could not prepare it: Qt's
-// driver tries and reports in its own words.
-QString ErroDaLeitura(const QSqlDatabase &db, const QString &sql, const ParametrosSql &parametros)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return q.lastError().text();
-    for (const auto &p : parametros)
-        q.bindValue(p.first, p.second);
-    return q.exec() ? QString() : q.lastError().text();
-}
-
 // The first day of a period of every account read by itself, sorted by the server: in the
 // date order a day's postings are one run, which the screen would otherwise read whole
 // before showing its first row. The rest of the period is read after it as before, along the
@@ -119,7 +105,7 @@ LeituraPorDias(const QString &sqlBase, const FiltroExtrato &filtro, const QStrin
             p << qMakePair(QStringLiteral(":aposdia"), QVariant(inicio.addDays(-1)));
             const std::unique_ptr<FirebirdCursor> c = FirebirdCursor::prepare(db, primeiro, p);
             if (!c || !c->execute() || !c->fetchFirst()) {
-                *erro = c ? c->error() : ErroDaLeitura(db, primeiro, p);
+                *erro = c ? c->error() : FirebirdCursor::refusal(db, primeiro, p);
                 return std::nullopt;
             }
             RecordStore lido;

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTime>
@@ -147,6 +149,18 @@ struct FirebirdCursor::Private {
 FirebirdCursor::FirebirdCursor(std::unique_ptr<Private> p) : d(std::move(p))
 {
     openCursors().push_back(this);
+}
+
+QString FirebirdCursor::refusal(const QSqlDatabase &db, const QString &sql,
+                                const QList<QPair<QString, QVariant>> &bindings)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        return query.lastError().text();
+    for (const auto &binding : bindings)
+        query.bindValue(binding.first, binding.second);
+    return query.exec() ? QString() : query.lastError().text();
 }
 
 FirebirdCursor::~FirebirdCursor()

@@ -34,6 +34,9 @@ public:
     // reports the error in its own words.
     static std::unique_ptr<FirebirdCursor> prepare(const QSqlDatabase &db, const QString &sql,
                                                    const QList<QPair<QString, QVariant>> &bindings);
+    // What Qt's driver says of a select prepare() gave no cursor for (empty if it runs there).
+    static QString refusal(const QSqlDatabase &db, const QString &sql,
+                           const QList<QPair<QString, QVariant>> &bindings);
     ~FirebirdCursor();
     FirebirdCursor(const FirebirdCursor &) = delete;
     FirebirdCursor &operator=(const FirebirdCursor &) = delete;

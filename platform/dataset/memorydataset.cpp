@@ -936,8 +936,10 @@ std::unique_ptr<FirebirdCursor> MemoryDataset::chunkCursor(ChunkState &chunks, Q
         FirebirdCursor::prepare(m_db, chunks.select.sql, chunks.select.bindings(chunk));
     if (cursor && cursor->execute() && cursor->fetchFirst())
         return cursor;
-    if (cursor && error)
-        *error = cursor->error();
+    if (error)
+        *error = cursor ? cursor->error()
+                        : FirebirdCursor::refusal(m_db, chunks.select.sql,
+                                                  chunks.select.bindings(chunk));
     return nullptr;
 }
 
@@ -966,8 +968,11 @@ MemoryDataset::partCursor(const RunPart *previous, std::optional<RunPart> *part,
         *part = std::move(next);
         return cursor;
     }
-    if (cursor && error)
-        *error = cursor->error();
+    if (error)
+        *error =
+            cursor ? cursor->error()
+                   : FirebirdCursor::refusal(
+                         m_db, next->rest.isEmpty() ? m_runParts->sql : next->rest, next->bindings);
     return nullptr;
 }
 

@@ -505,39 +505,47 @@ private slots:
 
     // Runs read one at a time come in the ties' order a run after another, the first rows
     // before the rest of their run; a run with no rows is passed over; after a run, the rest
-    // of the rows read in runs ordered here; a run that cannot be found ends the rows with its
-    // reason kept; a first run the server refuses gives way to the select, its runs ordered
-    // here.
+    // of the rows read in runs ordered here; a run that cannot be found, or a rest the server
+    // refuses, ends the rows with its reason kept; a first run the server refuses gives way
+    // to the select, its runs ordered here.
     void runsReadByParts_data()
     {
         QTest::addColumn<QString>("partSql");
-        QTest::addColumn<bool>("rest");     // after the first run, the rest in runs
-        QTest::addColumn<int>("failAfter"); // the run whose next cannot be found; 0: none
+        QTest::addColumn<QString>("restSql"); // after the first run, the rest in runs
+        QTest::addColumn<int>("failAfter");   // the run whose next cannot be found; 0: none
         QTest::addColumn<int>("firstScreen");
         QTest::addColumn<QList<int>>("expected");
         QTest::addColumn<bool>("parts");
-        QTest::addColumn<bool>("error");
+        QTest::addColumn<QString>("error"); // a part of the reason kept; empty: none
         const QString part =
             QStringLiteral("select ID, DIA, CODIGO from RUNS where DIA = :dia order by ID");
         const QList<int> all = {2, 3, 9, 10, 11, 4, 7, 1, 5, 6, 8};
-        QTest::newRow("every run") << part << false << 0 << 6 << all << true << false;
-        QTest::newRow("a run, then the rest") << part << true << 0 << 7 << all << true << false;
+        const QList<int> first = {2, 3, 9, 10, 11};
+        QTest::newRow("every run") << part << QString() << 0 << 6 << all << true << QString();
+        QTest::newRow("a run, then the rest")
+            << part
+            << QStringLiteral("select ID, DIA, CODIGO from RUNS where DIA > :dia order by DIA") << 0
+            << 7 << all << true << QString();
+        QTest::newRow("the rest refused")
+            << part
+            << QStringLiteral("select ID, DIA, NADA from RUNS where DIA > :dia order by DIA") << 0
+            << 5 << first << true << QStringLiteral("NADA");
         QTest::newRow("the third run not found")
-            << part << false << 2 << 5 << QList<int>({2, 3, 9, 10, 11}) << true << true;
+            << part << QString() << 2 << 5 << first << true << QStringLiteral("no next run");
         QTest::newRow("the first run refused")
             << QStringLiteral("select ID, DIA, CODIGO from RUNS where DIA = :dia and "
                               "cast(CODIGO as integer) > 0")
-            << false << 0 << 7 << all << false << false;
+            << QString() << 0 << 7 << all << false << QString();
     }
     void runsReadByParts()
     {
         QFETCH(QString, partSql);
-        QFETCH(bool, rest);
+        QFETCH(QString, restSql);
         QFETCH(int, failAfter);
         QFETCH(int, firstScreen);
         QFETCH(QList<int>, expected);
         QFETCH(bool, parts);
-        QFETCH(bool, error);
+        QFETCH(QString, error);
         TestDatabase db;
         ExecutarSql(DM->Con, QStringLiteral(
                                  "create table RUNS (ID integer, DIA integer, CODIGO varchar(9))"));
@@ -559,12 +567,9 @@ private slots:
                 ++asked;
                 if (previous && !previous->rest.isEmpty())
                     return std::nullopt;
-                if (previous && rest)
+                if (previous && !restSql.isEmpty())
                     return MemoryDataset::RunPart{
-                        {{QStringLiteral(":dia"), previous->run}},
-                        previous->run,
-                        QStringLiteral("select ID, DIA, CODIGO from RUNS where DIA > :dia "
-                                       "order by DIA")};
+                        {{QStringLiteral(":dia"), previous->run}}, previous->run, restSql};
                 const int at = previous ? int(days.indexOf(previous->run.toInt())) + 1 : 0;
                 if (failAfter > 0 && at == failAfter) {
                     *why = QStringLiteral("no next run");
@@ -579,9 +584,8 @@ private slots:
         QCOMPARE(ds.rowCount(), firstScreen);
         ds.fetchAll();
         QCOMPARE(ids(ds), expected);
-        QCOMPARE(!ds.lastError().isEmpty(), error);
-        if (error)
-            QCOMPARE(ds.lastError(), QStringLiteral("no next run"));
+        QVERIFY2(error.isEmpty() ? ds.lastError().isEmpty() : ds.lastError().contains(error),
+                 qPrintable(ds.lastError()));
         if (!parts)
             QCOMPARE(asked, 1);
     }
