@@ -745,11 +745,14 @@ SomaPeriodoAoLado::SomaPeriodoAoLado(const CondicaoLancamentos &anterior,
     : m_anterior(anterior), m_periodo(periodo)
 {
     // Inside a save the sums read in its transaction, which sees what it wrote.
-    if (!somaJunta(anterior.totais, periodo.totais) || DM->trans.isActive())
+    if (DM->trans.isActive())
+        return;
+    m_soAnterior = !somaJunta(anterior.totais, periodo.totais);
+    if (m_soAnterior && (!anterior.totais.usar || anterior.totais.desde.isValid()))
         return;
     DobrarTotaisSeDevido();
-    const std::optional<LeituraPlanejada> p =
-        planejarLeitura(colunasPorLetras(), periodo.totais, TudoAgrupado);
+    const std::optional<LeituraPlanejada> p = planejarLeitura(
+        colunasPorLetras(), m_soAnterior ? anterior.totais : periodo.totais, TudoAgrupado);
     if (!p)
         return;
     m_marcas = p->marcas;
@@ -782,6 +785,17 @@ SomaPeriodo SomaPeriodoAoLado::resultado(CaminhoSoma *caminho)
             m_leitura.get();
         } catch (const std::exception &) {
             lida = false; // read again below, where a lasting fault is reported
+        }
+        if (lida && m_lidos->marcadas == m_marcas && m_soAnterior) {
+            SomaPeriodo s;
+            QList<GrupoLancamentos> nenhum;
+            entregarGrupos(m_lidos->grupos, separarCortes(m_anterior.totais, s.anterior, nenhum),
+                           [&s](qsizetype n) { s.anterior.reserve(n); });
+            CaminhoSoma doPeriodo = CaminhoSoma::Simples;
+            s.periodo = SomaLancamentos(m_periodo, &doPeriodo);
+            if (caminho)
+                *caminho = doPeriodo;
+            return s;
         }
         if (lida && m_lidos->marcadas == m_marcas) {
             SomaPeriodo s;

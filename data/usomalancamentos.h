@@ -86,11 +86,12 @@ SomaPeriodo SomaLancamentosPeriodo(const CondicaoLancamentos &anterior,
                                    CaminhoSoma *caminho = nullptr);
 
 // The same sums started now and read beside the caller's own work: when the stored totals
-// answer both in one read, that read runs on a thread of its own on another attachment
-// (LerAoLado), so that a screen reading its rows meanwhile waits as long as the longer of the
-// two. `resultado` waits for it; a read that cannot answer (its stretch start gone, a fault),
-// and sums the totals cannot answer in one read, run the usual way there, on the main
-// connection. Inside a save nothing goes beside. Made and read on the main thread.
+// answer both in one read, or the previous balance alone (a period of a few days is summed
+// plainly), that read runs on a thread of its own on another attachment (LerAoLado), so that
+// a screen reading its rows meanwhile waits as long as the longer of the two. `resultado`
+// waits for it and sums a period the totals did not read, on the main connection; a read that
+// cannot answer (its stretch start gone, a fault), and sums the totals cannot answer, run the
+// usual way there. Inside a save nothing goes beside. Made and read on the main thread.
 class SomaPeriodoAoLado
 {
 public:
@@ -109,6 +110,7 @@ private:
     CondicaoLancamentos m_anterior, m_periodo;
     std::shared_ptr<Lidos> m_lidos;
     int m_marcas = 0;
+    bool m_soAnterior = false; // the period is summed plainly, in `resultado`
     std::future<void> m_leitura;
 };
 

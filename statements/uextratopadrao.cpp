@@ -405,8 +405,8 @@ void TFExtratoPadrao::pesquisar(bool RestauraTitulos)
     m_somasAoLado.reset();
     const FiltroExtrato filtro = filtroPesquisa();
     const QString ordem = ordemPesquisa();
-    // The sums go beside the rows when the stored totals answer them in one read: the date
-    // order's first rows wait for their whole day, about as long as the sums take.
+    // The sums go beside the rows when the stored totals answer them, or the previous
+    // balance alone: the rows' first screen takes about as long as that read.
     if (anteriorPelasSomas() && filtro.inicio.isValid()) {
         m_somasAoLado =
             std::make_unique<SomaPeriodoAoLado>(CondicaoExtrato(filtro, Periodo::Anterior),

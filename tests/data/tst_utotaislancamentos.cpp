@@ -1305,10 +1305,20 @@ private slots:
             }
         }
         QCOMPARE(periodos, 4 * 4 * 2 * 4);
-        // A few days are summed plainly, still right.
-        FiltroExtrato dia = filtros.first();
-        dia.inicio = dia.fim = hoje.addDays(-10);
-        QCOMPARE(periodoAoLadoDifere(dia, false), QString());
+        // A few days are summed plainly, still right, their previous balance read beside
+        // from the totals.
+        for (const QDate &d : {hoje, hoje.addDays(-10), TrechoSeguinte(InicioDoMes(hoje)),
+                               InicioDoMes(hoje).addMonths(-16).addDays(1)}) {
+            for (FiltroExtrato f : std::as_const(filtros)) {
+                f.inicio = d;
+                f.fim = d.addDays(2);
+                SomaPeriodoAoLado aoLado(CondicaoExtrato(f, Periodo::Anterior),
+                                         CondicaoExtrato(f, Periodo::DoPeriodo));
+                QVERIFY(aoLado.aoLado());
+                const QString difere = periodoAoLadoDifere(f, false);
+                QVERIFY2(difere.isEmpty(), qPrintable(d.toString(Qt::ISODate) + ": " + difere));
+            }
+        }
     }
 
     // Inside a save the previous balance and the period read at both ends in its transaction
