@@ -61,6 +61,7 @@ std::optional<QHash<QString, int>> PosicoesDosNomes(const QSqlDatabase &db,
                         pessoas.integer(r, 1) != 0 ? semNome : int(pessoas.integer(r, 2)));
     return posicoes;
 }
+
 // The first day of a period of every account read by itself, sorted by the server: in the
 // date order a day's postings are one run, which the screen would otherwise read whole
 // before showing its first row. The rest of the period is read after it as before, along the

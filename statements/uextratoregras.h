@@ -166,11 +166,11 @@ constexpr int ChavesPorLeitura = 256;
 QString ParametroEmpresaDasChaves();
 QString ParametroChave(int i);
 
-// The date order of a period of every account read a day at a time (MemoryDataset::RunParts):
-// `SelectDiaPorIds` gives the rows of the day bound to :diaparte that meet `condicoes`
-// (without dates), CONTA read and sorted by ids before the joins, none when `sqlBase` does not
-// read CONTA A at its top; `SelectProximoDia` the first date after :aposdia of a posting that
-// meets `condicoes` (with the period's end), null when none.
+// The first day of a period of every account in the date order, read by itself
+// (MemoryDataset::RunParts): `SelectDiaPorIds` gives the rows of the day bound to :diaparte
+// that meet `condicoes` (without dates), CONTA read and sorted by ids before the joins, none
+// when `sqlBase` does not read CONTA A at its top; `SelectProximoDia` the first date after
+// :aposdia of a posting that meets `condicoes` (with the period's end), null when none.
 std::optional<QString> SelectDiaPorIds(const QString &sqlBase, const QString &condicoes);
 QString SelectProximoDia(const QString &condicoes);
 
