@@ -104,21 +104,12 @@ LeituraPorDias(const QString &sqlBase, const FiltroExtrato &filtro, const QStrin
         QDate data = inicio;
         if (inicio < fim) {
             p << qMakePair(QStringLiteral(":aposdia"), QVariant(inicio.addDays(-1)));
-            const std::unique_ptr<FirebirdCursor> c = FirebirdCursor::prepare(db, primeiro, p);
-            if (!c || !c->execute() || !c->fetchFirst()) {
-                *erro = c ? c->error() : FirebirdCursor::refusal(db, primeiro, p);
-                return std::nullopt;
-            }
             RecordStore lido;
-            std::vector<int> alvo;
-            for (const FirebirdCursor::Column &coluna : c->columns()) {
-                alvo.push_back(lido.columnCount());
-                lido.addColumn(coluna.type);
-            }
-            if (!c->next())
+            if (!LerTudo(db, primeiro, p, lido)) {
+                *erro = FirebirdCursor::refusal(db, primeiro, p);
                 return std::nullopt;
-            c->read(lido, lido.appendRow(), alvo);
-            if (lido.isNull(0, 0))
+            }
+            if (lido.rowCount() == 0 || lido.isNull(0, 0))
                 return std::nullopt; // no posting in the period
             data = lido.value(0, 0).toDate();
         }

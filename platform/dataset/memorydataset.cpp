@@ -929,18 +929,22 @@ bool MemoryDataset::canReopen() const
     return m_open && !m_sql.isEmpty() && !m_changed;
 }
 
-std::unique_ptr<FirebirdCursor> MemoryDataset::chunkCursor(ChunkState &chunks, QString *error)
+std::unique_ptr<FirebirdCursor> MemoryDataset::running(const QString &sql,
+                                                       const QList<QPair<QString, QVariant>> &bindings,
+                                                       QString *error) const
 {
-    const int chunk = chunks.next++;
-    std::unique_ptr<FirebirdCursor> cursor =
-        FirebirdCursor::prepare(m_db, chunks.select.sql, chunks.select.bindings(chunk));
+    std::unique_ptr<FirebirdCursor> cursor = FirebirdCursor::prepare(m_db, sql, bindings);
     if (cursor && cursor->execute() && cursor->fetchFirst())
         return cursor;
     if (error)
-        *error = cursor ? cursor->error()
-                        : FirebirdCursor::refusal(m_db, chunks.select.sql,
-                                                  chunks.select.bindings(chunk));
+        *error = cursor ? cursor->error() : FirebirdCursor::refusal(m_db, sql, bindings);
     return nullptr;
+}
+
+std::unique_ptr<FirebirdCursor> MemoryDataset::chunkCursor(ChunkState &chunks, QString *error)
+{
+    const int chunk = chunks.next++;
+    return running(chunks.select.sql, chunks.select.bindings(chunk), error);
 }
 
 bool MemoryDataset::nextChunk()
@@ -962,18 +966,11 @@ MemoryDataset::partCursor(const RunPart *previous, std::optional<RunPart> *part,
             *error = failed;
         return nullptr;
     }
-    std::unique_ptr<FirebirdCursor> cursor = FirebirdCursor::prepare(
-        m_db, next->rest.isEmpty() ? m_runParts->sql : next->rest, next->bindings);
-    if (cursor && cursor->execute() && cursor->fetchFirst()) {
+    std::unique_ptr<FirebirdCursor> cursor =
+        running(next->rest.isEmpty() ? m_runParts->sql : next->rest, next->bindings, error);
+    if (cursor)
         *part = std::move(next);
-        return cursor;
-    }
-    if (error)
-        *error =
-            cursor ? cursor->error()
-                   : FirebirdCursor::refusal(
-                         m_db, next->rest.isEmpty() ? m_runParts->sql : next->rest, next->bindings);
-    return nullptr;
+    return cursor;
 }
 
 bool MemoryDataset::nextPart()
@@ -994,9 +991,7 @@ std::unique_ptr<FirebirdCursor> MemoryDataset::naturalCursor(std::optional<RunPa
             return cursor;
         }
     }
-    std::unique_ptr<FirebirdCursor> cursor = FirebirdCursor::prepare(m_db, m_sql, m_bindings);
-    if (cursor && (!cursor->execute() || !cursor->fetchFirst()))
-        cursor.reset();
+    std::unique_ptr<FirebirdCursor> cursor = running(m_sql, m_bindings);
     if (cursor)
         m_lastSql = m_sql;
     return cursor;
@@ -1050,8 +1045,7 @@ std::unique_ptr<FirebirdCursor> MemoryDataset::orderedCursor(ChunkState *chunks)
           ServerOrder::orderedSelect(m_sql, m_queryColumns, m_querySources, keys)}) {
         if (sql.isEmpty())
             continue;
-        std::unique_ptr<FirebirdCursor> cursor = FirebirdCursor::prepare(m_db, sql, m_bindings);
-        if (cursor && cursor->execute() && cursor->fetchFirst()) {
+        if (std::unique_ptr<FirebirdCursor> cursor = running(sql, m_bindings)) {
             m_lastSql = sql;
             return cursor;
         }

@@ -261,6 +261,10 @@ private:
         int next = 0; // the chunk to read after the current one
     };
     std::unique_ptr<FirebirdCursor> orderedCursor(ChunkState *chunks);
+    // `sql` run to its first row; none when the server refuses it (`error` says why, if given).
+    std::unique_ptr<FirebirdCursor> running(const QString &sql,
+                                            const QList<QPair<QString, QVariant>> &bindings,
+                                            QString *error = nullptr) const;
     // The next chunk's cursor; none when the server refuses it (`error` says why, if given).
     std::unique_ptr<FirebirdCursor> chunkCursor(ChunkState &chunks, QString *error = nullptr);
     bool nextChunk();
