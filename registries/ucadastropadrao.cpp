@@ -767,13 +767,15 @@ void TFCadastroPadrao::Cancelar()
     depoisCancelar();
 }
 
-int TFCadastroPadrao::contarLancamentos(const QString &codigo)
+bool TFCadastroPadrao::temLancamentos(const QString &codigo)
 {
-    return ValorSql(DM->Con,
-                    QStringLiteral("select COALESCE(count(*),0) as qtd FROM conta "
-                                   "where codigo = ? and codempresa = ?"),
-                    {codigo, CodEmpresa})
-        .toInt();
+    // The first posting answers: a count walks all of a busy account's.
+    return ValorSql(
+               DM->Con,
+               QStringLiteral("select count(*) from rdb$database where exists (select 1 from conta "
+                              "where codigo = ? and codempresa = ?)"),
+               {codigo, CodEmpresa})
+               .toInt() > 0;
 }
 
 void TFCadastroPadrao::Excluir()
@@ -790,7 +792,7 @@ void TFCadastroPadrao::Excluir()
     const QString titulo = tituloErroExclusao();
     const ColunasValores marca = colunasExclusao();
     try {
-        if (contarLancamentos(Registro->oldValue(Tabela.campoCodigo).toString()) > 0) {
+        if (temLancamentos(Registro->oldValue(Tabela.campoCodigo).toString())) {
             Aviso(QStringLiteral("Atenção este registro não pode ser excluido, verifique "
                                  "lancamentos no financeiro do mesmo"),
                   kAtencao);

@@ -145,8 +145,8 @@ protected:
     // into, Alterar, the registry's own changes) and before a deletion ("EXCLUSAO"). A refusal
     // shows its own message and answers false; nothing changes then.
     virtual bool permitirAlteracao(const QString &) { return true; }
-    // Postings that use the code; a registry with postings cannot be deleted. Throws.
-    virtual int contarLancamentos(const QString &codigo);
+    // Whether a posting uses the code; a registry with postings cannot be deleted. Throws.
+    virtual bool temLancamentos(const QString &codigo);
     // The search box's text changed.
     virtual void filtrarPesquisa(const QString &texto);
     void reaplicarFiltro();

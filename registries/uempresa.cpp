@@ -286,11 +286,13 @@ void TFempresa::depoisCancelar()
     }
 }
 
-int TFempresa::contarLancamentos(const QString &codigo)
+bool TFempresa::temLancamentos(const QString &codigo)
 {
-    return ValorSql(DM->Con,
-                    QStringLiteral("SELECT COALESCE(count(*),0) AS QTD FROM CONTA "
-                                   "WHERE CODEMPRESA = ?"),
-                    {codigo})
-        .toInt();
+    // Along the key's company: a count would walk the whole ledger.
+    return ValorSql(
+               DM->Con,
+               QStringLiteral("select count(*) from rdb$database where exists (select 1 from conta "
+                              "where codempresa = ?)"),
+               {codigo})
+               .toInt() > 0;
 }

@@ -39,7 +39,7 @@ protected:
     void aoMostrar() override;
     void depoisMostrar() override;
     QString tituloErroExclusao() const override { return QStringLiteral("Erro Excluindo"); }
-    int contarLancamentos(const QString &codigo) override;
+    bool temLancamentos(const QString &codigo) override;
     void filtrarPesquisa(const QString &texto) override;
 
 private:

@@ -341,9 +341,9 @@ bool TFOperador::permitirAlteracao(const QString &operacao)
     return false;
 }
 
-int TFOperador::contarLancamentos(const QString &)
+bool TFOperador::temLancamentos(const QString &)
 {
-    return 0; // a user is marked deleted, never removed
+    return false; // a user is marked deleted, never removed
 }
 
 QString TFOperador::tituloErroExclusao() const

@@ -52,7 +52,7 @@ protected:
     void erroGravacao(const DatabaseError &erro) override;
     ColunasValores colunasExclusao() const override;
     bool permitirAlteracao(const QString &operacao) override;
-    int contarLancamentos(const QString &codigo) override;
+    bool temLancamentos(const QString &codigo) override;
     QString tituloErroExclusao() const override;
     void depoisExcluir() override;
     void filtrarPesquisa(const QString &texto) override;

@@ -785,6 +785,51 @@ private slots:
         QCOMPARE(pagina.height(), pedido.height());
     }
 
+    // A company with postings stays; the postings of another company do not hold it.
+    void companyWithPostingsStays_data()
+    {
+        QTest::addColumn<QString>("fantasia");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<bool>("fica");
+        QTest::newRow("its own postings") << "Loja"
+                                          << "1" << true;
+        QTest::newRow("postings of another company only") << "Filial"
+                                                          << "2" << false;
+    }
+    void companyWithPostingsStays()
+    {
+        QFETCH(QString, fantasia);
+        QFETCH(QString, codigo);
+        QFETCH(bool, fica);
+        TestDatabase db;
+        TestEnvironment env;
+        ExecutarSql(DM->Con, "insert into empresa (codempresa, fantasia, razao) values "
+                             "('1', 'Loja', 'Loja')");
+        ExecutarSql(DM->Con, "insert into empresa (codempresa, fantasia, razao) values "
+                             "('2', 'Filial', 'Filial')");
+        for (const char *id : {"1", "2", "3"})
+            ExecutarSql(DM->Con,
+                        QStringLiteral("insert into conta (codempresa, idconta, codigo, valor) "
+                                       "values ('1', '%1', '5', 10)")
+                            .arg(QLatin1String(id)));
+        TFempresa f;
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTest::keyClicks(f.epesquisa, fantasia.left(3).toLower());
+        QCOMPARE(f.Dataset->fieldValue("CODEMPRESA").toString(), codigo);
+        QTest::keyClick(f.epesquisa, Qt::Key_F4);
+        QTest::keyClick(f.edit("FANTASIA"), Qt::Key_F6);
+        QCOMPARE(db.count("EMPRESA", "codempresa = '" + codigo + "'"), fica ? 1 : 0);
+        QCOMPARE(db.count("CONTA"), 3);
+        if (fica)
+            QVERIFY(ultimaMensagem(env).endsWith(
+                "Atenção este registro não pode ser excluido, verifique lancamentos no "
+                "financeiro do mesmo"));
+        else
+            QVERIFY2(env.messages.isEmpty(), qPrintable(ultimaMensagem(env)));
+    }
+
     void companyCancelAndLogo()
     {
         TestDatabase db;

@@ -115,19 +115,30 @@ private slots:
 
     void deleteRefusedWithPostings_data()
     {
+        QTest::addColumn<int>("lancamentos");
+        QTest::addColumn<QString>("empresa");
         QTest::addColumn<bool>("comLancamento");
-        QTest::newRow("with a posting") << true;
-        QTest::newRow("without postings") << false;
+        QTest::newRow("with a posting") << 1 << "1" << true;
+        QTest::newRow("with many postings") << 300 << "1" << true;
+        QTest::newRow("postings of another company") << 3 << "2" << false;
+        QTest::newRow("without postings") << 0 << "1" << false;
     }
     void deleteRefusedWithPostings()
     {
+        QFETCH(int, lancamentos);
+        QFETCH(QString, empresa);
         QFETCH(bool, comLancamento);
         TestDatabase db;
         TestEnvironment env;
         inserir("5", "AGUA");
-        if (comLancamento)
-            ExecutarSql(DM->Con, "insert into conta (codempresa, idconta, codigo, valor) "
-                                 "values ('1', '1', '5', 10)");
+        if (lancamentos > 0)
+            ExecutarSql(DM->Con,
+                        QStringLiteral("execute block as declare i integer = 0; begin "
+                                       "while (i < %1) do begin insert into conta (codempresa, "
+                                       "idconta, codigo, valor) values ('%2', :i + 1, '5', 10); "
+                                       "i = i + 1; end end")
+                            .arg(lancamentos)
+                            .arg(empresa));
         TFDespesa f;
         f.show();
         tecla(f.epesquisa, Qt::Key_F4);
