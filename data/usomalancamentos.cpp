@@ -780,6 +780,11 @@ bool SomaPeriodoAoLado::de(const CondicaoLancamentos &anterior,
 SomaPeriodo SomaPeriodoAoLado::resultado(CaminhoSoma *caminho)
 {
     if (m_leitura.valid()) {
+        // The few days summed here while the previous balance is still read beside.
+        SomaPeriodo s;
+        CaminhoSoma doPeriodo = CaminhoSoma::Simples;
+        if (m_soAnterior)
+            s.periodo = SomaLancamentos(m_periodo, &doPeriodo);
         bool lida = true;
         try {
             m_leitura.get();
@@ -787,18 +792,14 @@ SomaPeriodo SomaPeriodoAoLado::resultado(CaminhoSoma *caminho)
             lida = false; // read again below, where a lasting fault is reported
         }
         if (lida && m_lidos->marcadas == m_marcas && m_soAnterior) {
-            SomaPeriodo s;
             QList<GrupoLancamentos> nenhum;
             entregarGrupos(m_lidos->grupos, separarCortes(m_anterior.totais, s.anterior, nenhum),
                            [&s](qsizetype n) { s.anterior.reserve(n); });
-            CaminhoSoma doPeriodo = CaminhoSoma::Simples;
-            s.periodo = SomaLancamentos(m_periodo, &doPeriodo);
             if (caminho)
                 *caminho = doPeriodo;
             return s;
         }
         if (lida && m_lidos->marcadas == m_marcas) {
-            SomaPeriodo s;
             QList<GrupoLancamentos> antes;
             entregarGrupos(m_lidos->grupos, separarCortes(m_periodo.totais, antes, s.anterior),
                            [&antes](qsizetype n) { antes.reserve(n); });

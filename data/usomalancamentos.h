@@ -89,9 +89,10 @@ SomaPeriodo SomaLancamentosPeriodo(const CondicaoLancamentos &anterior,
 // answer both in one read, or the previous balance alone (a period of a few days is summed
 // plainly), that read runs on a thread of its own on another attachment (LerAoLado), so that
 // a screen reading its rows meanwhile waits as long as the longer of the two. `resultado`
-// waits for it and sums a period the totals did not read, on the main connection; a read that
-// cannot answer (its stretch start gone, a fault), and sums the totals cannot answer, run the
-// usual way there. Inside a save nothing goes beside. Made and read on the main thread.
+// sums a period the totals did not read, on the main connection while that read goes on, and
+// waits for it; a read that cannot answer (its stretch start gone, a fault), and sums the
+// totals cannot answer, run the usual way there. Inside a save nothing goes beside. Made and read
+// on the main thread.
 class SomaPeriodoAoLado
 {
 public:
