@@ -92,7 +92,7 @@ LeituraPorDias(const QString &sqlBase, const FiltroExtrato &filtro, const QStrin
                            QStringLiteral("\n ") + ordem,
                    doDia = dia.parametros, parametros = depois.parametros, inicio = filtro.inicio,
                    fim = filtro.fim](const QSqlDatabase &db, const MemoryDataset::RunPart *anterior,
-                                     QString *erro) -> std::optional<MemoryDataset::RunPart> {
+                                     QString *) -> std::optional<MemoryDataset::RunPart> {
         if (anterior && (!anterior->rest.isEmpty() || anterior->run.toDate() >= fim))
             return std::nullopt;
         ParametrosSql p = parametros;
@@ -104,13 +104,11 @@ LeituraPorDias(const QString &sqlBase, const FiltroExtrato &filtro, const QStrin
         QDate data = inicio;
         if (inicio < fim) {
             p << qMakePair(QStringLiteral(":aposdia"), QVariant(inicio.addDays(-1)));
+            // No posting in the period, or a search the server refuses: the first part gives
+            // way to the select as it was, and its reason would go unread.
             RecordStore lido;
-            if (!LerTudo(db, primeiro, p, lido)) {
-                *erro = FirebirdCursor::refusal(db, primeiro, p);
+            if (!LerTudo(db, primeiro, p, lido) || lido.rowCount() == 0 || lido.isNull(0, 0))
                 return std::nullopt;
-            }
-            if (lido.rowCount() == 0 || lido.isNull(0, 0))
-                return std::nullopt; // no posting in the period
             data = lido.value(0, 0).toDate();
         }
         ParametrosSql d = doDia;
