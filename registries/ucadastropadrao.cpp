@@ -767,15 +767,21 @@ void TFCadastroPadrao::Cancelar()
     depoisCancelar();
 }
 
+bool TFCadastroPadrao::existeLancamento(const QString &condicao, const QVariantList &valores)
+{
+    // The first posting answers: a count walks all of a busy account's, or a company's whole
+    // ledger.
+    return ValorSql(DM->Con,
+                    QStringLiteral("select count(*) from rdb$database where exists (select 1 "
+                                   "from conta where ") +
+                        condicao + QLatin1Char(')'),
+                    valores)
+               .toInt() > 0;
+}
+
 bool TFCadastroPadrao::temLancamentos(const QString &codigo)
 {
-    // The first posting answers: a count walks all of a busy account's.
-    return ValorSql(
-               DM->Con,
-               QStringLiteral("select count(*) from rdb$database where exists (select 1 from conta "
-                              "where codigo = ? and codempresa = ?)"),
-               {codigo, CodEmpresa})
-               .toInt() > 0;
+    return existeLancamento(QStringLiteral("codigo = ? and codempresa = ?"), {codigo, CodEmpresa});
 }
 
 void TFCadastroPadrao::Excluir()

@@ -147,6 +147,8 @@ protected:
     virtual bool permitirAlteracao(const QString &) { return true; }
     // Whether a posting uses the code; a registry with postings cannot be deleted. Throws.
     virtual bool temLancamentos(const QString &codigo);
+    // Whether a posting meets `condicao` (over CONTA, `valores` bound in order). Throws.
+    static bool existeLancamento(const QString &condicao, const QVariantList &valores);
     // The search box's text changed.
     virtual void filtrarPesquisa(const QString &texto);
     void reaplicarFiltro();

@@ -288,11 +288,5 @@ void TFempresa::depoisCancelar()
 
 bool TFempresa::temLancamentos(const QString &codigo)
 {
-    // Along the key's company: a count would walk the whole ledger.
-    return ValorSql(
-               DM->Con,
-               QStringLiteral("select count(*) from rdb$database where exists (select 1 from conta "
-                              "where codempresa = ?)"),
-               {codigo})
-               .toInt() > 0;
+    return existeLancamento(QStringLiteral("codempresa = ?"), {codigo});
 }
