@@ -705,6 +705,13 @@ QList<GrupoLancamentos> SomaLancamentos(const CondicaoLancamentos &condicao, Cam
 
 namespace
 {
+// The path of two sums: the stored totals only when both read them.
+CaminhoSoma ambos(CaminhoSoma a, CaminhoSoma b)
+{
+    return a == CaminhoSoma::Totais && b == CaminhoSoma::Totais ? CaminhoSoma::Totais
+                                                                : CaminhoSoma::Simples;
+}
+
 // Whether the previous balance and the period can be read from the stored totals at the
 // period's two ends in one read.
 bool somaJunta(const FiltroTotais &a, const FiltroTotais &p)
@@ -730,8 +737,7 @@ SomaPeriodo SomaLancamentosPeriodo(const CondicaoLancamentos &anterior,
     s.anterior = SomaLancamentos(anterior, &c1);
     s.periodo = SomaLancamentos(periodo, &c2);
     if (caminho)
-        *caminho = c1 == CaminhoSoma::Totais && c2 == CaminhoSoma::Totais ? CaminhoSoma::Totais
-                                                                          : CaminhoSoma::Simples;
+        *caminho = ambos(c1, c2);
     return s;
 }
 
@@ -779,39 +785,45 @@ bool SomaPeriodoAoLado::de(const CondicaoLancamentos &anterior,
 
 SomaPeriodo SomaPeriodoAoLado::resultado(CaminhoSoma *caminho)
 {
-    if (m_leitura.valid()) {
-        // The few days summed here while the previous balance is still read beside.
-        SomaPeriodo s;
-        CaminhoSoma doPeriodo = CaminhoSoma::Simples;
-        if (m_soAnterior)
-            s.periodo = SomaLancamentos(m_periodo, &doPeriodo);
-        bool lida = true;
-        try {
-            m_leitura.get();
-        } catch (const std::exception &) {
-            lida = false; // read again below, where a lasting fault is reported
-        }
-        if (lida && m_lidos->marcadas == m_marcas && m_soAnterior) {
+    if (!m_leitura.valid())
+        return SomaLancamentosPeriodo(m_anterior, m_periodo, caminho);
+    // The few days summed here while the previous balance is still read beside.
+    SomaPeriodo s;
+    CaminhoSoma doPeriodo = CaminhoSoma::Simples;
+    if (m_soAnterior)
+        s.periodo = SomaLancamentos(m_periodo, &doPeriodo);
+    bool lida = true;
+    try {
+        m_leitura.get();
+    } catch (const std::exception &) {
+        lida = false; // read again below, where a lasting fault is reported
+    }
+    const bool respondeu = lida && m_lidos->marcadas == m_marcas;
+    if (lida && !respondeu)
+        TrechosMudaram(); // its stretch start went: planned again below
+    if (m_soAnterior) {
+        CaminhoSoma doAnterior = CaminhoSoma::Totais;
+        if (respondeu) {
             QList<GrupoLancamentos> nenhum;
             entregarGrupos(m_lidos->grupos, separarCortes(m_anterior.totais, s.anterior, nenhum),
                            [&s](qsizetype n) { s.anterior.reserve(n); });
-            if (caminho)
-                *caminho = doPeriodo;
-            return s;
+        } else {
+            // The days summed above stand: only the previous balance is read again.
+            s.anterior = SomaLancamentos(m_anterior, &doAnterior);
         }
-        if (lida && m_lidos->marcadas == m_marcas) {
-            QList<GrupoLancamentos> antes;
-            entregarGrupos(m_lidos->grupos, separarCortes(m_periodo.totais, antes, s.anterior),
-                           [&antes](qsizetype n) { antes.reserve(n); });
-            s.periodo = diferenca(antes, s.anterior);
-            if (caminho)
-                *caminho = CaminhoSoma::Totais;
-            return s;
-        }
-        if (lida)
-            TrechosMudaram(); // its stretch start went: planned again below
+        if (caminho)
+            *caminho = ambos(doAnterior, doPeriodo);
+        return s;
     }
-    return SomaLancamentosPeriodo(m_anterior, m_periodo, caminho);
+    if (!respondeu)
+        return SomaLancamentosPeriodo(m_anterior, m_periodo, caminho);
+    QList<GrupoLancamentos> antes;
+    entregarGrupos(m_lidos->grupos, separarCortes(m_periodo.totais, antes, s.anterior),
+                   [&antes](qsizetype n) { antes.reserve(n); });
+    s.periodo = diferenca(antes, s.anterior);
+    if (caminho)
+        *caminho = CaminhoSoma::Totais;
+    return s;
 }
 
 namespace

@@ -91,8 +91,8 @@ SomaPeriodo SomaLancamentosPeriodo(const CondicaoLancamentos &anterior,
 // a screen reading its rows meanwhile waits as long as the longer of the two. `resultado`
 // sums a period the totals did not read, on the main connection while that read goes on, and
 // waits for it; a read that cannot answer (its stretch start gone, a fault), and sums the
-// totals cannot answer, run the usual way there. Inside a save nothing goes beside. Made and read
-// on the main thread.
+// totals cannot answer, run the usual way there (the days already summed stand). Inside a
+// save nothing goes beside. Made and read on the main thread.
 class SomaPeriodoAoLado
 {
 public:

@@ -1319,6 +1319,32 @@ private slots:
                 QVERIFY2(difere.isEmpty(), qPrintable(d.toString(Qt::ISODate) + ": " + difere));
             }
         }
+        // The stretch start the read beside plans on gone since this program read them: the
+        // previous balance is read again and stays right, the days are summed once.
+        FiltroExtrato f = filtros.first();
+        f.inicio = hoje.addDays(-10);
+        f.fim = f.inicio.addDays(2);
+        const CondicaoLancamentos anterior = CondicaoExtrato(f, Periodo::Anterior);
+        const CondicaoLancamentos periodo = CondicaoExtrato(f, Periodo::DoPeriodo);
+        const PlanoTotais plano = PlanejarTotais(anterior.totais.antes);
+        QVERIFY(plano.possivel);
+        ExecutarSql(DM->Con, "delete from TOTAIS_TRECHO where ATE = ?", {plano.saldo});
+        const auto execucoes = [] { return FirebirdDriver::counters(DM->Con).executions; };
+        SomaPeriodoAoLado aoLado(anterior, periodo);
+        QVERIFY(aoLado.aoLado());
+        const qint64 antes = execucoes();
+        const SomaPeriodo s = aoLado.resultado();
+        const qint64 lidas = execucoes() - antes;
+        QCOMPARE(porChave(s.anterior),
+                 porChave(SomaLancamentos(static_cast<const CondicaoSql &>(anterior))));
+        QCOMPARE(porChave(s.periodo),
+                 porChave(SomaLancamentos(static_cast<const CondicaoSql &>(periodo))));
+        const qint64 dias = execucoes();
+        SomaLancamentos(periodo);
+        const qint64 saldo = execucoes();
+        TrechosMudaram();
+        SomaLancamentos(anterior);
+        QCOMPARE(lidas, (saldo - dias) + (execucoes() - saldo));
     }
 
     // Inside a save the previous balance and the period read at both ends in its transaction
