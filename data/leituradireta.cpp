@@ -367,8 +367,16 @@ std::future<Linhas> lerAoLado(const CondicaoSql &consulta, Ler ler,
         return agora.get_future();
     }
     return std::async(std::launch::async, [banco, consulta, ler] {
+        if (LeituraAoLadoParaTestes)
+            LeituraAoLadoParaTestes("antes", consulta.texto);
         LeituraDireta l(banco, consulta.texto, consulta.parametros);
-        return ler(l);
+        if constexpr (std::is_void_v<Linhas>) {
+            ler(l);
+            if (LeituraAoLadoParaTestes)
+                LeituraAoLadoParaTestes("depois", consulta.texto);
+        } else {
+            return ler(l);
+        }
     });
 }
 } // namespace

@@ -67,5 +67,8 @@ enum class ConexaoAoLado { Auditoria, Codigos, Propria };
 // `ler` over the rows of `consulta` beside the caller's work, as the two above read them.
 std::future<void> LerAoLado(const CondicaoSql &consulta, std::function<void(LeituraDireta &)> ler,
                             ConexaoAoLado conexao = ConexaoAoLado::Auditoria);
+// Tests only: called on the thread of a read beside on the audit or code connection's
+// attachment, "antes" its statement starts and "depois" `ler` is done (LerAoLado).
+inline std::function<void(const char *etapa, const QString &sql)> LeituraAoLadoParaTestes;
 std::future<QList<QVariantList>> LerValoresAoLado(const CondicaoSql &consulta,
                                                   ConexaoAoLado conexao = ConexaoAoLado::Auditoria);

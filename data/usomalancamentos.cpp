@@ -310,23 +310,52 @@ const QList<SomaLida> SomasInteiras{{QStringLiteral("valor"), {}},
                                     {QStringLiteral("bruto"), {}}};
 constexpr int MaximoDeSomas = 4;
 
-// The stored read: the saldo rows, the deltas and the postings the plan names, each branch
-// grouped as the plain sum groups them or not (FormaRamos), and a marker row (k = 1) that
-// shows the saldo rows of the plan's stretch start were there in the statement's own
-// snapshot. No grouping over the branches: the program adds up the groups that come more
-// than once (lerTotais), without the sort of every row a GROUP BY over the union would make.
+// Postings from `de` to `ate` (exclusive) that a split read takes with its tag (see
+// RamosLeitura).
+struct IntervaloMarcado {
+    QDate de, ate;
+    char marca = '1';
+};
+
+// Which branches of the stored read a statement takes. A previous balance read in two
+// statements side by side: the saldo rows alone, and the rest, whose postings also give the
+// few days of the period after it, each posting read once.
+struct RamosLeitura {
+    bool saldo = true;
+    bool resto = true;
+    // Not empty: the postings come from these intervals instead of the plan's, unsigned, with
+    // their tag as one more grouped column ('0' on the deltas' rows).
+    QList<IntervaloMarcado> marcados;
+};
+const RamosLeitura TodosOsRamos;
+
+// A summed column as a row gives it.
+QString valorLido(const SomaLida &s)
+{
+    const QString coluna = QStringLiteral("a.") + s.coluna;
+    return s.so.isEmpty() ? coluna : QStringLiteral("iif(%1, %2, 0)").arg(s.so, coluna);
+}
+
+// The stored read: the saldo rows, the deltas and the postings the plan names (or those
+// `quais` takes), each branch grouped as the plain sum groups them or not (FormaRamos), and
+// a marker row (k = 1) that shows the saldo rows of the plan's stretch start were there in
+// the statement's own snapshot. No grouping over the branches: the program adds up the groups
+// that come more than once (lerTotais), without the sort of every row a GROUP BY over the
+// union would make.
 LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais &filtro,
                             const PlanoTotais &plano, const FormaRamos &forma,
-                            const QList<SomaLida> &lidas = SomasInteiras)
+                            const QList<SomaLida> &lidas = SomasInteiras,
+                            const RamosLeitura &quais = TodosOsRamos)
 {
     LeituraTotais l;
     QStringList ramos;
     int n = 0;
+    const bool marcado = !quais.marcados.isEmpty();
     QStringList posicoes;
-    for (int i = 0; i < grupos.size(); ++i)
+    for (int i = 0; i < grupos.size() + (marcado ? 1 : 0); ++i)
         posicoes << QString::number(i + 2);
     const auto ramo = [&](const QString &tabela, const QStringList &valores, QString onde,
-                          const ParametrosSql &parametros, bool agrupar) {
+                          const ParametrosSql &parametros, bool agrupar, char marca = '0') {
         const QString sufixo = QStringLiteral("_t%1").arg(++n);
         CondicaoSql c{onde, parametros};
         if (!filtro.chaves.isEmpty()) {
@@ -337,6 +366,8 @@ LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais
         QStringList colunas{QStringLiteral("0")};
         for (const ColunaGrupo &g : grupos)
             colunas << g.expressao;
+        if (marcado)
+            colunas << Octetos.arg(QStringLiteral("'%1'").arg(QLatin1Char(marca)));
         for (const QString &v : valores)
             colunas << (agrupar ? QStringLiteral("sum(") + v + QLatin1Char(')') : v);
         ramos << QStringLiteral("select ") + colunas.join(QStringLiteral(", ")) +
@@ -346,43 +377,57 @@ LeituraTotais leituraTotais(const QList<ColunaGrupo> &grupos, const FiltroTotais
                           : QString());
         l.parametros += c.parametros;
     };
-    const QString sinal = plano.sinal < 0 ? QStringLiteral("-") : QString();
-    QStringList somas, lancamentos;
-    for (const SomaLida &s : lidas) {
-        const QString coluna = QStringLiteral("a.") + s.coluna;
-        const QString valor = s.so.isEmpty()
-                                  ? coluna
-                                  : QStringLiteral("iif(%1, %2, 0)").arg(s.so, coluna);
-        somas << valor;
-        lancamentos << sinal + QStringLiteral("coalesce(") + valor + QStringLiteral(", 0)");
-    }
+    const auto lancamentosComSinal = [&lidas](int sinal) {
+        QStringList lancamentos;
+        for (const SomaLida &s : lidas)
+            lancamentos << (sinal < 0 ? QStringLiteral("-") : QString()) +
+                               QStringLiteral("coalesce(") + valorLido(s) + QStringLiteral(", 0)");
+        return lancamentos << QStringLiteral("cast(%1 as bigint)").arg(sinal);
+    };
+    QStringList somas;
+    for (const SomaLida &s : lidas)
+        somas << valorLido(s);
     somas << QStringLiteral("a.linhas");
-    lancamentos << QStringLiteral("cast(%1 as bigint)").arg(plano.sinal);
-    ramo(QStringLiteral("TOTAIS_SALDO"), somas, QStringLiteral("a.ate = :saldo"),
-         {{QStringLiteral(":saldo"), plano.saldo}}, forma.saldo);
-    ramo(QStringLiteral("TOTAIS_DELTA"), somas, QStringLiteral("a.mes < :saldo"),
-         {{QStringLiteral(":saldo"), plano.saldo}}, forma.delta);
-    // Merged from a later stretch start on, still owed to this one.
-    ramo(QStringLiteral("TOTAIS_PARCIAL"), somas,
-         QStringLiteral("a.mes < :saldo and a.ate > :saldo"),
-         {{QStringLiteral(":saldo"), plano.saldo}}, forma.delta);
-    if (plano.de != plano.ate) {
+    const auto datados = [&](const QDate &de, const QDate &ate, int sinal, char marca) {
         QString onde = QStringLiteral("a.idconta <> '0' and a.data >= :de");
-        ParametrosSql p{{QStringLiteral(":de"), plano.de}};
-        if (plano.ate.isValid()) {
+        ParametrosSql p{{QStringLiteral(":de"), de}};
+        if (ate.isValid()) {
             onde += QStringLiteral(" and a.data < :ate");
-            p.append({QStringLiteral(":ate"), plano.ate});
+            p.append({QStringLiteral(":ate"), ate});
         }
-        ramo(QStringLiteral("CONTA"), lancamentos, onde, p, forma.lancamentos);
+        ramo(QStringLiteral("CONTA"), lancamentosComSinal(sinal), onde, p, forma.lancamentos,
+             marca);
+    };
+    if (quais.saldo)
+        ramo(QStringLiteral("TOTAIS_SALDO"), somas, QStringLiteral("a.ate = :saldo"),
+             {{QStringLiteral(":saldo"), plano.saldo}}, forma.saldo);
+    if (quais.resto) {
+        ramo(QStringLiteral("TOTAIS_DELTA"), somas, QStringLiteral("a.mes < :saldo"),
+             {{QStringLiteral(":saldo"), plano.saldo}}, forma.delta);
+        // Merged from a later stretch start on, still owed to this one.
+        ramo(QStringLiteral("TOTAIS_PARCIAL"), somas,
+             QStringLiteral("a.mes < :saldo and a.ate > :saldo"),
+             {{QStringLiteral(":saldo"), plano.saldo}}, forma.delta);
+        if (marcado) {
+            for (const IntervaloMarcado &i : quais.marcados)
+                datados(i.de, i.ate, 1, i.marca);
+        } else if (plano.de != plano.ate) {
+            datados(plano.de, plano.ate, plano.sinal, '0');
+        }
+        if (plano.semData)
+            ramo(QStringLiteral("CONTA"), lancamentosComSinal(plano.sinal),
+                 QStringLiteral("a.idconta <> '0' and a.data is null"), {}, forma.lancamentos);
     }
-    if (plano.semData)
-        ramo(QStringLiteral("CONTA"), lancamentos,
-             QStringLiteral("a.idconta <> '0' and a.data is null"), {}, forma.lancamentos);
 
+    // Its first sum is the control row's version: two statements that saw the same one saw
+    // the same saldo rows, as every fold or check step changes that row in its transaction.
     QStringList marca{QStringLiteral("1")};
     for (const ColunaGrupo &g : grupos)
         marca << g.nulo;
-    for (qsizetype i = 0; i < lidas.size(); ++i)
+    if (marcado)
+        marca << NuloLetra;
+    marca << QStringLiteral("cast(c.rdb$record_version as double precision)");
+    for (qsizetype i = 1; i < lidas.size(); ++i)
         marca << QStringLiteral("cast(0 as double precision)");
     ramos << QStringLiteral("select ") + marca.join(QStringLiteral(", ")) +
                  QStringLiteral(", cast(0 as bigint) from TOTAIS_TRECHO a join TOTAIS_CONTROLE c "
@@ -479,7 +524,7 @@ struct LinhasDoDriver {
 // a group already seen. Answers the marker rows that came, their k or'ed.
 template <typename Linhas>
 int somarLinhas(Linhas &linhas, const QList<ColunaGrupo> &grupos, int somas,
-                std::deque<GrupoTotais> &lidos)
+                std::deque<GrupoTotais> &lidos, double *versao = nullptr)
 {
     const int colunas = int(grupos.size());
     Q_ASSERT(somas <= MaximoDeSomas);
@@ -491,6 +536,8 @@ int somarLinhas(Linhas &linhas, const QList<ColunaGrupo> &grupos, int somas,
     while (linhas.proxima()) {
         if (const int k = int(linhas.real(0))) {
             marcadas |= k;
+            if (versao)
+                *versao = linhas.real(colunas + 1);
             continue;
         }
         chave.clear();
@@ -669,25 +716,69 @@ bool gruposNosCortes(const FiltroTotais &filtro, QList<GrupoLancamentos> &antes,
                      [&antes](qsizetype n) { antes.reserve(n); });
 }
 
+// Adds `d` times `sinal` to the group of its letters in `r`.
+void acumular(QList<GrupoLancamentos> &r, const GrupoLancamentos &d, int sinal)
+{
+    const auto igual = [&d](const GrupoLancamentos &g) {
+        return g.tipo1 == d.tipo1 && g.tipo1.isNull() == d.tipo1.isNull() && g.tipo4 == d.tipo4 &&
+               g.tipo4.isNull() == d.tipo4.isNull();
+    };
+    auto it = std::find_if(r.begin(), r.end(), igual);
+    if (it == r.end())
+        it = r.insert(r.end(), GrupoLancamentos{d.tipo1, d.tipo4});
+    it->valor += sinal * d.valor;
+    it->fino += sinal * d.fino;
+    it->bruto += sinal * d.bruto;
+    it->linhas += sinal * d.linhas;
+}
+
+void semLinhasFora(QList<GrupoLancamentos> &r)
+{
+    r.removeIf([](const GrupoLancamentos &g) { return g.linhas == 0; });
+}
+
 // The groups of `antes` less those of `desde`, key by key; keys left with no postings go.
 QList<GrupoLancamentos> diferenca(const QList<GrupoLancamentos> &antes,
                                   const QList<GrupoLancamentos> &desde)
 {
     QList<GrupoLancamentos> r = antes;
-    for (const GrupoLancamentos &d : desde) {
-        const auto igual = [&d](const GrupoLancamentos &g) {
-            return g.tipo1 == d.tipo1 && g.tipo1.isNull() == d.tipo1.isNull() &&
-                   g.tipo4 == d.tipo4 && g.tipo4.isNull() == d.tipo4.isNull();
-        };
-        auto it = std::find_if(r.begin(), r.end(), igual);
-        if (it == r.end())
-            it = r.insert(r.end(), GrupoLancamentos{d.tipo1, d.tipo4});
-        it->valor -= d.valor;
-        it->fino -= d.fino;
-        it->bruto -= d.bruto;
-        it->linhas -= d.linhas;
+    for (const GrupoLancamentos &d : desde)
+        acumular(r, d, -1);
+    semLinhasFora(r);
+    return r;
+}
+
+// Whether `p` is a few days of the same keys right after the previous balance `a`.
+bool poucosDiasDepois(const FiltroTotais &a, const FiltroTotais &p)
+{
+    return p.periodoCurto && p.desde == a.antes && p.antes.isValid() && p.desde < p.antes &&
+           a.chaves.texto == p.chaves.texto && a.chaves.parametros == p.chaves.parametros;
+}
+
+// The postings of the plan and those of the period from `inicio` to `fim` (exclusive), each
+// day once, tagged '1' (the plan's), '2' (the period's) or '3' (both).
+QList<IntervaloMarcado> intervalosMarcados(const PlanoTotais &plano, const QDate &inicio,
+                                           const QDate &fim)
+{
+    const bool doPlano = plano.de != plano.ate;
+    QList<QDate> pontos{inicio, fim};
+    if (doPlano)
+        pontos << plano.de << plano.ate;
+    std::sort(pontos.begin(), pontos.end());
+    pontos.erase(std::unique(pontos.begin(), pontos.end()), pontos.end());
+    QList<IntervaloMarcado> r;
+    for (qsizetype i = 0; i + 1 < pontos.size(); ++i) {
+        const QDate de = pontos.at(i), ate = pontos.at(i + 1);
+        const int m = (doPlano && de >= plano.de && ate <= plano.ate ? 1 : 0) |
+                      (de >= inicio && ate <= fim ? 2 : 0);
+        if (m == 0)
+            continue;
+        const char marca = char('0' + m);
+        if (!r.isEmpty() && r.last().ate == de && r.last().marca == marca)
+            r.last().ate = ate;
+        else
+            r.append({de, ate, marca});
     }
-    r.removeIf([](const GrupoLancamentos &g) { return g.linhas == 0; });
     return r;
 }
 } // namespace
@@ -744,6 +835,7 @@ SomaPeriodo SomaLancamentosPeriodo(const CondicaoLancamentos &anterior,
 struct SomaPeriodoAoLado::Lidos {
     std::deque<GrupoTotais> grupos;
     int marcadas = 0;
+    double versao = -1; // of the control row, as the statement saw it
 };
 
 SomaPeriodoAoLado::SomaPeriodoAoLado(const CondicaoLancamentos &anterior,
@@ -757,6 +849,8 @@ SomaPeriodoAoLado::SomaPeriodoAoLado(const CondicaoLancamentos &anterior,
     if (m_soAnterior && (!anterior.totais.usar || anterior.totais.desde.isValid()))
         return;
     DobrarTotaisSeDevido();
+    if (m_soAnterior && lerEmDuas())
+        return;
     const std::optional<LeituraPlanejada> p = planejarLeitura(
         colunasPorLetras(), m_soAnterior ? anterior.totais : periodo.totais, TudoAgrupado);
     if (!p)
@@ -772,8 +866,90 @@ SomaPeriodoAoLado::SomaPeriodoAoLado(const CondicaoLancamentos &anterior,
 
 SomaPeriodoAoLado::~SomaPeriodoAoLado()
 {
-    if (m_leitura.valid())
-        m_leitura.wait();
+    for (std::future<void> *f : {&m_leitura, &m_leituraResto})
+        if (f->valid())
+            f->wait();
+}
+
+bool SomaPeriodoAoLado::lerEmDuas()
+{
+    const FiltroTotais &a = m_anterior.totais;
+    const FiltroTotais &p = m_periodo.totais;
+    // On a server each statement beside costs four round trips of its own: there the saldo
+    // rows apart cost three more than summing the days on the main connection does.
+    if (!DM->location().embedded() || !poucosDiasDepois(a, p))
+        return false;
+    const PlanoTotais plano = PlanejarTotais(a.antes);
+    if (!plano.possivel || plano.semData || !plano.ate.isValid())
+        return false;
+    const QList<ColunaGrupo> letras = colunasPorLetras();
+    const LeituraTotais saldo =
+        leituraTotais(letras, a, plano, TudoAgrupado, SomasInteiras, RamosLeitura{true, false, {}});
+    const LeituraTotais resto =
+        leituraTotais(letras, a, plano, TudoAgrupado, SomasInteiras,
+                      RamosLeitura{false, true, intervalosMarcados(plano, p.desde, p.antes)});
+    const auto ler = [](const std::shared_ptr<Lidos> &lidos, const QList<ColunaGrupo> &grupos) {
+        return [lidos, grupos](LeituraDireta &l) {
+            lidos->marcadas =
+                somarLinhas(l, grupos, int(SomasInteiras.size()), lidos->grupos, &lidos->versao);
+        };
+    };
+    m_marcas = 1;
+    m_sinal = plano.sinal;
+    m_lidos = std::make_shared<Lidos>();
+    m_resto = std::make_shared<Lidos>();
+    m_leitura = LerAoLado({saldo.sql, saldo.parametros}, ler(m_lidos, letras));
+    m_leituraResto =
+        LerAoLado({resto.sql, resto.parametros},
+                  ler(m_resto, letras + QList<ColunaGrupo>{ColunaGrupo{}}), ConexaoAoLado::Codigos);
+    return true;
+}
+
+SomaPeriodo SomaPeriodoAoLado::resultadoEmDuas(CaminhoSoma *caminho)
+{
+    bool lidas = true;
+    for (std::future<void> *f : {&m_leitura, &m_leituraResto}) {
+        try {
+            f->get();
+        } catch (const std::exception &) {
+            lidas = false; // read again below, where a lasting fault is reported
+        }
+    }
+    const bool marcadas = lidas && m_lidos->marcadas == m_marcas && m_resto->marcadas == m_marcas;
+    if (lidas && !marcadas)
+        TrechosMudaram(); // its stretch start went: planned again below
+    SomaPeriodo s;
+    if (!marcadas || m_lidos->versao != m_resto->versao) {
+        CaminhoSoma doAnterior = CaminhoSoma::Totais, doPeriodo = CaminhoSoma::Simples;
+        s.periodo = SomaLancamentos(m_periodo, &doPeriodo);
+        s.anterior = SomaLancamentos(m_anterior, &doAnterior);
+        if (caminho)
+            *caminho = ambos(doAnterior, doPeriodo);
+        return s;
+    }
+    const auto grupo = [](const GrupoTotais &t) {
+        GrupoLancamentos g = comSomas<GrupoLancamentos>(t);
+        g.tipo1 = letra(t, 0);
+        g.tipo4 = letra(t, 1);
+        return g;
+    };
+    for (const GrupoTotais &t : m_lidos->grupos)
+        acumular(s.anterior, grupo(t), 1);
+    for (const GrupoTotais &t : m_resto->grupos) {
+        const char marca = t.nulas[2] || t.colunas[2].empty() ? '0' : t.colunas[2][0];
+        if (marca == '0')
+            acumular(s.anterior, grupo(t), 1);
+        if (marca == '1' || marca == '3')
+            acumular(s.anterior, grupo(t), m_sinal);
+        if (marca == '2' || marca == '3')
+            acumular(s.periodo, grupo(t), 1);
+    }
+    semLinhasFora(s.anterior);
+    semLinhasFora(s.periodo);
+    // The period's postings were read as its plain sum reads them.
+    if (caminho)
+        *caminho = CaminhoSoma::Simples;
+    return s;
 }
 
 bool SomaPeriodoAoLado::de(const CondicaoLancamentos &anterior,
@@ -785,6 +961,8 @@ bool SomaPeriodoAoLado::de(const CondicaoLancamentos &anterior,
 
 SomaPeriodo SomaPeriodoAoLado::resultado(CaminhoSoma *caminho)
 {
+    if (m_leituraResto.valid())
+        return resultadoEmDuas(caminho);
     if (!m_leitura.valid())
         return SomaLancamentosPeriodo(m_anterior, m_periodo, caminho);
     // The few days summed here while the previous balance is still read beside.

@@ -60,6 +60,9 @@ struct FiltroTotais {
     // And dated on or after it: a period, as the sums at `antes` less the sums at `desde`,
     // both read in one statement. Invalid: no lower bound. Needs `antes`.
     QDate desde;
+    // Set where `usar` is false only because the period is too short for the totals to pay:
+    // its rows are still those of `chaves` dated from `desde` to `antes`.
+    bool periodoCurto = false;
 };
 
 struct CondicaoLancamentos : CondicaoSql {
@@ -88,11 +91,15 @@ SomaPeriodo SomaLancamentosPeriodo(const CondicaoLancamentos &anterior,
 // The same sums started now and read beside the caller's own work: when the stored totals
 // answer both in one read, or the previous balance alone (a period of a few days is summed
 // plainly), that read runs on a thread of its own on another attachment (LerAoLado), so that
-// a screen reading its rows meanwhile waits as long as the longer of the two. `resultado`
-// sums a period the totals did not read, on the main connection while that read goes on, and
-// waits for it; a read that cannot answer (its stretch start gone, a fault), and sums the
-// totals cannot answer, run the usual way there (the days already summed stand). Inside a
-// save nothing goes beside. Made and read on the main thread.
+// a screen reading its rows meanwhile waits as long as the longer of the two. On the embedded
+// engine a period of a few days (`periodoCurto`) right after its previous balance goes in two
+// statements side by side: the saldo rows, and the rest with the period's own postings, each
+// posting read once; when a fold or a check step came between the two, both are summed again
+// on the main connection. `resultado` sums a period the totals did not read, on the main connection
+// while that read goes on, and waits for it; a read that cannot answer (its stretch start
+// gone, a fault), and sums the totals cannot answer, run the usual way there (the days
+// already summed stand). Inside a save nothing goes beside. Made and read on the main
+// thread.
 class SomaPeriodoAoLado
 {
 public:
@@ -108,11 +115,17 @@ public:
 
 private:
     struct Lidos;
+    bool lerEmDuas();
+    SomaPeriodo resultadoEmDuas(CaminhoSoma *caminho);
     CondicaoLancamentos m_anterior, m_periodo;
     std::shared_ptr<Lidos> m_lidos;
     int m_marcas = 0;
     bool m_soAnterior = false; // the period is summed plainly, in `resultado`
     std::future<void> m_leitura;
+    // The read in two: the rest beside the saldo rows, and the sign of the plan's postings.
+    std::shared_ptr<Lidos> m_resto;
+    std::future<void> m_leituraResto;
+    int m_sinal = 1;
 };
 
 // Credits minus debits, where a credit has TIPO1 'C' and a debit 'D'; other letters are

@@ -176,6 +176,7 @@ CondicaoLancamentos CondicaoExtrato(const FiltroExtrato &f, Periodo periodo)
         // The stored totals at both ends of a period; a few days read fewer postings plainly.
         c.totais.usar = f.fim.isValid() && (!f.inicio.isValid() ||
                                             f.inicio.daysTo(f.fim) >= DiasPeriodoSomadoPelosTotais);
+        c.totais.periodoCurto = !c.totais.usar && f.fim.isValid() && f.inicio.isValid();
         c.totais.antes = f.fim.addDays(1);
         c.totais.desde = f.inicio;
     }

@@ -1,3 +1,4 @@
+#include "data/leituradireta.h"
 #include "data/transacaodireta.h"
 #include "data/uatualizabanco.h"
 #include "data/udm.h"
@@ -393,15 +394,22 @@ class TestUtotaislancamentos : public QObject
 
     // The previous balance and the period of `f` as a screen reads them beside its rows,
     // against the plain sums of each; empty when they agree, else what differs.
-    static QString periodoAoLadoDifere(const FiltroExtrato &f, bool pelosTotais)
+    // `principal`: read beside, and the statements its result ran on the main connection.
+    static QString periodoAoLadoDifere(const FiltroExtrato &f, bool pelosTotais,
+                                       qint64 *principal = nullptr)
     {
         const CondicaoLancamentos anterior = CondicaoExtrato(f, Periodo::Anterior);
         const CondicaoLancamentos periodo = CondicaoExtrato(f, Periodo::DoPeriodo);
         SomaPeriodoAoLado aoLado(anterior, periodo);
         if (!aoLado.de(anterior, periodo))
             return QStringLiteral("other conditions");
+        if (principal && !aoLado.aoLado())
+            return QStringLiteral("not beside");
         CaminhoSoma caminho = CaminhoSoma::Simples;
+        const qint64 antes = FirebirdDriver::counters(DM->Con).executions;
         const SomaPeriodo s = aoLado.resultado(&caminho);
+        if (principal)
+            *principal = FirebirdDriver::counters(DM->Con).executions - antes;
         const auto a = porChave(s.anterior);
         const auto p = porChave(s.periodo);
         const auto sa = porChave(SomaLancamentos(static_cast<const CondicaoSql &>(anterior)));
@@ -451,6 +459,7 @@ private slots:
         LinhasPorPassoDaDobra = 100000;
         SegundosPorPassoDaDobra = 1.0;
         EtapaTotaisParaTestes = {};
+        LeituraAoLadoParaTestes = {};
     }
 
     void plano_data()
@@ -1305,18 +1314,27 @@ private slots:
             }
         }
         QCOMPARE(periodos, 4 * 4 * 2 * 4);
-        // A few days are summed plainly, still right, their previous balance read beside
-        // from the totals.
-        for (const QDate &d : {hoje, hoje.addDays(-10), TrechoSeguinte(InicioDoMes(hoje)),
-                               InicioDoMes(hoje).addMonths(-16).addDays(1)}) {
-            for (FiltroExtrato f : std::as_const(filtros)) {
-                f.inicio = d;
-                f.fim = d.addDays(2);
-                SomaPeriodoAoLado aoLado(CondicaoExtrato(f, Periodo::Anterior),
-                                         CondicaoExtrato(f, Periodo::DoPeriodo));
-                QVERIFY(aoLado.aoLado());
-                const QString difere = periodoAoLadoDifere(f, false);
-                QVERIFY2(difere.isEmpty(), qPrintable(d.toString(Qt::ISODate) + ": " + difere));
+        // A few days are summed plainly, still right, with their previous balance read
+        // beside from the totals, each day's postings once, nothing on the main connection:
+        // one day or four, starting on a stretch start, before one, across one, after one.
+        lancar(400, InicioDoMes(hoje), InicioDoMes(hoje).addDays(14));
+        QList<QDate> inicios{hoje, hoje.addDays(-10), InicioDoMes(hoje),
+                             InicioDoMes(hoje).addMonths(-16).addDays(1)};
+        for (int i = -3; i <= 4; ++i)
+            inicios << TrechoSeguinte(InicioDoMes(hoje)).addDays(i);
+        for (const QDate &d : std::as_const(inicios)) {
+            for (const int n : {0, 3}) {
+                for (FiltroExtrato f : std::as_const(filtros)) {
+                    f.inicio = d;
+                    f.fim = d.addDays(n);
+                    qint64 principal = -1;
+                    const QString difere = periodoAoLadoDifere(f, false, &principal);
+                    QVERIFY2(difere.isEmpty(),
+                             qPrintable(QStringLiteral("%1 to %2: %3")
+                                            .arg(d.toString(Qt::ISODate),
+                                                 f.fim.toString(Qt::ISODate), difere)));
+                    QCOMPARE(principal, 0);
+                }
             }
         }
         // The stretch start the read beside plans on gone since this program read them: the
@@ -1345,6 +1363,54 @@ private slots:
         TrechosMudaram();
         SomaLancamentos(anterior);
         QCOMPARE(lidas, (saldo - dias) + (execucoes() - saldo));
+    }
+
+    // A fold step committed between the two statements of a few days' sums: the saldo rows
+    // were read before it, the deltas it merged after, so both sums are read again on the
+    // main connection, and they are right.
+    void dobraEntreAsDuasLeituras()
+    {
+        TestDatabase db;
+        lancar(800);
+        QVERIFY(PreencherTotais());
+        lancar(300, InicioDoMes(hoje).addMonths(-1), hoje);
+        QVERIFY(deltas() > 0);
+        FiltroExtrato f;
+        f.codEmpresa = QStringLiteral("1");
+        f.tipo4 = QStringLiteral("C");
+        f.inicio = f.fim = hoje;
+        const CondicaoLancamentos anterior = CondicaoExtrato(f, Periodo::Anterior);
+        const CondicaoLancamentos periodo = CondicaoExtrato(f, Periodo::DoPeriodo);
+        const auto esperado = porChave(SomaLancamentos(static_cast<const CondicaoSql &>(anterior)));
+        QSemaphore dobra, saldoLido;
+        EtapaTotaisParaTestes = [&](const char *etapa) {
+            if (QByteArray(etapa) == "dobra")
+                dobra.acquire();
+        };
+        LeituraAoLadoParaTestes = [&](const char *etapa, const QString &sql) {
+            const bool saldo = sql.contains(QLatin1String("TOTAIS_SALDO"));
+            if (saldo && QByteArray(etapa) == "depois")
+                saldoLido.release();
+            if (!saldo && QByteArray(etapa) == "antes" &&
+                sql.contains(QLatin1String("TOTAIS_DELTA"))) {
+                saldoLido.tryAcquire(1, 60000);
+                dobra.release(1000);
+                AguardarDobraTotais();
+            }
+        };
+        DobrarTotaisEmSegundoPlano();
+        SomaPeriodoAoLado aoLado(anterior, periodo);
+        QVERIFY(aoLado.aoLado());
+        const qint64 antes = FirebirdDriver::counters(DM->Con).executions;
+        const SomaPeriodo s = aoLado.resultado();
+        const qint64 principal = FirebirdDriver::counters(DM->Con).executions - antes;
+        LeituraAoLadoParaTestes = {};
+        EtapaTotaisParaTestes = {};
+        QCOMPARE(deltas(), 0);
+        QVERIFY(principal >= 2);
+        QCOMPARE(porChave(s.anterior), esperado);
+        QCOMPARE(porChave(s.periodo),
+                 porChave(SomaLancamentos(static_cast<const CondicaoSql &>(periodo))));
     }
 
     // Inside a save the previous balance and the period read at both ends in its transaction
