@@ -68,7 +68,7 @@ enum class ConexaoAoLado { Auditoria, Codigos, Propria };
 std::future<void> LerAoLado(const CondicaoSql &consulta, std::function<void(LeituraDireta &)> ler,
                             ConexaoAoLado conexao = ConexaoAoLado::Auditoria);
 // Tests only: called on the thread of a read beside on the audit or code connection's
-// attachment, "antes" its statement starts and "depois" `ler` is done (LerAoLado).
+// attachment, "antes" its statement starts and, for LerAoLado's, "depois" its `ler` is done.
 inline std::function<void(const char *etapa, const QString &sql)> LeituraAoLadoParaTestes;
 std::future<QList<QVariantList>> LerValoresAoLado(const CondicaoSql &consulta,
                                                   ConexaoAoLado conexao = ConexaoAoLado::Auditoria);
