@@ -2,11 +2,13 @@
 // posting to the same cash account at the same moment, each folding the totals now and then:
 // no update conflict, no lost delta, and the stored totals equal the plain sums afterwards.
 #include "data/criarbanco.h"
+#include "data/transacaodireta.h"
 #include "data/udm.h"
 #include "data/usomalancamentos.h"
-#include "data/transacaodireta.h"
 #include "data/utotaislancamentos.h"
+#include "platform/sql/firebirddriver.h"
 #include "postings/ufrentecaixaregras.h"
+#include "statements/uextratoregras.h"
 #include "statements/uresumoconsulta.h"
 #include "support/firebirdserver.h"
 #include "support/testenvironment.h"
@@ -393,6 +395,38 @@ private slots:
         QVERIFY2(p.exitCode() == 0, saida.constData());
         QVERIFY2(saida.contains("Totais verificados: 0 linha(s) corrigida(s)."), saida.constData());
         QCOMPARE(deltas(), 0);
+    }
+
+    // On a server a few days' previous balance is read in one statement beside and the days
+    // are summed on the main connection (two statements beside cost more round trips than
+    // they save there); both equal the plain sums.
+    void poucosDiasNoServidor()
+    {
+        Estacao estacao;
+        DatabaseLocation local;
+        const QString erro = livroComTotais(QStringLiteral("PoucosDias.FDB"), local);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        const QDate hoje = QDate::currentDate();
+        for (const QDate &dia : {hoje, hoje.addDays(-3), hoje.addDays(-40)}) {
+            for (const int n : {0, 3}) {
+                FiltroExtrato f;
+                f.codEmpresa = QStringLiteral("1");
+                f.tipo4 = QStringLiteral("C");
+                f.inicio = dia;
+                f.fim = dia.addDays(n);
+                const CondicaoLancamentos anterior = CondicaoExtrato(f, Periodo::Anterior);
+                const CondicaoLancamentos periodo = CondicaoExtrato(f, Periodo::DoPeriodo);
+                SomaPeriodoAoLado aoLado(anterior, periodo);
+                QVERIFY(aoLado.aoLado());
+                const qint64 antes = FirebirdDriver::counters(DM->Con).executions;
+                const SomaPeriodo s = aoLado.resultado();
+                QVERIFY(FirebirdDriver::counters(DM->Con).executions > antes); // the days
+                QCOMPARE(arredondado(s.anterior),
+                         arredondado(SomaLancamentos(static_cast<const CondicaoSql &>(anterior))));
+                QCOMPARE(arredondado(s.periodo),
+                         arredondado(SomaLancamentos(static_cast<const CondicaoSql &>(periodo))));
+            }
+        }
     }
 
     // A check asked for while another workstation folds in many steps, and two more post
