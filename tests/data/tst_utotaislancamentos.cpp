@@ -1385,7 +1385,7 @@ private slots:
         QSemaphore dobra, saldoLido;
         EtapaTotaisParaTestes = [&](const char *etapa) {
             if (QByteArray(etapa) == "dobra")
-                dobra.acquire();
+                dobra.tryAcquire(1, 60000);
         };
         LeituraAoLadoParaTestes = [&](const char *etapa, const QString &sql) {
             const bool saldo = sql.contains(QLatin1String("TOTAIS_SALDO"));
