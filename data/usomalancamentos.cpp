@@ -694,16 +694,23 @@ QList<ColunaGrupo> colunasPorLetras()
 }
 
 // Each stored group of a read by letters to the list of its cut-off.
+// A stored group by TIPO1 and TIPO4 (its first two columns) as the callers' group.
+GrupoLancamentos grupoPorLetras(const GrupoTotais &t)
+{
+    GrupoLancamentos g = comSomas<GrupoLancamentos>(t);
+    g.tipo1 = letra(t, 0);
+    g.tipo4 = letra(t, 1);
+    return g;
+}
+
 std::function<void(const GrupoTotais &)> separarCortes(const FiltroTotais &filtro,
                                                        QList<GrupoLancamentos> &antes,
                                                        QList<GrupoLancamentos> &desde)
 {
     return [&antes, &desde, doisCortes = filtro.desde.isValid()](const GrupoTotais &t) {
-        GrupoLancamentos g = comSomas<GrupoLancamentos>(t);
-        g.tipo1 = letra(t, 0);
-        g.tipo4 = letra(t, 1);
         // Through the driver the tag comes padded ("1   ").
-        (doisCortes && t.texto(2).trimmed() == QLatin1String("1") ? desde : antes) << g;
+        (doisCortes && t.texto(2).trimmed() == QLatin1String("1") ? desde : antes)
+            << grupoPorLetras(t);
     };
 }
 
@@ -871,6 +878,21 @@ SomaPeriodoAoLado::~SomaPeriodoAoLado()
             f->wait();
 }
 
+namespace
+{
+// Waits for a read beside; false when it failed: the caller reads again on the main
+// connection, where a lasting fault is reported.
+bool lida(std::future<void> &leitura)
+{
+    try {
+        leitura.get();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+} // namespace
+
 bool SomaPeriodoAoLado::lerEmDuas()
 {
     const FiltroTotais &a = m_anterior.totais;
@@ -907,14 +929,8 @@ bool SomaPeriodoAoLado::lerEmDuas()
 
 SomaPeriodo SomaPeriodoAoLado::resultadoEmDuas(CaminhoSoma *caminho)
 {
-    bool lidas = true;
-    for (std::future<void> *f : {&m_leitura, &m_leituraResto}) {
-        try {
-            f->get();
-        } catch (const std::exception &) {
-            lidas = false; // read again below, where a lasting fault is reported
-        }
-    }
+    const bool saldoLido = lida(m_leitura);
+    const bool lidas = lida(m_leituraResto) && saldoLido;
     const bool marcadas = lidas && m_lidos->marcadas == m_marcas && m_resto->marcadas == m_marcas;
     if (lidas && !marcadas)
         TrechosMudaram(); // its stretch start went: planned again below
@@ -927,22 +943,17 @@ SomaPeriodo SomaPeriodoAoLado::resultadoEmDuas(CaminhoSoma *caminho)
             *caminho = ambos(doAnterior, doPeriodo);
         return s;
     }
-    const auto grupo = [](const GrupoTotais &t) {
-        GrupoLancamentos g = comSomas<GrupoLancamentos>(t);
-        g.tipo1 = letra(t, 0);
-        g.tipo4 = letra(t, 1);
-        return g;
-    };
     for (const GrupoTotais &t : m_lidos->grupos)
-        acumular(s.anterior, grupo(t), 1);
+        acumular(s.anterior, grupoPorLetras(t), 1);
     for (const GrupoTotais &t : m_resto->grupos) {
+        const GrupoLancamentos g = grupoPorLetras(t);
         const char marca = t.nulas[2] || t.colunas[2].empty() ? '0' : t.colunas[2][0];
         if (marca == '0')
-            acumular(s.anterior, grupo(t), 1);
+            acumular(s.anterior, g, 1);
         if (marca == '1' || marca == '3')
-            acumular(s.anterior, grupo(t), m_sinal);
+            acumular(s.anterior, g, m_sinal);
         if (marca == '2' || marca == '3')
-            acumular(s.periodo, grupo(t), 1);
+            acumular(s.periodo, g, 1);
     }
     semLinhasFora(s.anterior);
     semLinhasFora(s.periodo);
@@ -970,14 +981,9 @@ SomaPeriodo SomaPeriodoAoLado::resultado(CaminhoSoma *caminho)
     CaminhoSoma doPeriodo = CaminhoSoma::Simples;
     if (m_soAnterior)
         s.periodo = SomaLancamentos(m_periodo, &doPeriodo);
-    bool lida = true;
-    try {
-        m_leitura.get();
-    } catch (const std::exception &) {
-        lida = false; // read again below, where a lasting fault is reported
-    }
-    const bool respondeu = lida && m_lidos->marcadas == m_marcas;
-    if (lida && !respondeu)
+    const bool lidos = lida(m_leitura);
+    const bool respondeu = lidos && m_lidos->marcadas == m_marcas;
+    if (lidos && !respondeu)
         TrechosMudaram(); // its stretch start went: planned again below
     if (m_soAnterior) {
         CaminhoSoma doAnterior = CaminhoSoma::Totais;
