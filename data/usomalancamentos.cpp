@@ -693,7 +693,6 @@ QList<ColunaGrupo> colunasPorLetras()
             {Octetos.arg(QStringLiteral("a.tipo4")), NuloLetra}};
 }
 
-// Each stored group of a read by letters to the list of its cut-off.
 // A stored group by TIPO1 and TIPO4 (its first two columns) as the callers' group.
 GrupoLancamentos grupoPorLetras(const GrupoTotais &t)
 {
@@ -703,6 +702,7 @@ GrupoLancamentos grupoPorLetras(const GrupoTotais &t)
     return g;
 }
 
+// Each stored group of a read by letters to the list of its cut-off.
 std::function<void(const GrupoTotais &)> separarCortes(const FiltroTotais &filtro,
                                                        QList<GrupoLancamentos> &antes,
                                                        QList<GrupoLancamentos> &desde)
