@@ -934,15 +934,9 @@ SomaPeriodo SomaPeriodoAoLado::resultadoEmDuas(CaminhoSoma *caminho)
     const bool marcadas = lidas && m_lidos->marcadas == m_marcas && m_resto->marcadas == m_marcas;
     if (lidas && !marcadas)
         TrechosMudaram(); // its stretch start went: planned again below
+    if (!marcadas || m_lidos->versao != m_resto->versao)
+        return SomaLancamentosPeriodo(m_anterior, m_periodo, caminho);
     SomaPeriodo s;
-    if (!marcadas || m_lidos->versao != m_resto->versao) {
-        CaminhoSoma doAnterior = CaminhoSoma::Totais, doPeriodo = CaminhoSoma::Simples;
-        s.periodo = SomaLancamentos(m_periodo, &doPeriodo);
-        s.anterior = SomaLancamentos(m_anterior, &doAnterior);
-        if (caminho)
-            *caminho = ambos(doAnterior, doPeriodo);
-        return s;
-    }
     for (const GrupoTotais &t : m_lidos->grupos)
         acumular(s.anterior, grupoPorLetras(t), 1);
     for (const GrupoTotais &t : m_resto->grupos) {
